@@ -1,0 +1,2 @@
+// Start-up of Brisalune.
+int main() { return 0; }

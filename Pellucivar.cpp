@@ -1,0 +1,2 @@
+// Start-up of Pellucivar.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Start-up of Tessaloure.
+int main() { return 0; }

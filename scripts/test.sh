@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitized test build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export ENGINE_HEADLESS=1 ALSOFT_DRIVERS=null
+jobs=$(nproc)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_TESTS=ON -DENGINE_BENCH=ON >/dev/null
+cmake --build build-test -j "$jobs"
+cd build-test
+# GL and process tests need a display: use the one we have, or start a virtual one.
+if [ -n "${DISPLAY:-}" ]; then
+  ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+fi
