@@ -1,0 +1,99 @@
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "MathExpect.h"
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(Vector, EqualIsBitwise) {
+  EXPECT_TRUE(Vec3Equal({1, 2, 3}, {1, 2, 3}));
+  EXPECT_FALSE(Vec3Equal({0.0f, 0, 0}, {-0.0f, 0, 0}));
+  EXPECT_TRUE(Vec3Equal({kNaN, 0, 0}, {kNaN, 0, 0}));
+  EXPECT_FALSE(Vec4Equal({1, 2, 3, 0.0f}, {1, 2, 3, -0.0f}));
+  EXPECT_TRUE(Vec3IsNull({-0.0f, 0.0f, -0.0f}));
+  EXPECT_FALSE(Vec3IsNull({0, 1e-30f, 0}));
+}
+
+TEST(Vector, NormalizeZeroGivesNonFinite) {
+  TVec3 v{0, 0, 0};
+  Vec3Normalize(v);
+  EXPECT_FALSE(std::isfinite(v.x));
+  TVec3 u{3, 0, 4};
+  Vec3Normalize(u);
+  ExpectVec3Near(u, {0.6f, 0, 0.8f}, 1e-7f);
+}
+
+TEST(Vector, CrossMayAliasItsInputs) {
+  TVec3 a{1, 0, 0};
+  Vec3Cross(a, {0, 1, 0}, a);
+  EXPECT_EQ(a, (TVec3{0, 0, 1}));
+  TVec4 r{9, 9, 9, 9};
+  Vec3CrossToVec4({0, 1, 0}, {0, 0, 1}, r);
+  EXPECT_EQ(r, (TVec4{1, 0, 0, 0}));
+  TVec4 s{9, 9, 9, 7};
+  Vec3SubToVec4({3, 3, 3}, {1, 2, 3}, s);
+  EXPECT_EQ(s, (TVec4{2, 1, 0, 7}));
+}
+
+TEST(Vector, InsideExtentsIsInclusive) {
+  const TVec3 e{1, 2, 3};
+  EXPECT_TRUE(Vec3InsideExtents({1, -2, 3}, e));
+  EXPECT_TRUE(Vec3InsideExtents({0, 0, 0}, e));
+  EXPECT_FALSE(Vec3InsideExtents({0, 0, -3.0001f}, e));
+}
+
+TEST(Vector, LengthsAndLerp) {
+  EXPECT_FLOAT_EQ(Vec2Length(3, 4), 5);
+  EXPECT_FLOAT_EQ(Vec2Distance(TVec2{1, 1}, TVec2{4, 5}), 5);
+  const float values[] = {1, 2, 2};
+  EXPECT_FLOAT_EQ(FloatArrayNorm(values, 2), 3);
+  EXPECT_FLOAT_EQ(Vec3Distance({1, 2, 3}, {1, 2, 5}), 2);
+  EXPECT_FLOAT_EQ(FloatLerp(2, 6, 0.25f), 3);
+  TVec3 r;
+  Vec3Lerp({0, 0, 0}, {4, 8, -4}, r, 0.5f);
+  EXPECT_EQ(r, (TVec3{2, 4, -2}));
+}
+
+struct HeadingCase {
+  TVec3 v;
+  float radians;  // NaN: expected NaN
+};
+
+TEST(Vector, HeadingFromPlusYTowardPlusX) {
+  const HeadingCase cases[] = {
+      {{0, 1, 0}, 0},
+      {{0, 5, 2}, 0},
+      {{1, 0, 0}, kPi / 2},
+      {{0, -1, 0}, kPi},
+      {{-1, 0, 0}, 3 * kPi / 2},
+      {{1, 1, 0}, kPi / 4},
+      {{-2, 2, 7}, 7 * kPi / 4},
+      {{0, 0, 5}, kNaN},
+      {{0, 0, 0}, kNaN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v.x << ", " << c.v.y << ", " << c.v.z);
+    const float h = VectorHeading(c.v, false);
+    if (std::isnan(c.radians)) {
+      EXPECT_TRUE(std::isnan(h));
+    } else {
+      EXPECT_NEAR(h, c.radians, 1e-5f);
+      EXPECT_NEAR(VectorHeading(c.v, true), c.radians * 180 / kPi, 1e-3f);
+    }
+  }
+}
+
+TEST(Vector, HeadingAlongYIsNeverNaN) {
+  // The heading of a vector along +-Y is 0 or pi up to the rounding of the normalisation, which
+  // the arc cosine near +-1 amplifies; it is never NaN (ArcCosSingle clamps, tested below).
+  for (float y = 0.01f; y < 1000.0f; y *= 1.37f) {
+    EXPECT_NEAR(VectorHeading({0, y, 0}, false), 0.0f, 1e-3f) << y;
+    EXPECT_NEAR(VectorHeading({0, -y, 0}, false), kPi, 1e-3f) << y;
+  }
+}
+
+}  // namespace
