@@ -1,0 +1,170 @@
+#include "platform/Application.h"
+
+#include <utility>
+
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+std::unique_ptr<TApplication>& Instance() {
+  static std::unique_ptr<TApplication> app;
+  return app;
+}
+
+// A plain exception for things thrown that are not std::exception.
+class EUnknown : public Exception {
+public:
+  using Exception::Exception;
+};
+
+}  // namespace
+
+TApplication& Application() {
+  if (!Instance()) Instance() = std::make_unique<TApplication>();
+  return *Instance();
+}
+
+bool HasApplication() { return static_cast<bool>(Instance()); }
+
+void DestroyApplication() { Instance().reset(); }
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+  DestroyMainWindow();
+  if (initialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void TApplication::Initialize() {
+  if (initialized_) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::string error = SDL_GetError();
+    // Headless without a display: fall back to the drivers that need none.
+    bool ok = false;
+    if (IsHeadless() && !SDL_getenv("SDL_VIDEODRIVER")) {
+      for (const char* driver : {"offscreen", "dummy"}) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+          ok = true;
+          break;
+        }
+      }
+    }
+    if (!ok) throw EEngineError("TApplication.Initialize: " + error);
+  }
+  initialized_ = true;
+  wakeEvent_ = SDL_RegisterEvents(1);
+}
+
+SDL_Window* TApplication::CreateMainWindow(const std::string& caption, int x, int y, int width, int height,
+                                           uint32_t flags) {
+  if (!initialized_) Initialize();
+  if (mainWindow_) throw EEngineError("TApplication.CreateMainWindow: the main window exists already");
+  mainWindow_ = SDL_CreateWindow(caption.c_str(), x, y, width, height, flags);
+  if (!mainWindow_) throw EEngineError(std::string("TApplication.CreateMainWindow: ") + SDL_GetError());
+  return mainWindow_;
+}
+
+void TApplication::DestroyMainWindow() {
+  if (mainWindow_) SDL_DestroyWindow(mainWindow_);
+  mainWindow_ = nullptr;
+}
+
+int TApplication::AddEventHandler(TEventHandler handler) {
+  int id = nextHandlerId_++;
+  handlers_.emplace_back(id, std::make_shared<TEventHandler>(std::move(handler)));
+  return id;
+}
+
+void TApplication::RemoveEventHandler(int id) {
+  for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
+    if (it->first == id) {
+      handlers_.erase(it);
+      return;
+    }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wake a loop that sleeps in SDL_WaitEvent (SDL_PushEvent is thread-safe).
+  if (initialized_ && wakeEvent_ != static_cast<uint32_t>(-1)) {
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  if (onException_) {
+    try {
+      onException_(e);
+      return;
+    } catch (const std::exception& inner) {
+      // A failing handler must not end the loop: fall back to the box, for both.
+      ShowException(inner);
+    } catch (...) {
+    }
+  }
+  ShowException(e);
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  std::string message = e.what();
+  if (!message.empty() && message.back() != '.') message += '.';
+  ShowMessageBox(message, title_, TMessageBoxKind::Error);
+}
+
+template <typename F>
+void TApplication::Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(EUnknown("Unknown exception"));
+  }
+}
+
+void TApplication::Dispatch(const SDL_Event& event) {
+  if (event.type == wakeEvent_) return;
+  bool handled = false;
+  if (hook_) Guarded([&] { hook_(event, handled); });
+  if (handled) return;
+  if (event.type == SDL_QUIT) terminated_ = true;
+  // A copy: handlers may add or remove handlers while they run.
+  std::vector<std::shared_ptr<TEventHandler>> current;
+  current.reserve(handlers_.size());
+  for (auto& h : handlers_) current.push_back(h.second);
+  for (auto& h : current) Guarded([&] { (*h)(event); });
+}
+
+void TApplication::CallIdle(bool& done) {
+  done = true;
+  if (!idle_) return;
+  // A copy, so a handler that replaces or removes itself stays alive while it runs.
+  TIdleHandler idle = idle_;
+  Guarded([&] { idle(done); });
+}
+
+void TApplication::ProcessMessages() {
+  if (!initialized_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Dispatch(event);
+}
+
+void TApplication::Run() {
+  if (!initialized_) Initialize();
+  SDL_Event event;
+  while (!terminated_) {
+    if (SDL_PollEvent(&event)) {
+      Dispatch(event);
+      continue;
+    }
+    bool done = true;
+    CallIdle(done);
+    if (terminated_ || !done) continue;
+    if (SDL_WaitEvent(&event)) Dispatch(event);
+  }
+}

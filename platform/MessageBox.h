@@ -1,0 +1,19 @@
+#pragma once
+// Modal message boxes. With the environment variable ENGINE_HEADLESS=1 (CI, process tests) no
+// box is shown: the message goes to stderr as "caption: text" and the call returns at once.
+// Every message shown is also handed to the log sink when one is set (the log console sets it),
+// and a box that cannot be shown (no display) falls back to stderr.
+#include <functional>
+#include <string>
+
+enum class TMessageBoxKind { Information, Warning, Error };
+
+void ShowMessageBox(const std::string& text, const std::string& caption,
+                    TMessageBoxKind kind = TMessageBoxKind::Information);
+
+// Receives "caption: text" for every message box; an empty function removes the sink.
+using TMessageBoxSink = std::function<void(const std::string& line)>;
+void SetMessageBoxSink(TMessageBoxSink sink);
+
+// True when ENGINE_HEADLESS is set to "1": nothing may block waiting for a user.
+bool IsHeadless();
