@@ -1,0 +1,7 @@
+#pragma once
+// The water subsystem: the water base with its wave model and queries, the wave-frame cache
+// and its generator, and the ground-height hook of the beach waves.
+#include "engine/water/GroundHeight.h"
+#include "engine/water/WaterBase.h"
+#include "engine/water/WaveCache.h"
+#include "engine/water/WaveGenerator.h"
