@@ -27,8 +27,10 @@ function(engine_test name)
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TEST_DIST_DIR="${DIST_DIR}"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The rest of the test environment (sound driver, leak suppressions) comes from scripts/test.sh;
+  # gtest_discover_tests keeps only one ENVIRONMENT entry.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ENGINE_HEADLESS=1;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    PROPERTIES ENVIRONMENT "ENGINE_HEADLESS=1"
     TEST_PREFIX "${name}.")
 endfunction()

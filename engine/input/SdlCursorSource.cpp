@@ -1,0 +1,36 @@
+#include "engine/input/SdlCursorSource.h"
+
+#include <SDL_mouse.h>
+#include <SDL_video.h>
+
+#include "platform/KeyCodes.h"
+
+bool TSdlCursorSource::IsForeground() {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void TSdlCursorSource::GetCursorPos(int& x, int& y) { SDL_GetGlobalMouseState(&x, &y); }
+
+void TSdlCursorSource::SetCursorPos(int x, int y) {
+  if (window_ == nullptr) return;
+  // Warping inside the window works where global warping is not allowed.
+  int originX = 0, originY = 0;
+  SDL_GetWindowPosition(window_, &originX, &originY);
+  SDL_WarpMouseInWindow(window_, x - originX, y - originY);
+}
+
+void TSdlCursorSource::GetClientOrigin(int& x, int& y) {
+  x = 0;
+  y = 0;
+  if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+bool TSdlCursorSource::IsButtonDown(int code) {
+  const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+  switch (code) {
+    case VK_LBUTTON: return (buttons & SDL_BUTTON_LMASK) != 0;
+    case VK_RBUTTON: return (buttons & SDL_BUTTON_RMASK) != 0;
+    case VK_MBUTTON: return (buttons & SDL_BUTTON_MMASK) != 0;
+    default: return false;
+  }
+}
