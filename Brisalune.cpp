@@ -1,2 +1,11 @@
-// Start-up of Brisalune.
-int main() { return 0; }
+// The game.
+#include "engine/ProgramMain.h"
+#include "game/GameManager.h"
+#include "game/GameWin.h"
+
+int main() {
+  TRootOptions options;
+  options.buildLabel = "Build apr 29. 2008";
+  return RunProgram(
+      options, [] { return new TGameManager(); }, [] { return std::make_unique<TGameWin>(); });
+}

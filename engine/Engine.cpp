@@ -1,0 +1,355 @@
+#include "engine/Engine.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "core/Console.h"
+#include "engine/GLContext.h"
+#include "engine/MainForm.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TimeManager.h"
+#include "platform/Assert.h"
+#include "platform/Convert.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/GLCaps.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+
+namespace {
+TEngine* gEngine = nullptr;
+
+constexpr double kLogicThreshold = 0.0250025;
+constexpr double kRemainderThreshold = 2.5e-6;
+constexpr unsigned kColorDepthMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;  // 0x4100
+
+double NowAsDayCount() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  double value = 0;
+  TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                    local.tm_sec, value);
+  return value;
+}
+}  // namespace
+
+TEngine* Engine() { return gEngine; }
+
+std::string InitializationErrorText(const std::exception& e) {
+  return Format(
+      "Initialization error occurred!\r\nExceptionClass: \"%s\"\r\nExceptionMessage: \"%s\"\r\n\r\n"
+      "Application will be terminated. ",
+      ExceptionClassName(e), e.what());
+}
+
+void ReportInitializationError(const std::exception& e) {
+  ShowMessageBox(InitializationErrorText(e), "", TMessageBoxKind::Error);
+}
+
+TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::unique_ptr<IFrameClock> clock)
+    : engineIni_(std::move(engineIni)), host_(host), clock_(std::move(clock)) {
+  if (!clock_ || clock_->Frequency() <= 0)
+    throw EEngineError("high-resolution performance counters not supported by hardware");
+  if (gEngine) throw EEngineError("can't create engine object");
+  gEngine = this;
+  timeManager_ = std::make_unique<TTimeManager>();
+  solver_ = std::make_unique<TPhysicsSolver>();
+  momentaryFrameRate_ = 25.0;
+  timeScale = 1.0f;
+}
+
+TEngine::~TEngine() {
+  Stop();
+  // The managers are freed while the engine is still reachable: their destructors may ask for it.
+  scene_.reset();
+  solver_.reset();
+  timeManager_.reset();
+  context_.reset();
+  if (gEngine == this) gEngine = nullptr;
+}
+
+void TEngine::Initialize(TMainForm* renderControl) {
+  renderControl_ = renderControl;
+  if (renderControl_) renderControl_->Show();
+  ConsoleLog("Engine", "Starting, GraphicVersion=0.9 18.4.2007");
+  ConsoleLog("Engine", "Starting, PhysicsVersion=0.9 18.4.2007");
+  ConsoleLog("Engine", "Starting, SoundVersion=0.7 10.4.2007");
+  if (renderControl_ && renderControl_->Window()) {
+    InitGL();
+    CheckGLCapabilities();
+  }
+  // The renderer's path choice: without shader objects or a render-to-texture path it falls back.
+  const TGLCaps& caps = GLCaps();
+  if (HasGL() && (!caps.ARB_shader_objects || engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false) ||
+                  (!caps.ARB_render_texture && !caps.EXT_framebuffer_object)))
+    ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
+                   TMessageBoxKind::Warning);
+  shadersPath_ = engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
+  clearMask_ = kColorDepthMask;
+}
+
+void TEngine::InitGL() {
+  multisampling_ = false;
+  int wanted = engineIni_->ReadInteger("ObjectRenderer", "AntiAliasing", 0);
+  int samples = 0;
+  if (wanted != 0) {
+    std::vector<int> supported = ProbeMultisampleCounts();
+    if (!supported.empty()) {
+      std::string list = "Supported AA samples count: [";
+      for (int n : supported) list += " " + std::to_string(n);
+      list += "]";
+      ConsoleLog("Engine", list);
+      samples = ChooseMultisampleCount(supported, wanted);
+      ConsoleLog("Engine", "Selected AA mode: " + std::to_string(samples));
+    }
+    multisampling_ = samples != 0;
+  }
+  SetGLWindowAttributes(samples);
+  // The pixel format of an X11 window is fixed when it is created: make the window anew
+  // with the chosen attributes.
+  if (samples != 0) renderControl_->RecreateWindow();
+  context_ = std::make_unique<TGLContext>(renderControl_->Window());
+  context_->MakeCurrent();
+  SetDefaultGLState();
+}
+
+void TEngine::CheckGLCapabilities() {
+  auto text = [](GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+  };
+  std::string extensions = text(GL_EXTENSIONS);
+  ConsoleLog("ObjectRenderer", "Renderer: " + text(GL_RENDERER));
+  ConsoleLog("ObjectRenderer", "Vendor: " + text(GL_VENDOR));
+  ConsoleLog("ObjectRenderer", "GLExtensions: " + extensions);
+  std::string version = text(GL_VERSION);
+  ConsoleLog("ObjectRenderer", "GL version=" + version);
+  ReadGLCaps(extensions);
+  if (!ParseGLVersion(version, glMajor_, glMinor_)) {
+    ConsoleLog("ObjectRenderer", "unknown GL version string format!");
+    glMinor_ = 2;
+  }
+  if (glMinor_ < 2 && glMajor_ == 1) throw EEngineError("Uncompatible OpenGL version!");
+
+  TGLCaps& caps = GLCaps();
+  if (caps.EXT_swap_control)
+    context_->SetSwapInterval(engineIni_->ReadBool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0);
+  struct Switch {
+    const char* name;
+    bool def;
+    bool* flag;
+  };
+  const Switch switches[] = {
+      {"GL_ARB_vertex_buffer_object", false, &caps.ARB_vertex_buffer_object},
+      {"GL_EXT_compiled_vertex_array", false, &caps.EXT_compiled_vertex_array},
+      {"GL_ARB_texture_compression", false, &caps.ARB_texture_compression},
+      {"GL_EXT_texture_filter_anisotropic", true, &caps.EXT_texture_filter_anisotropic},
+      {"WGL_ARB_render_texture", true, &caps.ARB_render_texture},
+      {"GL_EXT_framebuffer_object", true, &caps.EXT_framebuffer_object},
+  };
+  for (const Switch& s : switches) {
+    *s.flag = *s.flag && engineIni_->ReadBool("ObjectRenderer", s.name, s.def);
+    if (*s.flag) ConsoleLog("ObjectRenderer", std::string(s.name) + " enabled");
+  }
+}
+
+void TEngine::SetDefaultGLState() {
+  if (!HasGL()) return;
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glColor4f(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+}
+
+void TEngine::Run(bool noIdleHandler) {
+  ConsoleLog("Engine", "Run " + DateTimeToStr(NowAsDayCount()));
+  if (!noIdleHandler) host_->SetIdleHandler([this](bool& done) { IdleHandler(done); });
+  host_->RunMessageLoop();
+}
+
+void TEngine::Stop() {
+  if (scene_) scene_.reset();
+  if (solver_) solver_->Clear();
+  if (timeManager_) timeManager_->Clear();
+  ResetStats();
+}
+
+void TEngine::SetScene(std::unique_ptr<TScene> scene) { scene_ = std::move(scene); }
+
+void TEngine::UpdateViewport() {
+  if (!renderControl_) return;
+  SetViewport(0, 0, renderControl_->ClientWidth(), renderControl_->ClientHeight());
+}
+
+void TEngine::SetViewport(int x, int y, int width, int height) {
+  vpX_ = x;
+  vpY_ = y;
+  vpWidth_ = width;
+  vpHeight_ = height;
+  SetCamera(camera_);
+  ApplyViewport();
+}
+
+void TEngine::ApplyViewport() {
+  if (HasGL()) glViewport(vpX_, vpY_, vpWidth_, vpHeight_);
+}
+
+void TEngine::SetCamera(TCamera* camera) {
+  camera_ = camera;
+  if (camera_)
+    camera_->SetAspect(vpHeight_ == 0 ? 0.0f : static_cast<float>(vpWidth_) / static_cast<float>(vpHeight_));
+}
+
+void TEngine::UpdateFrameTimer() {
+  int64_t counter = clock_->Counter();
+  int64_t frequency = clock_->Frequency();
+  timeNow_ = static_cast<double>(counter) / static_cast<double>(frequency);
+  if (previousFrameTime_ != 0) frameTime_ = timeNow_ - previousFrameTime_;
+  previousFrameTime_ = timeNow_;
+  if (frameTime_ != 0) momentaryFrameRate_ = 1.0 / frameTime_;
+  logicAccumulator_ += frameTime_;
+  physicsAccumulator_ += frameTime_;
+  rateWindowElapsed_ += frameTime_;
+  if (timeNow_ - rateWindowStart_ > 0.9999) {
+    rateWindowStart_ = timeNow_;
+    if (rateWindowElapsed_ != 0)
+      averageFrameRate_ = static_cast<double>(windowFrameCount_) / rateWindowElapsed_;
+    rateWindowElapsed_ = 0;
+    windowFrameCount_ = 0;
+  } else {
+    ++windowFrameCount_;
+  }
+}
+
+void TEngine::IdleHandler(bool& done) {
+  if (!onLoadEvent_) UpdateFrameTimer();
+  if (OnBeforeFrame) OnBeforeFrame(*this, frameTime_);
+  if (onLoadEvent_ && OnLogicStep)
+    OnLogicStep(*this, std::numeric_limits<double>::quiet_NaN());
+  else
+    LogicSteps();
+  ClearBuffers(clearMask_);
+  if (scene_ || guiOnly) RenderPhase();
+  if (OnAfterFrame) OnAfterFrame(*this, frameTime_);
+  if (context_) context_->Swap();
+  done = false;
+  if (loadSwitchPending_) {
+    loadSwitchPending_ = false;
+    host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });
+    done = false;
+  }
+}
+
+void TEngine::LogicSteps() {
+  auto step = [this](double dt) {
+    if (OnLogicStep) OnLogicStep(*this, dt);
+    UpdateSound(dt);
+    if (timeManager_) timeManager_->Update(1, static_cast<float>(dt));
+  };
+  while (logicAccumulator_ > kLogicThreshold) {
+    step(kLogicStep);
+    logicAccumulator_ -= kLogicStep;
+  }
+  if (logicAccumulator_ > kRemainderThreshold) {
+    step(logicAccumulator_);
+    logicAccumulator_ = 0;
+  }
+}
+
+void TEngine::UpdateSound(double) {
+  // No sound manager in this build: nothing to update.
+}
+
+void TEngine::SolverStep(double dt) {
+  if (solver_) solver_->Step(dt);
+  if (timeManager_) timeManager_->Update(2, static_cast<float>(dt));
+}
+
+void TEngine::PhysicsSteps() {
+  while (physicsAccumulator_ >= kPhysicsStep) {
+    SolverStep(kPhysicsStep * timeScale);
+    physicsAccumulator_ -= kPhysicsStep;
+  }
+  if (physicsAccumulator_ > 0) {
+    SolverStep(physicsAccumulator_ * timeScale);
+    physicsAccumulator_ = 0;
+  }
+}
+
+void TEngine::RenderPhase() {
+  if (guiOnly) {
+    ClearBuffers(kColorDepthMask);
+    if (overlay_) overlay_->Render();
+    return;
+  }
+  if (!physicsPaused) PhysicsSteps();
+  Render(false);
+}
+
+void TEngine::Render(bool skipTimeList) {
+  if (camera_ && HasGL()) camera_->Apply();
+  if (!skipTimeList && timeManager_) timeManager_->Update(0, static_cast<float>(frameTime_));
+  if (OnRender) OnRender(*this, frameTime_);
+  // Without a camera there is no frustum to select the scene with.
+  if (camera_) RenderScene();
+  if (overlay_) overlay_->Render();
+}
+
+void TEngine::RenderScene() {
+  if (OnRenderScene) OnRenderScene(*this);
+}
+
+void TEngine::ClearBuffers(unsigned mask) {
+  if (HasGL() && mask) glClear(mask);
+}
+
+void TEngine::StartLoading(TLoadEvent event) {
+  if (onLoadEvent_) return;
+  if (!event) RaiseAssertionFailed("TEngine.StartLoading: OnLoadEvent must be assigned.", __FILE__, __LINE__);
+  onLoadEvent_ = std::move(event);
+  if (host_ && host_->HasIdleHandler()) {
+    loadSwitchPending_ = true;
+  } else {
+    bool done = false;
+    LoadIdleHandler(done);
+  }
+}
+
+void TEngine::LoadIdleHandler(bool& done) {
+  if (host_) host_->SetIdleHandler(nullptr);
+  // Whatever the load does, the loop goes back to normal frames: a failed load must not
+  // leave the program stuck in the load handler.
+  struct Restore {
+    TEngine* e;
+    ~Restore() {
+      e->onLoadEvent_ = nullptr;
+      if (e->host_) e->host_->SetIdleHandler([eng = e](bool& d) { eng->IdleHandler(d); });
+      e->ResetStats();
+    }
+  } restore{this};
+  TLoadEvent event = onLoadEvent_;
+  event();
+  done = false;
+}
+
+void TEngine::ResetStats() {
+  timeNow_ = previousFrameTime_ = rateWindowStart_ = frameTime_ = 0;
+  logicAccumulator_ = physicsAccumulator_ = 0;
+  rateWindowElapsed_ = averageFrameRate_ = momentaryFrameRate_ = 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The engine singleton: owns the engine managers, the GL context of the main window, the
+// viewport and the frame timing, and runs the frame loop as the application's idle handler:
+// fixed 0.025 s logic steps, fixed 0.0125 s physics steps, the render phase in a fixed order,
+// and deferred one-shot loads. Managers of subsystems that a build lacks are simply absent:
+// every use of one is skipped.
+//
+// Lifecycle: TEngine(engineIni, host, clock) -> Initialize(renderControl) -> Run() ... Stop().
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/FrameClock.h"
+
+class TIniFile;
+class TScene;
+class TCamera;
+class TTimeManager;
+class TPhysicsSolver;
+class TGLContext;
+class TMainForm;
+
+// What the engine needs from the application object: the idle-handler slot and the loop.
+class IIdleHost {
+public:
+  virtual ~IIdleHost() = default;
+  // Installs the handler called whenever the loop is idle; an empty function removes it.
+  virtual void SetIdleHandler(std::function<void(bool& done)> handler) = 0;
+  virtual bool HasIdleHandler() const = 0;
+  // Runs the message loop until the application terminates.
+  virtual void RunMessageLoop() = 0;
+};
+
+// Anything drawn after the scene (the GUI framework installs itself here).
+class IEngineOverlay {
+public:
+  virtual ~IEngineOverlay() = default;
+  virtual void Render() = 0;
+};
+
+class TEngine {
+public:
+  using TStepEvent = std::function<void(TEngine& sender, double dt)>;
+  using TLoadEvent = std::function<void()>;
+
+  static constexpr double kLogicStep = 0.025;
+  static constexpr double kPhysicsStep = 0.0125;
+
+  // Creates the engine and its managers. Throws EEngineError when another engine exists or the
+  // clock has no high-resolution counter; callers show the initialization-error box
+  // (ReportInitializationError) and end the program.
+  TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::unique_ptr<IFrameClock> clock);
+  ~TEngine();
+  TEngine(const TEngine&) = delete;
+  TEngine& operator=(const TEngine&) = delete;
+
+  // The context on the render control's window, capabilities, default GL state, managers.
+  void Initialize(TMainForm* renderControl);
+  // Installs the idle handler (unless noIdleHandler) and runs the message loop.
+  void Run(bool noIdleHandler);
+  // Frees the scene and empties every manager.
+  void Stop();
+
+  void StartLoading(TLoadEvent event);
+  bool LoadPending() const { return static_cast<bool>(onLoadEvent_); }
+
+  // One idle call of the frame loop, and the one-shot load handler.
+  void IdleHandler(bool& done);
+  void LoadIdleHandler(bool& done);
+
+  void UpdateViewport();
+  void SetViewport(int x, int y, int width, int height);
+  void ApplyViewport();
+  void SetCamera(TCamera* camera);
+  TCamera* Camera() const { return camera_; }
+  void SetDefaultGLState();
+  void ResetStats();
+
+  // The scene drawn; the engine owns it from here on and frees it in Stop.
+  void SetScene(std::unique_ptr<TScene> scene);
+  TScene* Scene() const { return scene_.get(); }
+  void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
+
+  TIniFile& EngineIni() { return *engineIni_; }
+  TTimeManager* TimeManager() const { return timeManager_.get(); }
+  TPhysicsSolver* Solver() const { return solver_.get(); }
+  bool HasGL() const { return static_cast<bool>(context_); }
+
+  TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
+  // Called by RenderScene between the fixed steps; absent subsystems leave it empty.
+  std::function<void(TEngine&)> OnRenderScene;
+
+  bool physicsPaused = false;
+  bool guiOnly = false;
+  float timeScale = 1.0f;
+
+  // Statistics.
+  double FrameTime() const { return frameTime_; }
+  double AverageFrameRate() const { return averageFrameRate_; }
+  double MomentaryFrameRate() const { return momentaryFrameRate_; }
+  double LogicAccumulator() const { return logicAccumulator_; }
+  double PhysicsAccumulator() const { return physicsAccumulator_; }
+  int GLMajor() const { return glMajor_; }
+  int GLMinor() const { return glMinor_; }
+  bool Multisampling() const { return multisampling_; }
+  int ViewportWidth() const { return vpWidth_; }
+  int ViewportHeight() const { return vpHeight_; }
+  const std::string& ShadersPath() const { return shadersPath_; }
+
+  // Test seams: put time straight into the accumulators.
+  void AddTime(double seconds) { logicAccumulator_ += seconds; physicsAccumulator_ += seconds; }
+
+  void UpdateFrameTimer();
+  void LogicSteps();
+  void PhysicsSteps();
+  void RenderPhase();
+  void Render(bool skipTimeList);
+
+private:
+  void InitGL();
+  void CheckGLCapabilities();
+  void RenderScene();
+  void UpdateSound(double dt);
+  void ClearBuffers(unsigned mask);
+  void SolverStep(double dt);
+
+  std::unique_ptr<TIniFile> engineIni_;
+  IIdleHost* host_;
+  std::unique_ptr<IFrameClock> clock_;
+  TMainForm* renderControl_ = nullptr;
+  std::unique_ptr<TGLContext> context_;
+
+  int glMajor_ = 0, glMinor_ = 0;
+  std::string shadersPath_;
+  int vpX_ = 0, vpY_ = 0, vpWidth_ = 0, vpHeight_ = 0;
+  double logicAccumulator_ = 0, physicsAccumulator_ = 0;
+  TLoadEvent onLoadEvent_;
+  bool loadSwitchPending_ = false;
+  unsigned clearMask_ = 0;
+  bool multisampling_ = false;
+
+  double timeNow_ = 0, previousFrameTime_ = 0, rateWindowStart_ = 0, frameTime_ = 0;
+  double rateWindowElapsed_ = 0, averageFrameRate_ = 0, momentaryFrameRate_ = 25.0;
+  int64_t windowFrameCount_ = 0;
+
+  std::unique_ptr<TTimeManager> timeManager_;
+  std::unique_ptr<TPhysicsSolver> solver_;
+  std::unique_ptr<TScene> scene_;
+  TCamera* camera_ = nullptr;
+  IEngineOverlay* overlay_ = nullptr;
+};
+
+// The engine of the process, or nullptr.
+TEngine* Engine();
+
+// The message of the initialization-error box for an exception raised while creating the engine.
+std::string InitializationErrorText(const std::exception& e);
+// Shows that box (error icon, empty caption).
+void ReportInitializationError(const std::exception& e);

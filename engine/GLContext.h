@@ -1,0 +1,41 @@
+#pragma once
+// The OpenGL context of the main window: double-buffered 8-bit RGBA, 24-bit depth, 8-bit
+// stencil, compatibility profile, optional multisampling. The choice rules are plain
+// functions so they can be checked without a driver.
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+// Reads major and minor from a GL version text such as "4.5 (Compatibility Profile) Mesa 22.3.6":
+// the leading digits of the first two dot-separated fields. False when either has no digit.
+bool ParseGLVersion(const std::string& text, int& major, int& minor);
+
+// The sample count for a wanted count: from the largest supported count down to the second,
+// the first not greater than the wanted one; otherwise the smallest. `supported` is rising.
+int ChooseMultisampleCount(const std::vector<int>& supported, int wanted);
+
+// Sets the SDL attributes for the main window's pixel format (call before creating a window).
+void SetGLWindowAttributes(int samples);
+
+// The sample counts, 0 to 31, for which a window with a context can be made.
+std::vector<int> ProbeMultisampleCounts();
+
+class TGLContext {
+public:
+  // Creates a context on the window and makes it current; throws EEngineError on failure.
+  explicit TGLContext(SDL_Window* window);
+  ~TGLContext();
+  TGLContext(const TGLContext&) = delete;
+  TGLContext& operator=(const TGLContext&) = delete;
+
+  bool MakeCurrent();
+  void Swap();
+  void SetSwapInterval(int interval);
+  SDL_Window* Window() const { return window_; }
+
+private:
+  SDL_Window* window_;
+  void* context_;
+};

@@ -1,0 +1,127 @@
+#include "engine/MainForm.h"
+
+#include <SDL.h>
+
+#include "engine/Engine.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& defaultTitle) {
+  TWindowSettings s;
+  const char* sec = "WindowSettings";
+  s.hideCursor = ini.ReadBool(sec, "HideCursor", false);
+  s.positionY = ini.ReadInteger(sec, "PositionY", 0);
+  s.positionX = ini.ReadInteger(sec, "PositionX", 0);
+  s.width = ini.ReadInteger(sec, "Width", 640);
+  s.height = ini.ReadInteger(sec, "Height", 480);
+  s.title = ini.ReadString(sec, "Title", defaultTitle);
+  s.fullscreen = ini.ReadBool(sec, "Fullscreen", false);
+  s.fullScreenDisplayFreq = ini.ReadInteger(sec, "FullScreenDisplayFreq", 0);
+  s.fullScreenColorDepth = ini.ReadInteger(sec, "FullScreenColorDepth", 0);
+  // A window needs a size; nonsense sizes fall back to the defaults instead of failing later.
+  if (s.width <= 0 || s.width > 16384) s.width = 640;
+  if (s.height <= 0 || s.height > 16384) s.height = 480;
+  return s;
+}
+
+namespace {
+// The user event that carries the form timer's tick to the main thread.
+Uint32 TimerEventType() {
+  static Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+Uint32 TimerTick(Uint32 interval, void* param) {
+  SDL_Event e{};
+  e.type = TimerEventType();
+  e.user.windowID = static_cast<Uint32>(reinterpret_cast<uintptr_t>(param));
+  SDL_PushEvent(&e);
+  return interval;
+}
+}  // namespace
+
+TMainForm::~TMainForm() {
+  StopTimer();
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void TMainForm::StopTimer() {
+  if (timerId_) SDL_RemoveTimer(timerId_);
+  timerId_ = 0;
+}
+
+void TMainForm::Create(const TWindowSettings& settings) {
+  settings_ = settings;
+  MakeWindow();
+}
+
+void TMainForm::MakeWindow() {
+  int x = settings_.positionX > 0 ? settings_.positionX : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  int y = settings_.positionY > 0 ? settings_.positionY : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+  window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, settings_.width, settings_.height, flags);
+  if (!window_) throw EEngineError(std::string("TMainForm.Create: ") + SDL_GetError());
+  if (settings_.fullscreen) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      mode.w = settings_.width;
+      mode.h = settings_.height;
+      if (settings_.fullScreenDisplayFreq > 0) mode.refresh_rate = settings_.fullScreenDisplayFreq;
+      SDL_SetWindowDisplayMode(window_, &mode);
+      displayModeChanged_ = true;
+    }
+  }
+  if (settings_.hideCursor) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void TMainForm::RecreateWindow() {
+  StopTimer();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  MakeWindow();
+}
+
+void TMainForm::Show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  // Once a second, like the forms' timer component.
+  if (!timerId_ && SDL_InitSubSystem(SDL_INIT_TIMER) == 0) {
+    TimerEventType();
+    timerId_ = SDL_AddTimer(1000, TimerTick, reinterpret_cast<void*>(static_cast<uintptr_t>(WindowID())));
+  }
+}
+
+unsigned TMainForm::WindowID() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+int TMainForm::ClientWidth() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+int TMainForm::ClientHeight() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+void TMainForm::SetCaption(const std::string& caption) {
+  if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+}
+
+std::string TMainForm::Caption() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+void TMainForm::HandleEvent(const SDL_Event& event) {
+  if (event.type == TimerEventType() && event.user.windowID == WindowID()) {
+    Timer();
+    return;
+  }
+  if (event.type == SDL_WINDOWEVENT && event.window.windowID == WindowID() &&
+      (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED))
+    FormResize();
+}
+
+void TMainForm::FormResize() {
+  if (Engine()) Engine()->UpdateViewport();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The main window form on which the engine renders: an SDL window with an OpenGL surface,
+// set up from the `WindowSettings` section of "System.ini". The game window and the tools'
+// render window derive from it and add their own event handling.
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+class TIniFile;
+
+struct TWindowSettings {
+  bool hideCursor = false;
+  int positionX = 0;  // applied only when above 0; the window is centred otherwise
+  int positionY = 0;
+  int width = 640;
+  int height = 480;
+  std::string title;
+  bool fullscreen = false;
+  int fullScreenDisplayFreq = 0;  // 0 keeps the current refresh rate
+  int fullScreenColorDepth = 0;   // 0 keeps the current depth
+
+  // Reads the section; missing keys keep the defaults above, the title defaults to defaultTitle.
+  static TWindowSettings Read(const TIniFile& ini, const std::string& defaultTitle);
+};
+
+class TMainForm {
+public:
+  TMainForm() = default;
+  virtual ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // Creates the window (hidden) from the settings.
+  void Create(const TWindowSettings& settings);
+  // Makes the window anew with the same geometry (the pixel format is fixed per window).
+  void RecreateWindow();
+  void Show();
+
+  SDL_Window* Window() const { return window_; }
+  unsigned WindowID() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+  const TWindowSettings& Settings() const { return settings_; }
+  void SetCaption(const std::string& caption);
+  std::string Caption() const;
+
+  // Events of this window after the message hook has seen them.
+  virtual void HandleEvent(const SDL_Event& event);
+  // Called about once per second by the application's timer.
+  virtual void Timer() {}
+
+protected:
+  virtual void FormResize();
+
+private:
+  void MakeWindow();
+  void StopTimer();
+  TWindowSettings settings_;
+  int timerId_ = 0;
+  SDL_Window* window_ = nullptr;
+  bool displayModeChanged_ = false;
+};

@@ -1,0 +1,118 @@
+#include "engine/Root.h"
+
+#include <SDL.h>
+#include <fenv.h>
+#include <clocale>
+
+#include "core/Console.h"
+#include "core/FileServices.h"
+#include "engine/Engine.h"
+#include "engine/MainForm.h"
+#include "engine/RunManager.h"
+#include "engine/input/InputManager.h"
+#include "engine/input/MouseReader.h"
+#include "engine/input/SdlCursorSource.h"
+#include "engine/scene/Camera.h"
+#include "platform/Application.h"
+#include "platform/Assert.h"
+#include "platform/IniFile.h"
+#include "platform/Random.h"
+
+namespace {
+TRoot* gRoot = nullptr;
+}
+
+// The engine's idle-handler slot on the application object.
+class TApplicationIdleHost : public IIdleHost {
+public:
+  void SetIdleHandler(std::function<void(bool&)> handler) override { Application().SetIdleHandler(std::move(handler)); }
+  bool HasIdleHandler() const override { return Application().HasIdleHandler(); }
+  void RunMessageLoop() override { Application().Run(); }
+};
+
+TRoot* Root() { return gRoot; }
+
+void InitializeUnits() {
+  // Invalid operations and divisions by zero give NaN and infinity, never a trap.
+  fedisableexcept(FE_ALL_EXCEPT);
+  SetFarPlaneOverride(-1.0f);
+  // Data files use "." as decimal separator whatever the user's locale says; the conversions
+  // never read the locale, and C library formatting must not either.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(options.buildLabel) {
+  ENGINE_ASSERT(gRoot == nullptr);
+  gRoot = this;
+  Application().SetMessageHook([this](const SDL_Event& e, bool& handled) { AppMessage(e, handled); });
+  fileServices_ = std::make_unique<TFileServices>("FS.ini", options.basePath);
+  console_ = std::make_unique<TConsole>(true);
+  inputManager_ = std::make_unique<TInputManager>();
+  systemIni_ = std::make_unique<TIniFile>(fileServices_->UserFile("System.ini"));
+  if (devel_) developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
+  LogBuild();
+}
+
+TRoot::~TRoot() {
+  engine_.reset();
+  mainForm_.reset();
+  if (gRoot == this) gRoot = nullptr;
+}
+
+void TRoot::LogBuild() { ConsoleLog("System", buildLabel_); }
+
+void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
+  fileServices_->SetDefaultPaths();
+  mainForm_ = std::move(mainForm);
+  mainForm_->Create(TWindowSettings::Read(*systemIni_, ExecutableTitle()));
+  TMainForm* form = mainForm_.get();
+  Application().AddEventHandler([form](const SDL_Event& e) { form->HandleEvent(e); });
+  inputManager_->MouseReader().SetSource(std::make_unique<TSdlCursorSource>(form->Window()));
+
+  std::string engineIniPath = fileServices_->UserFile("Engine.ini");
+  idleHost_ = std::make_unique<TApplicationIdleHost>();
+  try {
+    engine_ = std::make_unique<TEngine>(std::make_unique<TIniFile>(engineIniPath), idleHost_.get(),
+                                        CreateFrameClock());
+  } catch (const std::exception& e) {
+    ReportInitializationError(e);
+    std::_Exit(1);
+  }
+  engine_->Initialize(form);
+  engine_->UpdateViewport();
+  Randomize();
+  if (runManager_) runManager_->Initialize();
+}
+
+void TRoot::Run() {
+  engine_->OnLogicStep = [this](TEngine& e, double dt) { DoLogicStep(e, dt); };
+  engine_->OnRender = [this](TEngine& e, double dt) { DoRender(e, dt); };
+  engine_->Run(runManager_ == nullptr);
+}
+
+void TRoot::Terminate() { Application().Terminate(); }
+
+void TRoot::StartLoading() {
+  if (engine_) engine_->StartLoading([this] { DoLoad(); });
+}
+
+void TRoot::AppMessage(const SDL_Event& event, bool& handled) {
+  inputManager_->ProcessMessage(event);
+  // Every message still goes on to normal dispatch.
+  handled = false;
+}
+
+void TRoot::DoLogicStep(TEngine&, double dt) {
+  if (!runManager_) return;
+  inputManager_->MouseReader().Update();
+  runManager_->Update(dt);
+}
+
+void TRoot::DoRender(TEngine&, double dt) {
+  if (runManager_) runManager_->UpdateInterface(dt);
+}
+
+void TRoot::DoLoad() {
+  if (runManager_) runManager_->Load();
+  if (engine_) engine_->OnLogicStep = [this](TEngine& e, double dt) { DoLogicStep(e, dt); };
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TimeManager.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+// A clock whose counter the test sets (1 tick = 1 microsecond).
+class TFakeClock : public IFrameClock {
+public:
+  int64_t now = 0;
+  int64_t Counter() override { return now; }
+  int64_t Frequency() override { return 1000000; }
+  void Advance(double seconds) { now += static_cast<int64_t>(std::llround(seconds * 1e6)); }
+};
+
+class TFakeHost : public IIdleHost {
+public:
+  std::function<void(bool&)> handler;
+  void SetIdleHandler(std::function<void(bool&)> h) override { handler = std::move(h); }
+  bool HasIdleHandler() const override { return static_cast<bool>(handler); }
+  void RunMessageLoop() override {}
+  void Idle() {
+    bool done = false;
+    auto h = handler;  // the handler may replace itself
+    h(done);
+  }
+};
+
+class FrameLoop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto clock = std::make_unique<TFakeClock>();
+    clock_ = clock.get();
+    engine_ = std::make_unique<TEngine>(std::make_unique<TIniFile>(""), &host_, std::move(clock));
+    engine_->OnLogicStep = [this](TEngine&, double dt) { logic.push_back(dt); };
+  }
+  void TearDown() override { engine_.reset(); }
+
+  TFakeHost host_;
+  TFakeClock* clock_ = nullptr;
+  std::unique_ptr<TEngine> engine_;
+  std::vector<double> logic;
+};
+
+TEST_F(FrameLoop, LogicAccumulatorCases) {
+  struct Case {
+    double accumulated;
+    std::vector<double> steps;
+    double left;
+  };
+  const Case cases[] = {
+      {0.025, {0.025}, 0.0},
+      {0.05, {0.025, 0.025}, 0.0},
+      {0.000002, {}, 0.000002},
+      {0.0, {}, 0.0},
+      {0.06, {0.025, 0.025, 0.01}, 0.0},
+  };
+  for (const Case& c : cases) {
+    engine_->ResetStats();
+    logic.clear();
+    engine_->AddTime(c.accumulated);
+    engine_->LogicSteps();
+    ASSERT_EQ(logic.size(), c.steps.size()) << c.accumulated;
+    for (size_t i = 0; i < logic.size(); ++i) EXPECT_NEAR(logic[i], c.steps[i], 1e-12) << c.accumulated;
+    EXPECT_NEAR(engine_->LogicAccumulator(), c.left, 1e-12) << c.accumulated;
+  }
+}
+
+TEST_F(FrameLoop, PhysicsAccumulatorCases) {
+  struct Recorder : IAnimable {
+    std::vector<float> steps;
+    TAnimableReserved* reserved = nullptr;
+    void Animate(int, float dt) override { steps.push_back(dt); }
+    TAnimableReserved* GetAnimReserved() override { return reserved; }
+    void SetAnimReserved(TAnimableReserved* r) override { reserved = r; }
+  } rec;
+  engine_->TimeManager()->RegisterAnim(&rec, 2);
+  struct Case {
+    double accumulated;
+    float scale;
+    std::vector<float> steps;
+  };
+  const Case cases[] = {
+      {0.0125, 1.0f, {0.0125f}},
+      {0.02, 1.0f, {0.0125f, 0.0075f}},
+      {0.02, 2.0f, {0.025f, 0.015f}},
+      {0.0, 1.0f, {}},
+  };
+  for (const Case& c : cases) {
+    engine_->ResetStats();
+    rec.steps.clear();
+    engine_->timeScale = c.scale;
+    engine_->AddTime(c.accumulated);
+    engine_->PhysicsSteps();
+    ASSERT_EQ(rec.steps.size(), c.steps.size()) << c.accumulated;
+    for (size_t i = 0; i < rec.steps.size(); ++i) EXPECT_NEAR(rec.steps[i], c.steps[i], 1e-6f);
+    EXPECT_EQ(engine_->PhysicsAccumulator(), 0.0);
+  }
+  engine_->TimeManager()->UnregisterAnim(&rec);
+}
+
+TEST_F(FrameLoop, FirstFrameAfterResetSimulatesNothingAndRateWindowCloses) {
+  engine_->ResetStats();
+  clock_->now = 5000000;  // 5 s
+  bool done = true;
+  engine_->IdleHandler(done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(engine_->FrameTime(), 0.0);
+  EXPECT_TRUE(logic.empty());
+  EXPECT_EQ(engine_->AverageFrameRate(), 0.0);  // the first window closes on this frame
+  // 40 frames of 25 ms make the next window: the average is then about 40 frames per second.
+  for (int i = 0; i < 41; ++i) {
+    clock_->Advance(0.025);
+    engine_->IdleHandler(done);
+  }
+  EXPECT_NEAR(engine_->FrameTime(), 0.025, 1e-9);
+  EXPECT_NEAR(engine_->AverageFrameRate(), 40.0, 1.5);
+  EXPECT_NEAR(engine_->MomentaryFrameRate(), 40.0, 1e-6);
+}
+
+TEST_F(FrameLoop, DeferredLoadRunsOnceAndToleratesRequestsDuringIt) {
+  int loads = 0;
+  host_.SetIdleHandler([this](bool& d) { engine_->IdleHandler(d); });
+  engine_->StartLoading([&] {
+    ++loads;
+    engine_->StartLoading([&] { loads += 100; });  // ignored: a load is pending
+  });
+  engine_->StartLoading([&] { loads += 10; });  // ignored too
+  EXPECT_TRUE(engine_->LoadPending());
+  EXPECT_EQ(loads, 0);
+  clock_->Advance(0.1);
+  logic.clear();
+  host_.Idle();  // the frame in which the request came still runs normally, with the NaN step
+  ASSERT_EQ(logic.size(), 1u);
+  EXPECT_TRUE(std::isnan(logic[0]));
+  EXPECT_EQ(loads, 0);
+  host_.Idle();  // the load handler
+  EXPECT_EQ(loads, 1);
+  EXPECT_FALSE(engine_->LoadPending());
+  EXPECT_EQ(engine_->FrameTime(), 0.0);
+  logic.clear();
+  host_.Idle();  // back to normal frames; first one after the reset simulates nothing
+  EXPECT_TRUE(logic.empty());
+}
+
+TEST_F(FrameLoop, LoadWithoutRunningLoopRunsAtOnceAndInstallsIdleHandler) {
+  int loads = 0;
+  engine_->StartLoading([&] { ++loads; });
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(host_.HasIdleHandler());
+}
+
+TEST_F(FrameLoop, LoadThatThrowsLeavesTheLoopRunning) {
+  host_.SetIdleHandler([this](bool& d) { engine_->IdleHandler(d); });
+  engine_->StartLoading([] { throw EEngineError("TTest.Load: broken"); });
+  host_.Idle();
+  EXPECT_THROW(host_.Idle(), EEngineError);
+  EXPECT_FALSE(engine_->LoadPending());
+  ASSERT_TRUE(host_.HasIdleHandler());
+  int loads = 0;
+  engine_->StartLoading([&] { ++loads; });  // a new request is accepted
+  host_.Idle();
+  host_.Idle();
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(FrameLoop, RenderPhaseOrder) {
+  std::vector<std::string> trace;
+  struct Recorder : IAnimable {
+    std::vector<std::string>* trace;
+    std::string name;
+    TAnimableReserved* reserved = nullptr;
+    void Animate(int, float) override { trace->push_back(name); }
+    TAnimableReserved* GetAnimReserved() override { return reserved; }
+    void SetAnimReserved(TAnimableReserved* r) override { reserved = r; }
+  };
+  Recorder frame, logicList, physics;
+  frame.trace = logicList.trace = physics.trace = &trace;
+  frame.name = "frame-list";
+  logicList.name = "logic-list";
+  physics.name = "physics-list";
+  engine_->TimeManager()->RegisterAnim(&frame, 0);
+  engine_->TimeManager()->RegisterAnim(&logicList, 1);
+  engine_->TimeManager()->RegisterAnim(&physics, 2);
+  engine_->OnLogicStep = [&](TEngine&, double) { trace.push_back("logic"); };
+  engine_->OnRender = [&](TEngine&, double) { trace.push_back("render-hook"); };
+  engine_->OnBeforeFrame = [&](TEngine&, double) { trace.push_back("before"); };
+  engine_->OnAfterFrame = [&](TEngine&, double) { trace.push_back("after"); };
+  engine_->SetScene(std::make_unique<TScene>());
+  clock_->now = 1000000;
+  bool done = false;
+  engine_->IdleHandler(done);  // first frame: no time, no steps
+  trace.clear();
+  clock_->Advance(0.0125);
+  engine_->IdleHandler(done);
+  const std::vector<std::string> expected = {"before",       "logic",      "logic-list", "physics-list",
+                                             "frame-list", "render-hook", "after"};
+  EXPECT_EQ(trace, expected);
+  engine_->TimeManager()->Clear();
+}
+
+TEST_F(FrameLoop, NoSceneMeansNoRenderPhase) {
+  int renders = 0;
+  engine_->OnRender = [&](TEngine&, double) { ++renders; };
+  bool done = false;
+  clock_->now = 1;
+  engine_->IdleHandler(done);
+  clock_->Advance(0.05);
+  engine_->IdleHandler(done);
+  EXPECT_EQ(renders, 0);
+  EXPECT_EQ(logic.size(), 2u);
+}
+
+TEST(EngineCreation, SecondEngineAndMissingCounterAreRefused) {
+  struct NoCounter : IFrameClock {
+    int64_t Counter() override { return 0; }
+    int64_t Frequency() override { return 0; }
+  };
+  TFakeHost host;
+  try {
+    TEngine e(std::make_unique<TIniFile>(""), &host, std::make_unique<NoCounter>());
+    FAIL();
+  } catch (const EEngineError& e) {
+    EXPECT_STREQ(e.what(), "high-resolution performance counters not supported by hardware");
+    EXPECT_NE(InitializationErrorText(e).find("ExceptionClass: \"EEngineError\""), std::string::npos);
+  }
+  TEngine first(std::make_unique<TIniFile>(""), &host, std::make_unique<TFixedStepClock>(0.01));
+  EXPECT_EQ(Engine(), &first);
+  EXPECT_THROW(TEngine(std::make_unique<TIniFile>(""), &host, std::make_unique<TFixedStepClock>(0.01)), EEngineError);
+  EXPECT_EQ(Engine(), &first);
+}
+
+}  // namespace

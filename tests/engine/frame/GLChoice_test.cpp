@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "engine/GLContext.h"
+
+TEST(GLVersion, ParseTable) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int major, minor;
+  };
+  const Case cases[] = {
+      {"1.5", true, 1, 5},
+      {"2.1.2 NVIDIA", true, 2, 1},
+      {"4.5 (Compatibility Profile) Mesa 22.3.6", true, 4, 5},
+      {"1.1.0", true, 1, 1},
+      {"garbage", false, 0, 0},
+      {"x.y", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int major = 0, minor = 0;
+    EXPECT_EQ(ParseGLVersion(c.text, major, minor), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(major, c.major) << c.text;
+      EXPECT_EQ(minor, c.minor) << c.text;
+    }
+  }
+}
+
+TEST(Multisample, ChoiceTable) {
+  struct Case {
+    std::vector<int> supported;
+    int wanted, chosen;
+  };
+  const Case cases[] = {
+      {{0, 2, 4, 8}, 4, 4}, {{0, 2, 4, 8}, 3, 2}, {{2, 4}, 1, 2},
+      {{0, 2, 4, 8}, 16, 8}, {{0, 2, 4, 8}, 1, 0}, {{0}, 4, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseMultisampleCount(c.supported, c.wanted), c.chosen) << c.wanted;
+}

@@ -1,0 +1,159 @@
+// Each program started as a real process in a temporary program folder: it starts in order,
+// runs frames, and SIGTERM ends it cleanly; a missing settings file ends it with exit code 1.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class ProgramFolder {
+public:
+  explicit ProgramFolder(const std::string& tag) {
+    root_ = fs::temp_directory_path() / ("engine-program-" + tag + "-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    WriteText(root_ / "FS.ini", "[Path]\ndata\n");
+    WriteText(root_ / "Development.ini", "[Editor]\n");
+    WriteText(root_ / "user" / "System.ini", "[WindowSettings]\nWidth=320\nHeight=240\nTitle=Test\n");
+    WriteText(root_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\n");
+  }
+  ~ProgramFolder() { fs::remove_all(root_); }
+  const fs::path& Root() const { return root_; }
+
+private:
+  fs::path root_;
+};
+
+struct RunResult {
+  bool exited = false;
+  int exitCode = -1;
+  int signal = 0;
+};
+
+// Starts the program with its base folder pointed at `folder`; when `runFor` is given, waits
+// until the log shows the frame loop running, lets it run, then sends SIGTERM.
+RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate) {
+  std::string exe = std::string(TEST_DIST_DIR) + "/" + name;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ENGINE_BASE_DIR", folder.c_str(), 1);
+    setenv("ENGINE_HEADLESS", "1", 1);
+    setenv("ENGINE_FIXED_DT", "0.01", 1);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fs::path log = folder / "user" / (name + "Log.txt");
+  auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  int status = 0;
+  bool done = false;
+  if (terminate) {
+    // Wait for the message loop to start, then let frames run.
+    while (elapsed() < std::chrono::seconds(60)) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        done = true;
+        break;
+      }
+      if (ReadText(log).find("Engine: Run ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      kill(pid, SIGTERM);
+    }
+  }
+  while (!done && elapsed() < std::chrono::seconds(90)) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      done = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  RunResult r;
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return r;
+  }
+  r.exited = WIFEXITED(status);
+  r.exitCode = r.exited ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return r;
+}
+
+// True when every needle occurs in text, in the given order.
+bool InOrder(const std::string& text, const std::vector<std::string>& needles, std::string& missing) {
+  size_t pos = 0;
+  for (const std::string& n : needles) {
+    size_t at = text.find(n, pos);
+    if (at == std::string::npos) {
+      missing = n;
+      return false;
+    }
+    pos = at + n.size();
+  }
+  return true;
+}
+
+class Programs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
+  const std::string name = GetParam();
+  ProgramFolder folder(name);
+  RunResult r = RunProgram(name, folder.Root(), true);
+  std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
+  EXPECT_EQ(r.exitCode, 0) << log;
+  const std::string build = name == "Pellucivar" ? "System: Build apr 2008" : "System: Build apr 29. 2008";
+  std::string missing;
+  EXPECT_TRUE(InOrder(log,
+                      {build, "Engine: Starting, GraphicVersion=", "Engine: Starting, PhysicsVersion=",
+                       "Engine: Starting, SoundVersion=", "ObjectRenderer: Renderer: ", "ObjectRenderer: GL version=",
+                       "Engine: Run "},
+                      missing))
+      << "missing " << missing << " in\n"
+      << log;
+  EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+}
+
+TEST_P(Programs, MissingEngineIniEndsWithExitCodeOneAndACrashCopy) {
+  const std::string name = GetParam();
+  ProgramFolder folder(name + "-noini");
+  fs::remove(folder.Root() / "user" / "Engine.ini");
+  RunResult r = RunProgram(name, folder.Root(), false);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1);
+  std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
+  EXPECT_NE(log.find("File not found: Engine.ini"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unhandled exception: "), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Programs, ::testing::Values("Brisalune", "Tessaloure", "Pellucivar"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
