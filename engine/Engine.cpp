@@ -61,6 +61,8 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   gEngine = this;
   timeManager_ = std::make_unique<TTimeManager>();
   solver_ = std::make_unique<TPhysicsSolver>();
+  // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
+  solver_->CameraSource = [this]() -> const TSceneNode* { return camera_; };
   momentaryFrameRate_ = 25.0;
   timeScale = 1.0f;
 }

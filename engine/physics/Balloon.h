@@ -1,0 +1,13 @@
+#pragma once
+// A balloon: a buoy object that lives in the air only. Its buoys' hulls give lift by the air
+// they displace (density 1.2) and drag on their hull boxes; there are no water forces.
+// A balloon whose hull volume times 1.2 exceeds its mass rises.
+#include "engine/physics/BuoyObject.h"
+
+class TBalloon : public TBuoyObject {
+public:
+  explicit TBalloon(TSceneNode* Node) : TBuoyObject(Node) {}
+
+  // Replaces the buoy-object forces: drag, spin drag, gravity and air lift.
+  void ComputeForces() override;
+};

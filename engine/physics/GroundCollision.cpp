@@ -1,0 +1,8 @@
+#include "engine/physics/GroundCollision.h"
+
+namespace {
+IGroundCollision* gGround = nullptr;
+}
+
+IGroundCollision* GroundCollisionSource() { return gGround; }
+void SetGroundCollisionSource(IGroundCollision* Ground) { gGround = Ground; }

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <typeinfo>
+
+#include "CollisionTestSupport.h"
+#include "engine/physics/Balloon.h"
+#include "engine/physics/PhysicalObjectFile.h"
+#include "engine/physics/PowerBoat.h"
+#include "engine/physics/Rocket.h"
+#include "engine/physics/SeaplaneObject.h"
+#include "engine/physics/TorpedoObject.h"
+#include "platform/Exception.h"
+
+namespace {
+
+// ---- The factory -----------------------------------------------------------------------------
+
+template <class T>
+bool Is(const TBuoyObject* b) {
+  return b && typeid(*b) == typeid(T);
+}
+
+TEST(PhysicalObjectFactory, EveryTypeCreatesItsClass) {
+  struct Case {
+    const char* file;
+    bool (*check)(const TBuoyObject*);
+  } cases[] = {
+      {"buoyobject.phys", &Is<TBuoyObject>}, {"boat.phys", &Is<TPowerBoat>},   {"rocket.phys", &Is<TRocket>},
+      {"torpedo.phys", &Is<TTorpedoObject>}, {"balloon.phys", &Is<TBalloon>}, {"seaplane.phys", &Is<TSeaplaneObject>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TCollisionWorld w;
+    auto body = CreatePhysicalObject(w.AddNode({0, 0, 3}), CollisionData(c.file));
+    EXPECT_TRUE(c.check(body.get()));
+    EXPECT_TRUE(body->IsSimulated());
+    EXPECT_FALSE(body->Asleep);
+    EXPECT_GT(body->Mass, 0.0f);
+    EXPECT_GE(body->BuoyCount, 1);
+    for (int i = 0; i < body->BuoyCount; ++i) EXPECT_GT(body->GetBuoy(i).HullVolume, 0.1f);  // hulls are closed
+    body.reset();
+    EXPECT_TRUE(w.Solver->GetBodies().empty());
+  }
+}
+
+TEST(PhysicalObjectFactory, ValuesReachTheBodies) {
+  TCollisionWorld w;
+  auto plain = CreatePhysicalObject(w.AddNode({}), CollisionData("buoyobject.phys"));
+  EXPECT_FLOAT_EQ(plain->Mass, 400.0f);
+  EXPECT_FLOAT_EQ(plain->Inertia[1][1], 60.0f);
+  EXPECT_EQ(plain->WaterAngularDamping, (TVec3{0.9f, 0.9f, 0.9f}));
+  EXPECT_EQ(plain->GetBuoy(0).ResistanceType, ResistanceSimple);
+  EXPECT_NEAR(plain->GetBuoy(0).HullVolume, 1.0f, 1e-4f);
+
+  auto boat = CreatePhysicalObject(w.AddNode({10, 0, 0}), CollisionData("boat.phys"));
+  auto* pb = dynamic_cast<TPowerBoat*>(boat.get());
+  ASSERT_NE(pb, nullptr);
+  ASSERT_EQ(pb->PropulsionCount, 1);
+  const TVec3 dir = pb->GetPropulsion(0).ThrustDirection;
+  EXPECT_NEAR(dir.x, -0.9487f, 1e-4f);
+  EXPECT_NEAR(dir.z, 0.3162f, 1e-4f);
+  ASSERT_EQ(pb->RudderCount, 1);
+  EXPECT_NEAR(pb->GetRudder(0).MaxAngle, 0.5236f, 1e-4f);
+  EXPECT_EQ(pb->MaxWaterResistance, (TVec3{0.02f, 1.5f, 1.0f}));
+  EXPECT_EQ(pb->SleepMode, 0);
+
+  auto torpedo = CreatePhysicalObject(w.AddNode({20, 0, 0}), CollisionData("torpedo.phys"));
+  auto* t = dynamic_cast<TTorpedoObject*>(torpedo.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_FLOAT_EQ(t->StabilizerArea, 0.05f);
+  EXPECT_FLOAT_EQ(t->RollStabilizerArea, 0.02f);
+  EXPECT_EQ(t->SleepMode, 0);
+  EXPECT_FALSE(t->DampingEnabled);
+
+  auto plane = CreatePhysicalObject(w.AddNode({30, 0, 0}), CollisionData("seaplane.phys"));
+  auto* s = dynamic_cast<TSeaplaneObject*>(plane.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->Params.MaxFlapsCoef, 1.6f);
+  EXPECT_EQ(s->Params.PropThrust, (TVec3{6000, 0, 0}));
+  EXPECT_EQ(s->BuoyCount, 2);
+}
+
+TEST(PhysicalObjectFactory, BadTypesAndNodesAreRefused) {
+  TCollisionWorld w;
+  try {
+    CreatePhysicalObject(w.AddNode({}), CollisionData("unknown.phys"));
+    FAIL() << "no error";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message(), "Unknown physical object type: \"boat \"");
+  }
+  TSceneNode* parent = w.AddNode({});
+  TSceneNode* child = parent->CreateChild<TSceneNode>("child");
+  try {
+    CreatePhysicalObject(child, "does-not-matter.phys");  // refused before the file is read
+    FAIL() << "no error";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message(), "Physical object may be placed only on Top-Level SceneNode");
+  }
+  EXPECT_THROW(CreatePhysicalObject(w.AddNode({}), CollisionData("missing.phys")), Exception);
+  for (const char* file : {"rocket_nobuoy.phys", "torpedo_nobuoy.phys"}) {
+    SCOPED_TRACE(file);
+    TSceneNode* node = w.AddNode({});
+    EXPECT_THROW(CreatePhysicalObject(node, CollisionData(file)), EEngineError);
+    EXPECT_EQ(node->GetObjectCount(), 0);
+  }
+  EXPECT_TRUE(w.Solver->GetBodies().empty());
+}
+
+TEST(PhysicalObjectFactory, AssignParamsFromAnotherKindIsRefused) {
+  TCollisionWorld w;
+  auto plain = CreatePhysicalObject(w.AddNode({}), CollisionData("buoyobject.phys"));
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"rocket.phys", "TRocket.AssignParams: parameter must be rocket"},
+      {"torpedo.phys", "TTorpedo.AssignParams: parameter must be torpedo"},
+      {"seaplane.phys", "TSeaplane.AssignParams: parameter must be seaplane object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto body = CreatePhysicalObject(w.AddNode({}), CollisionData(c.file));
+    try {
+      body->AssignParams(*plain);
+      FAIL() << "no error";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FLOAT_EQ(body->Mass, 400.0f);  // the buoy-object part was copied first
+    auto same = CreatePhysicalObject(w.AddNode({}), CollisionData(c.file));
+    EXPECT_NO_THROW(body->AssignParams(*same));
+  }
+}
+
+// ---- Behaviour of the special kinds ----------------------------------------------------------
+
+TEST(OtherObjects, RocketHalvesItsVelocityWhenItFirstGetsWet) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 1.0f}), CollisionData("rocket.phys"));
+  auto* rocket = static_cast<TRocket*>(body.get());
+  rocket->SetVelocity({10, 0, -4});
+  rocket->AngularVelocity = {1, 2, 3};
+  rocket->LastDt = 0.0125f;
+  rocket->ComputeForces();  // in the air
+  EXPECT_FALSE(rocket->InWater);
+  EXPECT_EQ(rocket->Velocity, (TVec3{10, 0, -4}));
+
+  rocket->GetNode()->SetPosition({0, 0, 0.0f});  // half under the calm level 0
+  rocket->GetNode()->UpdateWorld(true);
+  rocket->ComputeForces();
+  EXPECT_TRUE(rocket->InWater);
+  EXPECT_EQ(rocket->Velocity, (TVec3{5, 0, -2}));
+  EXPECT_EQ(rocket->AngularVelocity, Vec3Zero);
+  rocket->ComputeForces();  // only once
+  EXPECT_EQ(rocket->Velocity, (TVec3{5, 0, -2}));
+}
+
+TEST(OtherObjects, TorpedoInTheAirStaysLaunchedWithoutWaterResistance) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 5}), CollisionData("torpedo.phys"));
+  auto* torpedo = static_cast<TTorpedoObject*>(body.get());
+  torpedo->SetVelocity({20, 0, 0});
+  for (int i = 0; i < 10; ++i) w.Solver->Step(0.0125);
+  EXPECT_TRUE(torpedo->Launched);
+  // Only gravity acted: no drag along x.
+  EXPECT_FLOAT_EQ(torpedo->Velocity.x, 20.0f);
+
+  torpedo->GetNode()->SetPosition({0, 0, -1});
+  torpedo->GetNode()->UpdateWorld(true);
+  w.Solver->Step(0.0125);
+  EXPECT_FALSE(torpedo->Launched);
+}
+
+TEST(OtherObjects, BalloonLighterThanItsAirRises) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 10}), CollisionData("balloon.phys"));
+  ASSERT_GT(body->HullVolume * AirDensity, body->Mass);
+  for (int i = 0; i < 40; ++i) w.Solver->Step(0.0125);
+  EXPECT_GT(body->GetNode()->GetPosition().z, 10.1f);
+
+  body->SetMass(body->Inertia, 100.0f);  // now heavier than its air
+  const float z = body->GetNode()->GetPosition().z;
+  body->SetVelocity(Vec3Zero);
+  for (int i = 0; i < 40; ++i) w.Solver->Step(0.0125);
+  EXPECT_LT(body->GetNode()->GetPosition().z, z);
+}
+
+TEST(OtherObjects, SeaplaneFlapsFollowSpeed) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 50}), CollisionData("seaplane.phys"));
+  auto* plane = static_cast<TSeaplaneObject*>(body.get());
+  plane->LastDt = 0.0125f;
+  plane->ComputeForces();
+  EXPECT_FLOAT_EQ(plane->Flaps, 1.6f);
+  plane->SetVelocity({-31, 0, 0});  // above 20 + 10, flying forwards along -x: any direction counts
+  plane->ComputeForces();
+  EXPECT_FLOAT_EQ(plane->Flaps, 1.0f);
+  plane->SetVelocity({25, 0, 0});
+  plane->ComputeForces();
+  EXPECT_FLOAT_EQ(plane->Flaps, 1.3f);
+  for (float f : {plane->Force.x, plane->Force.y, plane->Force.z, plane->Torque.x, plane->Torque.y, plane->Torque.z})
+    EXPECT_TRUE(std::isfinite(f));
+}
+
+TEST(OtherObjects, SeaplaneStallFactorStaysOneAtOrdinaryAngles) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 50}), CollisionData("seaplane.phys"));
+  auto* plane = static_cast<TSeaplaneObject*>(body.get());
+  plane->SetVelocity({40, 0, -40 * std::tan(5.0f * std::numbers::pi_v<float> / 180)});  // 5 degrees
+  EXPECT_FLOAT_EQ(plane->StallFactor(), 1.0f);
+  plane->SetVelocity({40, 0, -40});  // 45 degrees
+  EXPECT_FLOAT_EQ(plane->StallFactor(), 0.0f);
+}
+
+TEST(OtherObjects, SeaplaneOnTheWaterStaysFinite) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 0.2f}), CollisionData("seaplane.phys"));
+  auto* plane = static_cast<TSeaplaneObject*>(body.get());
+  plane->SetVelocity({0.0005f, 0, 0});  // crawling: the friction formula must not blow up
+  plane->ThrottleTarget = 1.0f;
+  for (int i = 0; i < 200; ++i) w.Solver->Step(0.0125);
+  const TVec3 p = plane->GetNode()->GetPosition();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_LT(std::fabs(p.z), 2.0f);
+}
+
+}  // namespace
