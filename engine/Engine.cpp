@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/Console.h"
+#include "core/FileServices.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/physics/Physics.h"
@@ -93,7 +94,8 @@ void TEngine::Initialize(TMainForm* renderControl) {
                   (!caps.ARB_render_texture && !caps.EXT_framebuffer_object)))
     ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
                    TMessageBoxKind::Warning);
-  shadersPath_ = engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
+  std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
+  shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
 }
 
@@ -240,6 +242,10 @@ void TEngine::UpdateFrameTimer() {
 }
 
 void TEngine::IdleHandler(bool& done) {
+  if (waitForMessages) {
+    IdleHandlerWaiting(done);
+    return;
+  }
   if (!onLoadEvent_) UpdateFrameTimer();
   if (OnBeforeFrame) OnBeforeFrame(*this, frameTime_);
   if (onLoadEvent_ && OnLogicStep)
@@ -251,6 +257,28 @@ void TEngine::IdleHandler(bool& done) {
   if (OnAfterFrame) OnAfterFrame(*this, frameTime_);
   if (context_) context_->Swap();
   done = false;
+  if (loadSwitchPending_) {
+    loadSwitchPending_ = false;
+    host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });
+    done = false;
+  }
+}
+
+// Draws one frame per message and then waits: logic runs through the callback alone.
+void TEngine::IdleHandlerWaiting(bool& done) {
+  if (OnLogicStep) {
+    UpdateFrameTimer();
+    while (logicAccumulator_ > kLogicThreshold) {
+      OnLogicStep(*this, kLogicStep);
+      logicAccumulator_ -= kLogicStep;
+    }
+    if (logicAccumulator_ > kRemainderThreshold) OnLogicStep(*this, logicAccumulator_);
+    logicAccumulator_ = 0;
+  }
+  ClearBuffers(clearMask_);
+  if (scene_ || guiOnly) RenderPhase();
+  if (context_) context_->Swap();
+  done = true;
   if (loadSwitchPending_) {
     loadSwitchPending_ = false;
     host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });

@@ -94,6 +94,8 @@ public:
 
   bool physicsPaused = false;
   bool guiOnly = false;
+  // Wait mode: one frame per message instead of a continuous loop (no program uses it).
+  bool waitForMessages = false;
   float timeScale = 1.0f;
 
   // Statistics.
@@ -122,6 +124,7 @@ private:
   void InitGL();
   void CheckGLCapabilities();
   void RenderScene();
+  void IdleHandlerWaiting(bool& done);
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);

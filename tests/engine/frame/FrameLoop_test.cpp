@@ -240,3 +240,22 @@ TEST(EngineCreation, SecondEngineAndMissingCounterAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameLoop, WaitModeRunsLogicThroughTheCallbackAndAsksToWait) {
+  engine_->waitForMessages = true;
+  clock_->now = 1000000;
+  bool done = false;
+  engine_->IdleHandler(done);
+  EXPECT_TRUE(done);
+  logic.clear();
+  clock_->Advance(0.06);
+  engine_->IdleHandler(done);
+  ASSERT_EQ(logic.size(), 3u);
+  EXPECT_NEAR(logic[2], 0.01, 1e-9);
+  EXPECT_EQ(engine_->LogicAccumulator(), 0.0);
+  EXPECT_TRUE(done);
+}
+
+}  // namespace
