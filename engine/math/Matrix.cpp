@@ -18,39 +18,50 @@ TMat4 Mat4CreateTranslation(const TVec3& t) {
   return M;
 }
 
+// The products below are computed into a local and stored once, so a result that shares
+// storage with an argument still comes out right; the copy costs nothing next to the product.
+
 void Mat4Multiply(const TMat4& A, const TMat4& B, TMat4& C) {
+  TMat4 t;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      C.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j] + A.m[i][3] * B.m[3][j];
-}
-
-void Mat4MultiplySafe(const TMat4& A, const TMat4& B, TMat4& C) {
-  TMat4 t;
-  Mat4Multiply(A, B, t);
+      t.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j] + A.m[i][3] * B.m[3][j];
   C = t;
 }
 
+void Mat4MultiplySafe(const TMat4& A, const TMat4& B, TMat4& C) { Mat4Multiply(A, B, C); }
+
 void Mat3Multiply(const TMat3& A, const TMat3& B, TMat3& C) {
+  TMat3 t;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      C.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
+      t.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
+  C = t;
 }
 
 void Vec4Transform(const TVec4& v, const TMat4& M, TVec4& r) {
+  TVec4 t;
   for (int j = 0; j < 4; ++j)
-    r[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j] + v.w * M.m[3][j];
+    t[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j] + v.w * M.m[3][j];
+  r = t;
 }
 
 void Vec3MulMat3(const TVec3& v, const TMat3& M, TVec3& r) {
-  for (int j = 0; j < 3; ++j) r[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j];
+  TVec3 t;
+  for (int j = 0; j < 3; ++j) t[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j];
+  r = t;
 }
 
 void Vec3TransformNormal(const TVec3& v, const TMat4& M, TVec3& r) {
-  for (int j = 0; j < 3; ++j) r[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j];
+  TVec3 t;
+  for (int j = 0; j < 3; ++j) t[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j];
+  r = t;
 }
 
 void Vec3TransformPoint(const TVec3& v, const TMat4& M, TVec3& r) {
-  for (int j = 0; j < 3; ++j) r[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j] + M.m[3][j];
+  TVec3 t;
+  for (int j = 0; j < 3; ++j) t[j] = v.x * M.m[0][j] + v.y * M.m[1][j] + v.z * M.m[2][j] + M.m[3][j];
+  r = t;
 }
 
 void Mat3Transpose(TMat3& M) {
@@ -207,8 +218,7 @@ void Mat3CreateRotation2D(float s, float c, TMat3& M) {
 void Vec3RotateAround(TVec3& v, const TVec3& axis, float angle) {
   TMat3 r;
   Mat3CreateRotation(axis, angle, r);
-  const TVec3 in = v;
-  Vec3MulMat3(in, r, v);
+  Vec3MulMat3(v, r, v);
 }
 
 void Mat4CreateOrtho(float left, float right, float bottom, float top, float zNear, float zFar, TMat4& M) {

@@ -44,22 +44,22 @@ TMat4 Mat4CreateScale(const TVec3& s);
 // Identity with t in the translation row.
 TMat4 Mat4CreateTranslation(const TVec3& t);
 
-// C := A * B. C must not be A or B.
+// C := A * B. C may be A or B (the product is formed in a temporary).
 void Mat4Multiply(const TMat4& A, const TMat4& B, TMat4& C);
-// The same through a temporary: C may be A or B.
+// The same; kept for callers that update a matrix in place by name.
 void Mat4MultiplySafe(const TMat4& A, const TMat4& B, TMat4& C);
 inline TMat4 Mat4Multiply(const TMat4& A, const TMat4& B) { TMat4 C; Mat4Multiply(A, B, C); return C; }
-// C := A * B for 3x3. C must not be A or B.
+// C := A * B for 3x3. C may be A or B.
 void Mat3Multiply(const TMat3& A, const TMat3& B, TMat3& C);
 inline TMat3 Mat3Multiply(const TMat3& A, const TMat3& B) { TMat3 C; Mat3Multiply(A, B, C); return C; }
 
-// r := v * M (4 components). r must not be v.
+// r := v * M (4 components). Results below may share storage with v.
 void Vec4Transform(const TVec4& v, const TMat4& M, TVec4& r);
-// r := v * M. r must not be v.
+// r := v * M.
 void Vec3MulMat3(const TVec3& v, const TMat3& M, TVec3& r);
-// r := v * upper-left 3x3 of M (a direction: no translation). r must not be v.
+// r := v * upper-left 3x3 of M (a direction: no translation).
 void Vec3TransformNormal(const TVec3& v, const TMat4& M, TVec3& r);
-// r := ((v, 1) * M).xyz (a point: the translation applies, w ignored). r must not be v.
+// r := ((v, 1) * M).xyz (a point: the translation applies, w ignored).
 void Vec3TransformPoint(const TVec3& v, const TMat4& M, TVec3& r);
 inline TVec3 Vec3TransformPoint(const TVec3& v, const TMat4& M) { TVec3 r; Vec3TransformPoint(v, M, r); return r; }
 inline TVec3 Vec3TransformNormal(const TVec3& v, const TMat4& M) { TVec3 r; Vec3TransformNormal(v, M, r); return r; }

@@ -53,5 +53,10 @@ float VectorHeading(const TVec3& v, bool inDegrees) {
   Vec3Normalize(flat);
   float angle = ArcCosSingle(Vec3Dot(flat, Vec3YAxis));
   if (Vec3Dot(flat, Vec3XAxis) < 0.0f) angle = float(2.0 * std::numbers::pi) - angle;
-  return inDegrees ? RadToDegSingle(angle) : angle;
+  float result = inDegrees ? RadToDegSingle(angle) : angle;
+  // Just left of +Y the subtraction rounds to the single nearest 2*pi (or the conversion to
+  // 360), which lies on or above a full turn; that direction is heading 0.
+  const float fullTurn = inDegrees ? 360.0f : float(2.0 * std::numbers::pi);
+  if (result >= fullTurn) result = 0.0f;
+  return result;
 }

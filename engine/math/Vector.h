@@ -65,7 +65,13 @@ inline void Vec3SubOut(const TVec3& a, const TVec3& b, TVec3& r) { r = {a.x - b.
 // r.xyz := a - b; r.w is left as it was.
 inline void Vec3SubToVec4(const TVec3& a, const TVec3& b, TVec4& r) { r.x = a.x - b.x; r.y = a.y - b.y; r.z = a.z - b.z; }
 inline void Vec3SubFrom(TVec3& a, const TVec3& b) { a.x -= b.x; a.y -= b.y; a.z -= b.z; }
-inline void Vec3AddScaledTo(TVec3& a, const TVec3& b, const float& s) { a.x += b.x * s; a.y += b.y * s; a.z += b.z * s; }
+// s is read once before a changes, so it may be a component of a (or of b when b is a).
+inline void Vec3AddScaledTo(TVec3& a, const TVec3& b, const float& s) {
+  const float k = s;
+  a.x += b.x * k;
+  a.y += b.y * k;
+  a.z += b.z * k;
+}
 inline void Vec3Scale(const TVec3& v, TVec3& r, float s) { r = {v.x * s, v.y * s, v.z * s}; }
 inline TVec3 Vec3Scale(const TVec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 inline void Vec3ScaleBy(TVec3& v, float s) { v.x *= s; v.y *= s; v.z *= s; }
@@ -112,12 +118,9 @@ inline void Vec3Cross(const TVec3& a, const TVec3& b, TVec3& r) {
 inline TVec3 Vec3Cross(const TVec3& a, const TVec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-// Written directly: r must not be a or b.
-inline void Vec3CrossInto(const TVec3& a, const TVec3& b, TVec3& r) {
-  r.x = a.y * b.z - a.z * b.y;
-  r.y = a.z * b.x - a.x * b.z;
-  r.z = a.x * b.y - a.y * b.x;
-}
+// The same product for callers that name it as the direct-write form; it goes through a
+// temporary as well, so an r that is a or b still gets the right result.
+inline void Vec3CrossInto(const TVec3& a, const TVec3& b, TVec3& r) { Vec3Cross(a, b, r); }
 inline void Vec3CrossToVec4(const TVec3& a, const TVec3& b, TVec4& r) {
   r = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }
@@ -159,7 +162,8 @@ inline bool Vec3InsideExtents(const TVec3& p, const TVec3& e) {
 void Vec3RotateAround(TVec3& v, const TVec3& axis, float angle);
 
 // Heading of v in the XY plane: the angle from +Y growing toward +X, in [0, 2*pi)
-// (or degrees when inDegrees). NaN when v has no XY part.
+// (or [0, 360) degrees when inDegrees); a value that rounds up to a full turn is 0. NaN when v
+// has no XY part.
 float VectorHeading(const TVec3& v, bool inDegrees);
 
 // Convenience operators for callers that prefer expressions; same arithmetic as the routines.

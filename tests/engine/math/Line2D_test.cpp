@@ -52,6 +52,13 @@ TEST(Line2D, PointInConvexPolygonNeedsClockwiseAndExcludesEdges) {
     EXPECT_EQ(PointInConvexPolygon2D(c.p, clockwise), c.inside) << c.p.x << ", " << c.p.y;
     EXPECT_FALSE(PointInConvexPolygon2D(c.p, counter));
   }
+  // A repeated vertex makes a zero-length edge, which constrains nothing.
+  const TVec2 repeated[] = {{0, 0}, {0, 2}, {0, 2}, {2, 2}, {2, 0}};
+  EXPECT_TRUE(PointInConvexPolygon2D({1, 1}, repeated));
+  EXPECT_FALSE(PointInConvexPolygon2D({3, 1}, repeated));
+  // Fewer than three vertices enclose nothing, whatever the point.
+  const TVec2 single[] = {{0, 0}};
+  EXPECT_FALSE(PointInConvexPolygon2D({5, 5}, single));
   const TVec2 degenerate[] = {{0, 0}, {2, 0}};
   EXPECT_FALSE(PointInConvexPolygon2D({1, 0}, degenerate));
   EXPECT_FALSE(PointInConvexPolygon2D({1, 0}, std::span<const TVec2>{}));

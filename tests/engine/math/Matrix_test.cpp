@@ -97,6 +97,46 @@ TEST(Matrix, IdentityAndSafeProduct) {
   EXPECT_EQ(Mat3Multiply(m3, Mat3Identity), m3);
 }
 
+TEST(Matrix, ResultsMayShareStorageWithAnArgument) {
+  const TMat4 A = GeneralMat4();
+  TMat4 B;
+  Mat4CreateRotation({2, -1, 1}, 0.4f, B);
+  B.SetTranslation({1, 2, 3});
+  const TMat4 expected = Mat4Multiply(A, B);
+  TMat4 left = A;
+  Mat4Multiply(left, B, left);
+  EXPECT_EQ(left, expected);
+  TMat4 right = B;
+  Mat4Multiply(A, right, right);
+  EXPECT_EQ(right, expected);
+  TMat4 square = A;
+  Mat4Multiply(square, square, square);
+  EXPECT_EQ(square, Mat4Multiply(A, A));
+
+  const TMat3 m3{{{1, 2, 3}, {0, 1, 4}, {5, 6, 0}}};
+  TMat3 s3 = m3;
+  Mat3Multiply(s3, s3, s3);
+  EXPECT_EQ(s3, Mat3Multiply(m3, m3));
+
+  const TVec4 v4{0.5f, -1, 2, 1};
+  TVec4 r4, same4 = v4;
+  Vec4Transform(v4, B, r4);
+  Vec4Transform(same4, B, same4);
+  EXPECT_EQ(same4, r4);
+
+  const TVec3 v{0.5f, -1, 2};
+  TVec3 r, same = v;
+  Vec3MulMat3(v, m3, r);
+  Vec3MulMat3(same, m3, same);
+  EXPECT_EQ(same, r);
+  same = v;
+  Vec3TransformNormal(same, B, same);
+  EXPECT_EQ(same, Vec3TransformNormal(v, B));
+  same = v;
+  Vec3TransformPoint(same, B, same);
+  EXPECT_EQ(same, Vec3TransformPoint(v, B));
+}
+
 TEST(Matrix, InvertRotationWithTranslationRoundTrips) {
   TMat4 M;
   Mat4CreateRotation({1, 2, 3}, 1.1f, M);

@@ -39,6 +39,20 @@ TEST(Vector, CrossMayAliasItsInputs) {
   EXPECT_EQ(s, (TVec4{2, 1, 0, 7}));
 }
 
+TEST(Vector, AddScaledReadsTheFactorOnce) {
+  // The factor is passed by reference; when it is a component of the target it must be the
+  // value before the update for every component.
+  TVec3 a{2, 10, 20};
+  Vec3AddScaledTo(a, {1, 1, 1}, a.x);
+  EXPECT_EQ(a, (TVec3{4, 12, 22}));
+  TVec3 b{1, 2, 3};
+  Vec3AddScaledTo(b, b, b.y);  // b + b * 2
+  EXPECT_EQ(b, (TVec3{3, 6, 9}));
+  TVec3 c{1, 1, 1};
+  Vec3CrossInto(c, {0, 0, 1}, c);
+  EXPECT_EQ(c, (TVec3{1, -1, 0}));
+}
+
 TEST(Vector, InsideExtentsIsInclusive) {
   const TVec3 e{1, 2, 3};
   EXPECT_TRUE(Vec3InsideExtents({1, -2, 3}, e));
@@ -85,6 +99,22 @@ TEST(Vector, HeadingFromPlusYTowardPlusX) {
       EXPECT_NEAR(VectorHeading(c.v, true), c.radians * 180 / kPi, 1e-3f);
     }
   }
+}
+
+TEST(Vector, HeadingStaysBelowAFullTurn) {
+  // Just left of +Y the heading rounds up to a full turn; it is reported as 0.
+  for (float x : {-1e-3f, -1e-5f, -1e-7f, -1e-10f, -1e-30f}) {
+    SCOPED_TRACE(x);
+    const float rad = VectorHeading({x, 1, 0}, false);
+    const float deg = VectorHeading({x, 1, 0}, true);
+    EXPECT_GE(rad, 0.0f);
+    EXPECT_LT(rad, float(2 * std::numbers::pi));
+    EXPECT_LT(std::fmin(rad, float(2 * std::numbers::pi) - rad), 2e-3f);
+    EXPECT_GE(deg, 0.0f);
+    EXPECT_LT(deg, 360.0f);
+  }
+  EXPECT_EQ(VectorHeading({-1e-10f, 1, 0}, false), 0.0f);
+  EXPECT_EQ(VectorHeading({-1e-10f, 1, 0}, true), 0.0f);
 }
 
 TEST(Vector, HeadingAlongYIsNeverNaN) {
