@@ -30,7 +30,11 @@ bool TManagedObject::FreeIfUnused() {
 // ---- TManager -----------------------------------------------------------------------------
 
 TManager::~TManager() {
-  // The objects outlive the list; they must not reach back into a manager that is gone.
+  // Objects still listed with no reference (dropped while locked, or never taken) can be reached
+  // through nothing but this list: free them, or they are lost. The referenced ones outlive the
+  // list and must not reach back into a manager that is gone.
+  locked_ = false;
+  FreeUnused();
   for (auto& item : items_) item.second->manager_ = nullptr;
 }
 
@@ -79,14 +83,20 @@ void TManager::Lock() { locked_ = true; }
 
 void TManager::Unlock() {
   locked_ = false;
-  size_t i = 0;
-  while (i < items_.size()) {
-    TManagedObject* obj = items_[i].second;
-    if (obj->GetRefCount() <= 0) {
-      obj->FreeIfUnused();  // its destructor takes it out of the list; i now names the next one
-    } else {
-      ++i;
-    }
+  FreeUnused();
+}
+
+void TManager::FreeUnused() {
+  // Front to back. A freed object may drop references to others of this list (and free them at
+  // once, the manager being unlocked), so each search starts again from the front rather than
+  // trusting an index into a list that may have lost entries before it.
+  for (;;) {
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [](const std::pair<std::string, TManagedObject*>& item) {
+                             return item.second->GetRefCount() <= 0;
+                           });
+    if (it == items_.end()) break;
+    it->second->FreeIfUnused();  // its destructor takes it out of the list
   }
 }
 

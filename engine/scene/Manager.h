@@ -10,8 +10,9 @@
 // then it stays registered until TManager::Unlock frees it, if still unreferenced.
 //
 // TManager keeps one entry per name (names compare without letter case, duplicates are
-// errors). It does not own its objects; an object leaves its manager when it is destroyed, and a
-// manager that is destroyed first unregisters the objects it still lists.
+// errors). It does not own its objects; an object leaves its manager when it is destroyed. A
+// manager that is destroyed first frees the listed objects nobody references (nothing else
+// could ever free them) and unregisters the others.
 #include "engine/scene/NonRefInterfacedObject.h"
 #include "engine/scene/RefPtr.h"
 
@@ -64,7 +65,7 @@ TRefPtr<T> MakeManaged(Args&&... args) {
 class TManager {
 public:
   TManager() = default;
-  // Unregisters the objects still listed; it frees none of them.
+  // Frees the listed objects whose count is <= 0 and unregisters the others.
   virtual ~TManager();
   TManager(const TManager&) = delete;
   TManager& operator=(const TManager&) = delete;
@@ -92,9 +93,24 @@ public:
 private:
   friend class TManagedObject;
   int LowerBound(std::string_view name) const;
+  // Frees every listed object whose count is <= 0.
+  void FreeUnused();
   // Drops obj's entry; false when it is not listed.
   bool Unregister(TManagedObject* obj) noexcept;
 
   bool locked_ = false;
   std::vector<std::pair<std::string, TManagedObject*>> items_;  // sorted by name, no case
+};
+
+// Locks a manager for a scope (a reload that should reuse what it drops) and unlocks it on the
+// way out, also when the reload throws, so a failed reload does not keep dropped objects forever.
+class TManagerLock {
+public:
+  explicit TManagerLock(TManager& manager) : manager_(manager) { manager_.Lock(); }
+  ~TManagerLock() { manager_.Unlock(); }
+  TManagerLock(const TManagerLock&) = delete;
+  TManagerLock& operator=(const TManagerLock&) = delete;
+
+private:
+  TManager& manager_;
 };

@@ -22,6 +22,16 @@ void PreMultiply(const TMat4& a, TMat4& m) {
   m = r;
 }
 
+// Normalises v in place (in double, so a tiny but non-zero vector still gives a unit one);
+// false, leaving v as it was, when v is zero or not finite.
+bool UnitOrKeep(TVec3& v) {
+  const double x = v.x, y = v.y, z = v.z;
+  const double len = std::sqrt(x * x + y * y + z * z);
+  if (!(len > 0.0) || !std::isfinite(len)) return false;
+  v = {float(x / len), float(y / len), float(z / len)};
+  return true;
+}
+
 }  // namespace
 
 TSceneNode::TSceneNode(std::string name) : name_(std::move(name)) {}
@@ -246,6 +256,8 @@ void TSceneNode::RotateLocalZ(float angle) {
 
 void TSceneNode::RotateAroundAxis(const TVec3& axis, float angle) {
   AssertEditable();
+  // A zero axis names no turn; normalising it would fill the matrix with NaNs.
+  if (Vec3IsNull(axis)) return;
   float saved[4];
   std::copy(local_.m[3], local_.m[3] + 4, saved);
   local_.m[3][0] = local_.m[3][1] = local_.m[3][2] = 0.0f;
@@ -273,8 +285,13 @@ void TSceneNode::TranslateBy(const TVec3& v) { Translate(v.x, v.y, v.z); }
 
 void TSceneNode::SetOrientation(const TVec3& direction, const TVec3& up) {
   AssertEditable();
+  // Parallel (or zero) direction and up leave no X axis to build: keep the previous one,
+  // normalised, rather than writing NaNs that would spread to every world matrix below.
   TVec3 x = Vec3Cross(direction, up);
-  Vec3Normalize(x);
+  if (!UnitOrKeep(x)) {
+    x = local_.Row(0);
+    if (!UnitOrKeep(x)) x = Vec3XAxis;
+  }
   local_.SetRow(0, x);
   local_.SetRow(1, direction);
   local_.SetRow(2, up);
@@ -282,11 +299,8 @@ void TSceneNode::SetOrientation(const TVec3& direction, const TVec3& up) {
 
 void TSceneNode::MakeUpright() {
   AssertEditable();
-  // Normalised in double so that a tiny but non-zero remainder still gives a unit vector.
-  const double x = local_.m[0][0], y = local_.m[0][1];
-  const double len = std::sqrt(x * x + y * y);
-  TVec3 axisX = Vec3XAxis;
-  if (len > 0.0) axisX = {float(x / len), float(y / len), 0.0f};
+  TVec3 axisX{local_.m[0][0], local_.m[0][1], 0.0f};
+  if (!UnitOrKeep(axisX)) axisX = Vec3XAxis;
   local_.SetRow(0, axisX);
   local_.SetRow(1, Vec3Cross(Vec3ZAxis, axisX));
   local_.SetRow(2, Vec3ZAxis);

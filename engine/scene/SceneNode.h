@@ -141,7 +141,7 @@ public:
   void RotateLocalY(float angle);
   void RotateLocalZ(float angle);
   // A turn about the node's origin, the axis given in the parent's frame: local := local * R
-  // with the translation row held aside.
+  // with the translation row held aside. A zero axis turns nothing.
   void RotateAroundAxis(const TVec3& axis, float angle);
   // local := diag(s.x, s.y, s.z, 1) * local: scales the axis rows, the translation is kept.
   void ScaleLocal(const TVec3& s);
@@ -149,6 +149,8 @@ public:
   void Translate(float x, float y, float z);
   void TranslateBy(const TVec3& v);
   // Row 1 := direction, row 2 := up (both stored as given), row 0 := normalize(direction x up).
+  // When direction and up are parallel (or zero) row 0 keeps its previous direction, normalised
+  // ((1, 0, 0) when that is zero too), so the matrix never holds NaNs.
   void SetOrientation(const TVec3& direction, const TVec3& up);
   // Row 0 := row 0 without its z, normalised ((1, 0, 0) when nothing is left); row 1 :=
   // (0, 0, 1) x row 0; row 2 := (0, 0, 1); the translation is kept.

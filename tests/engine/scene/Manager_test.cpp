@@ -131,6 +131,70 @@ TEST(Manager, RemoveAndFreeIfUnused) {
   manager.Unlock();
 }
 
+// Holds a reference to another object of the same manager (as a cube map may hold its faces).
+struct THolder : TCounted {
+  THolder(int* deaths, TManagedObject* held) : TCounted(deaths), held_(held) {}
+  TRefPtr<TManagedObject> held_;
+};
+
+TEST(Manager, UnlockFreesEveryUnusedObjectEvenWhenFreeingOneReleasesAnother) {
+  int deaths = 0;
+  TManager manager;
+  TRefPtr<TCounted> a = MakeManaged<TCounted>(&deaths);
+  TRefPtr<TCounted> b = MakeManaged<TCounted>(&deaths);
+  TRefPtr<THolder> c = MakeManaged<THolder>(&deaths, a.get());  // keeps a alive
+  TRefPtr<TCounted> d = MakeManaged<TCounted>(&deaths);
+  manager.Add("a", "", a.get());
+  manager.Add("b", "", b.get());
+  manager.Add("c", "", c.get());
+  manager.Add("d", "", d.get());
+  manager.Lock();
+  a.reset();
+  b.reset();
+  c.reset();
+  d.reset();
+  EXPECT_EQ(deaths, 0);
+  // Freeing c frees a, ahead of it in the list; d behind it must not be skipped.
+  manager.Unlock();
+  EXPECT_EQ(deaths, 4);
+  EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST(Manager, LockGuardUnlocksWhenTheScopeThrows) {
+  int deaths = 0;
+  TManager manager;
+  TRefPtr<TCounted> obj = MakeManaged<TCounted>(&deaths);
+  manager.Add("obj", "", obj.get());
+  try {
+    TManagerLock lock(manager);
+    EXPECT_TRUE(manager.IsLocked());
+    obj.reset();
+    EXPECT_EQ(deaths, 0);
+    throw EEngineError("reload failed");
+  } catch (const EEngineError&) {
+  }
+  EXPECT_FALSE(manager.IsLocked());
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST(Manager, DestroyedWhileLockedFreesTheObjectsNobodyHolds) {
+  int deaths = 0;
+  TRefPtr<TCounted> held = MakeManaged<TCounted>(&deaths);
+  {
+    TManager manager;
+    TRefPtr<TCounted> dropped = MakeManaged<TCounted>(&deaths);
+    manager.Add("held", "", held.get());
+    manager.Add("dropped", "", dropped.get());
+    manager.Lock();
+    dropped.reset();
+  }
+  EXPECT_EQ(deaths, 1);  // not leaked
+  EXPECT_EQ(held->GetManager(), nullptr);
+  held.reset();
+  EXPECT_EQ(deaths, 2);
+}
+
 TEST(Manager, DestroyedManagerLeavesNoDanglingLinks) {
   int deaths = 0;
   TRefPtr<TCounted> obj = MakeManaged<TCounted>(&deaths);

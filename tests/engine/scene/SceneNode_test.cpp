@@ -147,6 +147,37 @@ TEST(SceneNodeEdits, SetOrientationStoresDirectionAndUpAsGiven) {
   EXPECT_EQ(n.GetPosition(), (TVec3{7, 8, 9}));
 }
 
+TEST(SceneNodeEdits, SetOrientationWithoutACrossProductKeepsAFiniteXAxis) {
+  struct TCase {
+    const char* what;
+    TVec3 oldX, dir, up, expectX;
+  };
+  const TCase cases[] = {
+      {"parallel: previous X kept, normalised", {0, 3, 0}, {0, 0, 2}, {0, 0, 1}, {0, 1, 0}},
+      {"opposite", {1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {1, 0, 0}},
+      {"zero up", {0, 0, 5}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}},
+      {"previous X zero as well", {0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSceneNode n("n");
+    n.GetLocalMatrixRef().SetRow(0, c.oldX);
+    n.SetOrientation(c.dir, c.up);
+    EXPECT_EQ(n.GetLocalAxisX(), c.expectX);
+    EXPECT_EQ(n.GetLocalAxisY(), c.dir);
+    EXPECT_EQ(n.GetLocalAxisZ(), c.up);
+  }
+}
+
+TEST(SceneNodeEdits, RotateAroundAZeroAxisTurnsNothing) {
+  TSceneNode n("n");
+  n.RotateLocalY(0.4f);
+  n.SetPosition({1, 2, 3});
+  const TMat4 before = n.GetLocalMatrixRef();
+  n.RotateAroundAxis(Vec3Zero, 1.0f);
+  EXPECT_EQ(n.GetLocalMatrixRef(), before);
+}
+
 TEST(SceneNodeEdits, MakeUpright) {
   struct TCase {
     const char* what;
