@@ -42,7 +42,11 @@ bool CollideSphereSphere(TCollisionPrimitive& A, TCollisionPrimitive& B, TVec3& 
   TVec3 p;
   Vec3Lerp(ca, cb, p, sum > 0.0f ? sa.Radius / sum : 0.5f);
   // Coincident centres (or a separation too small to normalise) have no direction: push up.
-  const TVec3 n = dist > 0.0f ? Vec3Scale(delta, 1.0f / dist) : Vec3ZAxis;
+  TVec3 n = Vec3ZAxis;
+  if (dist > 0.0f) {
+    const TVec3 unit = Vec3Normalized(delta);
+    if (IsFinite(unit)) n = unit;
+  }
   return Report(p, n, depth, Point, Normal, Depth);
 }
 

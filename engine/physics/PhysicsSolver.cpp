@@ -34,6 +34,13 @@ TVec3 MulMat3(const TVec3& v, const TMat3& m) {
   return r;
 }
 
+// v += J / m; unless the impulse is central, w += ((r x J) in body axes) * I^-1.
+void ApplyContactImpulse(TRigidBody& body, const TVec3& J, const TVec3& r, bool central) {
+  body.Velocity += TVec3{J.x / body.Mass, J.y / body.Mass, J.z / body.Mass};
+  if (central) return;
+  body.AngularVelocity += MulMat3(body.WorldToLocalDir(Vec3Cross(r, J)), body.InvInertia);
+}
+
 TSceneNode* BodyNode(const TCollisionApprox* shape) {
   return shape && shape->Body ? shape->Body->GetNode() : nullptr;
 }
@@ -234,12 +241,16 @@ void TPhysicsSolver::ResolveContacts() {
     if (b && !b->GetNode()) b = nullptr;
     const TVec3& P = c.Point;
     const TVec3& n = c.Normal;
+    // A point of exactly (0, 0, 0) means "no contact point known" (a box pair whose overlap gave
+    // no estimate): the impulse is central, so no lever arm enters the point velocity or the
+    // denominator either; measuring one to the world origin would invent a spin and a mass.
+    const bool central = Vec3IsNull(P);
 
-    const TVec3 rA = P - a->GetNode()->GetPosition();
+    const TVec3 rA = central ? Vec3Zero : P - a->GetNode()->GetPosition();
     TVec3 u = a->Velocity + Vec3Cross(a->LocalToWorldDir(a->AngularVelocity), rA);
     TVec3 rB;
     if (b) {
-      rB = P - b->GetNode()->GetPosition();
+      rB = central ? Vec3Zero : P - b->GetNode()->GetPosition();
       u -= b->Velocity + Vec3Cross(b->LocalToWorldDir(b->AngularVelocity), rB);
     }
     const float vn = Vec3Dot(u, n);
@@ -255,8 +266,8 @@ void TPhysicsSolver::ResolveContacts() {
       f = (c.ShapeA->Friction + 1.0f) * 0.5f;
     }
 
-    float k = a->InvMass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
-    if (b) k += b->InvMass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rB, n), b->WorldInvInertia), rB));
+    float k = 1.0f / a->Mass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
+    if (b) k += 1.0f / b->Mass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rB, n), b->WorldInvInertia), rB));
 
     float j = -(1.0f + e) * vn / k;
     // Only a negative mass or inertia, or a restitution below -1, can make it negative; NaN passes.
@@ -268,8 +279,8 @@ void TPhysicsSolver::ResolveContacts() {
     const TVec3 t = Vec3Cross(n, Vec3Cross(n, Vec3Normalized(u)));
     if (std::fabs(Vec3Dot(u, t)) > 0.0f) J += t * (f * j);
 
-    a->ApplyImpulse(J, P);
-    if (b) b->ApplyImpulse(-J, P);
+    ApplyContactImpulse(*a, J, rA, central);
+    if (b) ApplyContactImpulse(*b, -J, rB, central);
   }
 }
 

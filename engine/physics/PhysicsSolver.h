@@ -6,7 +6,8 @@
 //   3. PrepareBodies: per awake body, clear the accumulators, rebuild the world inverse inertia,
 //      call TRigidBody::ComputeForces, damp slow bodies;
 //   4. ApplyParticipantForces: every TPhysicalParticipant::ApplyForces;
-//   5. ResolveContacts: one sequential impulse pass over the previous step's contacts;
+//   5. ResolveContacts: one sequential impulse pass over the previous step's contacts (a contact
+//      point of exactly (0, 0, 0) means none is known: the impulse is then central);
 //   6. IntegrateBodies: explicit Euler step of every awake body, velocities clamped to 540 m/s
 //      and 50 rad/s (NaN becomes 0), node moved and its world matrix refreshed;
 //   7. CheckSleeping: N div 80 + 1 bodies per step, round robin;

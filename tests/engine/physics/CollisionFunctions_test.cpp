@@ -204,6 +204,23 @@ TEST(CollisionFunctions, FlatBoxStillSeparatesAlongItsFace) {
   EXPECT_NEAR(h.Depth, 0.25f, 1e-6f);
   ExpectVec(h.Normal, {0, 0, 1});
   EXPECT_TRUE(Finite(h.Point));
+
+  // A tilted cube hovering just above the board: only the board's own face direction separates
+  // them, so it must stay a candidate axis although the board has no thickness.
+  const TVec3 axis = Vec3Normalized({1, 1, 0});
+  TMat4 tilted = Mat4CreateRotation(axis, 0.7f);
+  float reach = 0.0f;  // how far the tilted cube reaches down from its centre
+  for (int k = 0; k < 3; ++k) reach += std::fabs(tilted[k][2]);
+  tilted.SetTranslation({0.3f, -0.2f, reach + 0.05f});
+  TBoxFixture hovering(tilted, {1, 1, 1});
+  EXPECT_FALSE(Collide(hovering.Box, board.Box).Hit);
+  EXPECT_FALSE(Collide(board.Box, hovering.Box).Hit);
+  tilted.SetTranslation({0.3f, -0.2f, reach - 0.05f});
+  TBoxFixture dipping(tilted, {1, 1, 1});
+  const THit d = Collide(dipping.Box, board.Box);
+  ASSERT_TRUE(d.Hit);
+  EXPECT_NEAR(d.Depth, 0.05f, 1e-5f);
+  ExpectVec(d.Normal, {0, 0, 1});
 }
 
 TEST(CollisionFunctions, BoxInsideBoxWithoutCrossingsStillReportsDepth) {

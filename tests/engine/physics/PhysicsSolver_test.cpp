@@ -228,7 +228,9 @@ TEST_F(PhysicsSolverTest, SleepCounterCountsPassesNotRuns) {
     body->Velocity = q ? TVec3{0.09f, -0.09f, 0} : TVec3{0, 0, 0.1f};
     ++checks;
     Solver().CheckSleeping();
-    if (checks < 7) EXPECT_FALSE(body->Asleep) << checks;
+    if (checks < 7) {
+      EXPECT_FALSE(body->Asleep) << checks;
+    }
   }
   EXPECT_TRUE(body->Asleep);
   EXPECT_EQ(body->SleepCounter, 0);
@@ -289,7 +291,9 @@ TEST(PhysicsSolverSleep, SleepTestsCoverADivEightyPlusOneBodiesRoundRobin) {
     for (const auto& b : world.Bodies) tested += b->SleepCounter;
     EXPECT_EQ(tested, c.PerStep) << c.Bodies;
     // The first body tested is the one after the start position.
-    if (c.Bodies > 1) EXPECT_EQ(world.Bodies[1]->SleepCounter, 1);
+    if (c.Bodies > 1) {
+      EXPECT_EQ(world.Bodies[1]->SleepCounter, 1);
+    }
     EXPECT_EQ(world.Solver->SleepCheckIndex, c.PerStep % c.Bodies);
   }
 }
@@ -386,6 +390,22 @@ TEST_F(PhysicsSolverTest, GroundContactImpulseUsesBlendedCoefficients) {
   const float t = 1.0f / std::sqrt(5.0f);  // |tangent|: sine of the angle between u and n
   ExpectVec(body->Velocity, {1 - 0.75f * j * t / 2, 0, -2 + j / 2});
   EXPECT_EQ(body->AngularVelocity, Vec3Zero);
+}
+
+TEST_F(PhysicsSolverTest, ContactWithoutAPointIsCentralEvenFarFromTheOrigin) {
+  // A spinning body 100 m out: the point (0, 0, 0) stands for "no point known", so neither the
+  // closing speed nor the impulse may see a 100 m lever arm to the world origin.
+  TTestBody* body = W.AddBody({100, 0, 0}, 2.0f);
+  TCollisionApprox* shape = W.AddShape(body, 0.1f, 0.5f);
+  body->Velocity = {0, 0, -1};
+  body->AngularVelocity = {0, 0, 1};
+  Solver().PrepareBodies(kDt);
+  body->Velocity = {0, 0, -1};
+  Solver().AddContact(shape, nullptr, {0, 0, 0}, {0, 0, 1}, 0.0f);
+  Solver().ResolveContacts();
+  // k = 1/m = 0.5, e = 0.55: j = 1.55 * 1 / 0.5 * 0.2 = 0.62, straight along the normal.
+  ExpectVec(body->Velocity, {0, 0, -1 + 0.31f});
+  EXPECT_EQ(body->AngularVelocity, (TVec3{0, 0, 1}));
 }
 
 TEST_F(PhysicsSolverTest, OffCentreContactSpinsAndSharesWithTheOtherBody) {
@@ -517,7 +537,7 @@ std::vector<uint32_t> RunScene(int Steps) {
   TPhysicsWorld w;
   std::vector<TCollisionApprox*> shapes;
   for (int i = 0; i < 8; ++i) {
-    TTestBody* b = w.AddBody({float(i) * 1.5f, float(i % 3), 2.0f + 0.3f * i}, 50.0f + 10 * i, {3, 4 + i, 5});
+    TTestBody* b = w.AddBody({float(i) * 1.5f, float(i % 3), 2.0f + 0.3f * i}, 50.0f + 10 * i, {3, float(4 + i), 5});
     b->AngularVelocity = {0.1f * i, -0.2f, 0.3f};
     b->SleepMode = uint8_t(i % 2);
     b->Forces = [i](TTestBody& x) {
