@@ -68,6 +68,7 @@ void TInputManager::UpdateKeyState(const TInputMessage& message) {
     case TInputMessageKind::KeyUp:
     case TInputMessageKind::SysKeyUp:
     case TInputMessageKind::ButtonUp: down = false; break;
+    case TInputMessageKind::FocusLost: keyState_.fill(false); return;
     default: return;
   }
   if (message.sidedCode == 0) {

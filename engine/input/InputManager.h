@@ -64,7 +64,8 @@ public:
   void ProcessInput(const TInputMessage& message);
 
   // Whether a key (virtual-key code, including VK_LSHIFT .. VK_RMENU and the mouse buttons
-  // 1, 2, 4) is down, as the events seen so far tell. Alt-held keys count too.
+  // 1, 2, 4) is down, as the events seen so far tell. Alt-held keys count too; losing the
+  // keyboard focus counts as releasing everything.
   bool IsKeyDown(int virtualKey) const;
 
   TKeyboardMapper& KeyboardMapper() { return *keyboardMapper_; }

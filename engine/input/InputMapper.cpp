@@ -5,16 +5,28 @@
 #include "engine/input/InputManager.h"
 
 void TKeyboardMapper::MapMessage(const TInputMessage& message) {
-  // A release counts whether or not Alt is held: taking Alt-releases for system keys would
-  // leave a button that was pressed before Alt went down pressed for good.
+  TInputManager& manager = Manager();
+  // Keys released while Alt is held, and keys held when the window loses the focus, would
+  // otherwise leave their buttons pressed for good (a throttle stuck on). Such a message
+  // releases only buttons that are pressed, so Alt+key on its own still does nothing.
+  const bool releaseOnly =
+      message.kind == TInputMessageKind::SysKeyUp || message.kind == TInputMessageKind::FocusLost;
   const bool down = message.kind == TInputMessageKind::KeyDown;
-  const bool up = message.kind == TInputMessageKind::KeyUp || message.kind == TInputMessageKind::SysKeyUp;
+  const bool up = message.kind == TInputMessageKind::KeyUp || releaseOnly;
   if (!down && !up) return;
   const int previousState = message.previousDown ? KeyStateDown : KeyStateUp;
-  TInputManager& manager = Manager();
+  // By index: a listener called from here may add buttons.
   for (int i = 0; i < manager.ButtonCount(); ++i) {
     auto* key = dynamic_cast<TKeyButton*>(manager.GetButton(i));
-    if (key == nullptr || key->VirtualKey() != message.code) continue;
+    if (key == nullptr) continue;
+    if (message.kind == TInputMessageKind::FocusLost) {
+      if (!key->Pressed()) continue;
+      key->ChangeState(KeyStateUp, KeyStateDown, message.time);
+      key->SetPressed(false);
+      continue;
+    }
+    if (key->VirtualKey() != message.code) continue;
+    if (releaseOnly && !key->Pressed()) continue;
     if (down) {
       key->ChangeState(KeyStateDown, previousState, message.time);
       key->SetPressed(true);

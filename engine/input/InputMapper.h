@@ -21,7 +21,9 @@ private:
 };
 
 // Key messages to key buttons: every key button on the message's key, in the order the
-// buttons were added, changes state and fires its events.
+// buttons were added, changes state and fires its events. Presses with Alt held (without
+// Ctrl) are ignored; a release with Alt held, or the loss of the keyboard focus, releases
+// the buttons that are pressed.
 class TKeyboardMapper : public TInputMapper {
 public:
   using TInputMapper::TInputMapper;

@@ -28,8 +28,10 @@ TInputMessage TranslateSdlEvent(const SDL_Event& event) {
       m.sidedCode = SdlScancodeToSidedVirtualKey(sym.scancode);
       m.time = event.key.timestamp;
       // Alt without Ctrl makes a key a system key (menu accelerators); Ctrl+Alt, which
-      // some layouts use for their third level, stays an ordinary key.
-      const bool system = (sym.mod & KMOD_ALT) != 0 && (sym.mod & KMOD_CTRL) == 0;
+      // some layouts use for their third level, stays an ordinary key. The release of Alt
+      // itself no longer carries the Alt state, but it pairs with a system press.
+      const bool altKey = sym.scancode == SDL_SCANCODE_LALT || sym.scancode == SDL_SCANCODE_RALT;
+      const bool system = ((sym.mod & KMOD_ALT) != 0 || altKey) && (sym.mod & KMOD_CTRL) == 0;
       if (event.type == SDL_KEYDOWN) {
         m.kind = system ? TInputMessageKind::SysKeyDown : TInputMessageKind::KeyDown;
         m.previousDown = event.key.repeat != 0;
@@ -56,6 +58,12 @@ TInputMessage TranslateSdlEvent(const SDL_Event& event) {
       if (m.wheelDelta == 0.0f) return TInputMessage{};  // horizontal scrolling only
       return m;
     }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        m.kind = TInputMessageKind::FocusLost;
+        m.time = event.window.timestamp;
+      }
+      return m;
     default:
       return m;
   }

@@ -14,6 +14,7 @@ enum class TInputMessageKind : std::uint8_t {
   ButtonDown,   // a mouse button; code 1 left, 2 right, 4 middle
   ButtonUp,
   Wheel,        // wheelDelta notches, + away from the user
+  FocusLost,    // the main window lost the keyboard focus: no key message follows for keys held now
 };
 
 struct TInputMessage {

@@ -11,6 +11,15 @@ float farPlaneOverride = -1.0f;
 
 bool GLContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+// Normalises v by division (no reciprocal to overflow); false when v has no usable length,
+// including a length that underflows to 0 for tiny non-zero components.
+bool NormalizeIfPossible(TVec3& v) {
+  const float length = Vec3Length(v);
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  v = TVec3{v.x / length, v.y / length, v.z / length};
+  return true;
+}
+
 }  // namespace
 
 const TMat4& CameraAxisSwapInverse() {
@@ -104,13 +113,12 @@ void TCamera::Apply() {
     TMat4 targetWorld;
     target_->ComputeWorldMatrix(targetWorld);
     TVec3 direction = Vec3Sub(targetWorld.Translation(), world.Translation());
-    if (!Vec3IsNull(direction)) {
-      Vec3Normalize(direction);
+    if (NormalizeIfPossible(direction)) {
       TVec3 right = Vec3Cross(Vec3ZAxis, direction);
-      // Straight above or below there is no right vector to build an orientation from; the
-      // previous orientation stays rather than turning the matrix into NaNs.
-      if (!Vec3IsNull(right)) {
-        Vec3Normalize(right);
+      // Straight above or below (or so nearly that the length underflows) there is no right
+      // vector to build an orientation from; the previous orientation stays rather than
+      // turning the matrix into NaNs.
+      if (NormalizeIfPossible(right)) {
         const TVec3 up = Vec3Cross(direction, right);
         SetOrientation(direction, up);
         GetCameraWorldMatrix(world);

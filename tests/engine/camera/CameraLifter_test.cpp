@@ -80,7 +80,12 @@ TEST_F(CameraLifterTest, ZeroSizeMeasuresFromItsPosition) {
 TEST_F(CameraLifterTest, CameraBelowAnotherNodeIsAnError) {
   auto* carrier = scene_.CreateChild<TSceneNode>("carrier");
   auto* nested = carrier->CreateChild<TCamera>("nested");
-  EXPECT_THROW(lifter_->Calc(nested), EAssertionFailed);
+  try {
+    lifter_->Calc(nested);
+    ADD_FAILURE() << "no assertion";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message().rfind("TCameraLifter.Calc: Camera must be top node, for now. ", 0), 0u) << e.Message();
+  }
   lifter_->Calc(nullptr);  // nothing
 }
 

@@ -111,8 +111,9 @@ TEST(Camera, TargetStraightAboveKeepsThePreviousOrientation) {
   camera->SetTarget(target);
   camera->Apply();
   const TMat4 before = camera->GetViewMatrix();
-  for (float z : {10.0f, -10.0f}) {
-    target->SetPosition(Vec3Make(0, 0, z));
+  // Straight above, straight below, and so nearly above that the sideways vector underflows.
+  for (const TVec3& at : {Vec3Make(0, 0, 10), Vec3Make(0, 0, -10), Vec3Make(1e-30f, 0, 10)}) {
+    target->SetPosition(at);
     camera->Apply();
     EXPECT_TRUE(AllFinite(camera->GetViewMatrix()));
     ExpectMatrixNear(camera->GetViewMatrix(), before, 1e-6f);

@@ -203,7 +203,7 @@ TEST(InputManager, ReleaseWhileAltHeldClearsThePressedState) {
 TEST(InputManager, AltKeysAreIgnoredAndCtrlAltKeysDelivered) {
   TInputManager manager;
   TKeyButton* rescue = manager.AddKeyButton('R', 5);
-  rescue->AddEvent(manager.AddEvent(5, InputModePress));
+  rescue->AddEvent(manager.AddEvent(5, InputModeBoth));  // neither the press nor the release
   TRecorder recorder;
   manager.BindListener(5, &recorder);
   TKeyRecorder keys;
@@ -219,11 +219,20 @@ TEST(InputManager, AltKeysAreIgnoredAndCtrlAltKeysDelivered) {
   EXPECT_TRUE(manager.IsKeyDown('R'));
   manager.ProcessMessage(Up(SDLK_r, SDL_SCANCODE_R, 3, KMOD_LALT));
   EXPECT_TRUE(keys.log.empty());
+  EXPECT_TRUE(recorder.ids.empty());
   EXPECT_FALSE(manager.IsKeyDown('R'));
+  // Alt's own release no longer carries the Alt state but pairs with its system press.
+  manager.ProcessMessage(Up(SDLK_LALT, SDL_SCANCODE_LALT, 3));
+  EXPECT_TRUE(keys.log.empty());
+  EXPECT_FALSE(manager.IsKeyDown(VK_MENU));
+  manager.ProcessMessage(Down(SDLK_LALT, SDL_SCANCODE_LALT, 3, false, KMOD_LALT));
 
   manager.ProcessMessage(Down(SDLK_LCTRL, SDL_SCANCODE_LCTRL, 4, false, KMOD_LALT | KMOD_LCTRL));
   manager.ProcessMessage(Down(SDLK_c, SDL_SCANCODE_C, 5, false, KMOD_LALT | KMOD_LCTRL));
-  EXPECT_THAT(keys.log, testing::ElementsAre("down 17", "down 67"));
+  manager.ProcessMessage(Down(SDLK_r, SDL_SCANCODE_R, 5, false, KMOD_LALT | KMOD_LCTRL));
+  EXPECT_THAT(keys.log, testing::ElementsAre("down 17", "down 67", "down 82"));
+  EXPECT_TRUE(rescue->Pressed());
+  EXPECT_THAT(recorder.ids, testing::ElementsAre(5));
   EXPECT_TRUE(manager.IsKeyDown(VK_CONTROL));
   EXPECT_TRUE(manager.IsKeyDown(VK_MENU));
   EXPECT_FALSE(manager.IsKeyDown(VK_SHIFT));
@@ -231,6 +240,31 @@ TEST(InputManager, AltKeysAreIgnoredAndCtrlAltKeysDelivered) {
   manager.ProcessMessage(Up(SDLK_LALT, SDL_SCANCODE_LALT, 6, KMOD_LCTRL));
   EXPECT_FALSE(manager.IsKeyDown(VK_MENU));
   manager.RemoveKeyListener(&keys);
+}
+
+TEST(InputManager, LosingTheFocusReleasesPressedButtons) {
+  TInputManager manager;
+  TKeyButton* throttle = manager.AddKeyButton(VK_UP, 1);
+  TKeyButton* steer = manager.AddKeyButton(VK_LEFT, 3);
+  throttle->AddEvent(manager.AddEvent(2, InputModeRelease));
+  steer->AddEvent(manager.AddEvent(4, InputModeRelease));
+  TRecorder recorder;
+  manager.BindListener(2, &recorder);
+  manager.BindListener(4, &recorder);
+  manager.ProcessMessage(Down(SDLK_UP, SDL_SCANCODE_UP, 1));
+  manager.ProcessMessage(Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 2, false, KMOD_LSHIFT));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  focus.window.timestamp = 3;
+  manager.ProcessMessage(focus);
+  EXPECT_FALSE(throttle->Pressed());
+  EXPECT_THAT(recorder.ids, testing::ElementsAre(2));  // only the button that was down
+  EXPECT_FALSE(manager.IsKeyDown(VK_UP));
+  EXPECT_FALSE(manager.IsKeyDown(VK_SHIFT));
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  manager.ProcessMessage(focus);
+  EXPECT_FALSE(steer->Pressed());
 }
 
 TEST(InputManager, RawListenersGetKeyCodesAndMouseButtons124) {
