@@ -207,8 +207,14 @@ void RuntimeErrorSignal(int sig, siginfo_t* info, void* context) {
     SafeCopyToFreeName(g_crash.logPath, copyPrefix, ".txt");
     g_crash.copying = 0;
   }
-  // The entry is logged and copied already; the box need not log it again.
+  // The entry is logged and copied already; the box need not log it again. The report goes
+  // to stderr as well, so it is not lost when no log exists (the log file could not be made)
+  // or the box cannot appear. Headless, the box itself writes there.
   SetMessageBoxSink(nullptr);
+  if (!IsHeadless()) {
+    std::string line = std::string(caption) + ": " + text + "\n";
+    SafeWriteAll(STDERR_FILENO, line.data(), line.size());
+  }
   ShowMessageBox(text, caption, TMessageBoxKind::Error);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "platform/Exception.h"
@@ -30,7 +32,19 @@ bool HasApplication() { return static_cast<bool>(Instance()); }
 
 void DestroyApplication() { Instance().reset(); }
 
-TApplication::TApplication() = default;
+// The executable's base name without extension: the title an application has until one is set.
+static std::string DefaultTitle() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  std::string name(buf, static_cast<size_t>(n));
+  name.erase(0, name.rfind('/') + 1);
+  auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+TApplication::TApplication() : title_(DefaultTitle()) {}
 
 TApplication::~TApplication() {
   DestroyMainWindow();
@@ -112,7 +126,9 @@ void TApplication::HandleException(const std::exception& e) {
 
 void TApplication::ShowException(const std::exception& e) {
   std::string message = e.what();
-  if (!message.empty() && message.back() != '.') message += '.';
+  // A full stop ends the text unless it already ends in a character that sorts at or below
+  // one (".", a blank, a closing bracket), so "range. " does not become "range. .".
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   ShowMessageBox(message, title_, TMessageBoxKind::Error);
 }
 
@@ -131,8 +147,10 @@ void TApplication::Dispatch(const SDL_Event& event) {
   if (event.type == wakeEvent_) return;
   bool handled = false;
   if (hook_) Guarded([&] { hook_(event, handled); });
-  if (handled) return;
+  // The quit request ends the loop even when a hook marked it handled: nothing may make the
+  // program deaf to SIGTERM or to closing its window.
   if (event.type == SDL_QUIT) terminated_ = true;
+  if (handled) return;
   // A copy: handlers may add or remove handlers while they run.
   std::vector<std::shared_ptr<TEventHandler>> current;
   current.reserve(handlers_.size());

@@ -3,8 +3,8 @@
 //
 // Loop contract (Run):
 //  - each queued event first goes to the message hook, which may mark it handled; an event left
-//    unhandled is then dispatched: SDL_QUIT ends the loop, and every event goes to the event
-//    handlers in the order they were added;
+//    unhandled is then dispatched to the event handlers in the order they were added. SDL_QUIT
+//    ends the loop (after the current step) whether or not the hook marked it handled;
 //  - when the queue is empty the idle handler runs with done = true; a handler that sets
 //    done = false is called again as soon as the queue is empty (a game loop); with done left
 //    true, or with no idle handler, the loop sleeps until the next event;
@@ -42,7 +42,8 @@ public:
   void Initialize();
   bool Initialized() const { return initialized_; }
 
-  // The application title: the caption of the standard error box.
+  // The application title: the caption of the standard error box. Until set, the
+  // executable's base name without extension.
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 

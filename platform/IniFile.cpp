@@ -59,10 +59,14 @@ void TIniFile::Reload() const {
   sections_.clear();
   sections_.push_back(Section{});  // lines before the first header
   crlf_ = false;
+  bom_ = false;
   finalNewline_ = true;
   stamp_ = StampOf(fileName_);
   std::string content;
   if (!ReadWholeFile(fileName_, content)) return;
+  // A UTF-8 byte-order mark (editors add one) is not part of the first line; it is written back.
+  bom_ = content.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (bom_) content.erase(0, 3);
   crlf_ = content.find("\r\n") != std::string::npos;
   finalNewline_ = content.empty() || content.back() == '\n';
 
@@ -261,12 +265,13 @@ void TIniFile::UpdateFile() {
 void TIniFile::Save() {
   const char* eol = crlf_ ? "\r\n" : "\n";
   std::string content;
+  if (bom_) content = "\xEF\xBB\xBF";
   for (const Section& s : sections_)
     for (const Line& line : s.lines) {
       content += line.text;
       content += eol;
     }
-  if (!finalNewline_ && !content.empty()) content.resize(content.size() - std::char_traits<char>::length(eol));
+  if (!finalNewline_ && content.size() > (bom_ ? 3u : 0u)) content.resize(content.size() - std::char_traits<char>::length(eol));
 
   try {
     WriteFileAtomically(fileName_, content);

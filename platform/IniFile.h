@@ -11,7 +11,8 @@
 //  - the first of duplicate keys is the one read and written;
 //  - every Write*, DeleteKey and EraseSection goes to the file at once (write-through):
 //    the whole file is written to a temporary file in the same folder and renamed over the
-//    old one, so a failed write never loses the old file; CRLF files stay CRLF;
+//    old one, so a failed write never loses the old file; CRLF files stay CRLF, and a UTF-8
+//    byte-order mark is skipped on reading and kept on writing;
 //  - the object re-reads the file when it changed on disk, so two objects on one file agree.
 // A missing file reads as empty; the first write creates it. A failed write raises
 // Exception("Unable to write to <file>").
@@ -86,6 +87,7 @@ private:
   std::string fileName_;
   mutable std::vector<Section> sections_;
   mutable bool crlf_ = false;
+  mutable bool bom_ = false;
   mutable bool finalNewline_ = true;
   mutable FileStamp stamp_;
 };

@@ -33,6 +33,8 @@ bool IsHeadless() {
   return v && std::strcmp(v, "1") == 0;
 }
 
+SDL_Window* MessageBoxOwner() { return HasApplication() ? Application().MainWindow() : nullptr; }
+
 void SetMessageBoxSink(TMessageBoxSink sink) {
   std::lock_guard lock(SinkMutex());
   Sink() = std::move(sink);
@@ -56,6 +58,5 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
   Uint32 flags = kind == TMessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                  : kind == TMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                     : SDL_MESSAGEBOX_INFORMATION;
-  SDL_Window* parent = HasApplication() ? Application().MainWindow() : nullptr;
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), parent) != 0) ToStderr(line);
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), MessageBoxOwner()) != 0) ToStderr(line);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+struct SDL_Window;
+
 enum class TMessageBoxKind { Information, Warning, Error };
 
 void ShowMessageBox(const std::string& text, const std::string& caption,
@@ -14,6 +16,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption,
 // Receives "caption: text" for every message box; an empty function removes the sink.
 using TMessageBoxSink = std::function<void(const std::string& line)>;
 void SetMessageBoxSink(TMessageBoxSink sink);
+
+// The window that owns a box shown now: the application's main window, or none before the
+// application object or its main window exists.
+SDL_Window* MessageBoxOwner();
 
 // True when ENGINE_HEADLESS is set to "1": nothing may block waiting for a user.
 bool IsHeadless();

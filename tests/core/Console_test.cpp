@@ -98,6 +98,11 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) void WriteThrough
   *p = 1;
 }
 
+__attribute__((no_sanitize("undefined"), noinline)) int DivideBy(int d) {
+  volatile int divisor = d;
+  return 100 / divisor;
+}
+
 [[gnu::noinline]] int ReadPastTheEnd(const std::vector<int>& v, size_t i) { return v[i]; }
 
 } // namespace
@@ -288,6 +293,7 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
          ReadPastTheEnd(v, 7);
        },
        "Runtime Error: Runtime Error 201 at address 0x[0-9a-f]+"},
+      {"integer division by zero", [] { DivideBy(0); }, "Runtime Error: Runtime Error 200 at address 0x[0-9a-f]+"},
       {"checked helper", [] { RangeCheck(false); }, "Runtime Error: Runtime Error 201 at address 0x[0-9a-f]+"},
       {"overflow", [] { CheckedAdd<int>(2147483647, 1); }, "Runtime Error: Runtime Error 215 at address 0x[0-9a-f]+"},
   };

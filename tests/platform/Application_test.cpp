@@ -131,6 +131,37 @@ TEST_F(ApplicationTest, ExceptionsGoToTheErrorBoxAndTheLoopGoesOn) {
   EXPECT_EQ(boxes_.size(), 4u);
 }
 
+TEST_F(ApplicationTest, ErrorBoxEndsTheTextWithAFullStopOnlyWhenItNeedsOne) {
+  struct Case {
+    const char *message, *shown;
+  } cases[] = {
+      {"no venue", "no venue."},
+      {"already ends.", "already ends."},
+      {"TSceneNode.SetParameter, index out of range. ", "TSceneNode.SetParameter, index out of range. "},
+      {"count (7)", "count (7)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) Application().ShowException(EEngineError(c.message));
+  ASSERT_EQ(boxes_.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(boxes_[i], std::string("Test Program: ") + cases[i].shown);
+
+  // Until a title is set, the caption is the executable's name.
+  DestroyApplication();
+  EXPECT_EQ(Application().Title(), "test_platform");
+}
+
+TEST_F(ApplicationTest, BoxesHaveNoOwnerBeforeTheMainWindowExists) {
+  DestroyApplication();
+  EXPECT_EQ(MessageBoxOwner(), nullptr);
+  Application().Initialize();
+  EXPECT_EQ(MessageBoxOwner(), nullptr);
+  SDL_Window* window =
+      Application().CreateMainWindow("Main", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 32, 32, SDL_WINDOW_HIDDEN);
+  EXPECT_EQ(MessageBoxOwner(), window);
+  Application().DestroyMainWindow();
+  EXPECT_EQ(MessageBoxOwner(), nullptr);
+}
+
 TEST_F(ApplicationTest, TerminateFromAnotherThreadWakesAWaitingLoop) {
   TApplication& app = Application();
   // No idle handler: the loop sleeps in the wait until Terminate wakes it.
@@ -158,6 +189,23 @@ TEST_F(ApplicationTest, SigtermAndWindowCloseEndTheLoopThroughQuit) {
   });
   app.Run();
   EXPECT_TRUE(quitSeen);
+
+  // A hook that marks every event handled cannot keep the program from quitting.
+  DestroyApplication();
+  TApplication& swallowing = Application();
+  swallowing.Initialize();
+  int hooked = 0;
+  swallowing.SetMessageHook([&](const SDL_Event&, bool& handled) {
+    ++hooked;
+    handled = true;
+  });
+  swallowing.SetIdleHandler([&](bool& done) {
+    done = false;
+    std::raise(SIGTERM);
+  });
+  swallowing.Run();
+  EXPECT_TRUE(swallowing.Terminated());
+  EXPECT_GE(hooked, 1);
 
   // Closing the main window (its only window) quits as well.
   DestroyApplication();

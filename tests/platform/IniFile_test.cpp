@@ -142,6 +142,15 @@ TEST_F(IniFileTest, WritingAKeyKeepsTheRestOfTheFile) {
   EXPECT_EQ(ReadFile().find("; user settings\r\n"), 0u);  // comments survive
 }
 
+TEST_F(IniFileTest, ByteOrderMarkIsNotPartOfTheFirstSection) {
+  WriteFile("\xEF\xBB\xBF[Path]\r\ndata\\\r\n");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Path"}));
+  EXPECT_EQ(ini.ReadSection("path"), (std::vector<std::string>{"data\\"}));
+  ini.WriteString("Path", "more\\", "");
+  EXPECT_EQ(ReadFile(), "\xEF\xBB\xBF[Path]\r\ndata\\\r\nmore\\=\r\n");
+}
+
 TEST_F(IniFileTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
   TIniFile ini(path_);
   EXPECT_TRUE(ini.ReadSections().empty());
