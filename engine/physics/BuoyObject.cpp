@@ -204,7 +204,9 @@ void TBuoy::ApplyComplexWaterResistance(float t) {
     const THullTriangle& piece = Clipped[size_t(k)];
     const TVec3& p = piece.Centroid;
     const TVec3 f = Vec3Add(Flow, Vec3Cross(p, w));
-    if (Vec3IsNull(f)) continue;
+    // Also skips a flow so slow that its square underflows: normalising it would give NaN,
+    // and its pressure is 0 anyway.
+    if (Vec3IsNull(f) || !(Vec3LengthSq(f) > 0.0f)) continue;
     const TVec3 dir = Vec3Normalized(f);
     const float cosine = Vec3Dot(dir, piece.Normal);
     WettedArea += piece.Area;
@@ -379,6 +381,8 @@ void TBuoyObject::ApplyAnchors() {
     const TVec3 dir = Vec3Normalized(Vec3Sub(a.AnchorPoint, pw));
     // Pull the body back onto the rope's length ...
     node->TranslateBy(Vec3Scale(dir, Vec3Distance(pw, a.AnchorPoint) - a.MaxLength));
+    // The next anchor (and the rest of the step) must see the body where it now is.
+    NodeTransformChanged();
     // ... and take away the point's velocity along the rope.
     const TVec3 r = Vec3Sub(pw, node->GetPosition());
     const TVec3 vp = GetPointVelocity(a.BodyPoint);

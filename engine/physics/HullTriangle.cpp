@@ -52,11 +52,13 @@ int ClipHullTriangle(const THullTriangle& Source, const TPlane& Plane, THullTria
       ++n;
     }
     if (under[i] != under[j]) {
-      // The line through corner i along (corner i - corner j) meets the plane here; the two
-      // corners lie on opposite sides, so the denominator is not zero.
+      // Where the line through corner i along (corner i - corner j) meets the plane. The
+      // step along that line comes from the two corner depths, not from the plane's normal
+      // against the edge: on a very short edge the latter can round to 0 or flip its sign
+      // and throw the point off the edge (or make it NaN). The depths lie on opposite sides
+      // (one >= 0, one < 0), so their difference is never 0 and the point stays on the edge.
       const TVec3 dir = Vec3Sub(p, Source.Vertex(j));
-      const float denom = PlaneDotNormal(Plane, dir);
-      points[n] = Vec3Add(p, Vec3Scale(dir, -depth[i] / denom));
+      points[n] = Vec3Add(p, Vec3Scale(dir, -depth[i] / (depth[i] - depth[j])));
       cut[n] = true;
       ++n;
     }

@@ -64,7 +64,8 @@ void TRudder::Update(float dt) {
   float s, c;
   SinCosSingle(Angle, s, c);
   const TVec3 n{s, -c, 0.0f};
-  const bool moving = !Vec3IsNull(u);
+  // A flow so slow that its square underflows counts as none: normalising it would give NaN.
+  const bool moving = !Vec3IsNull(u) && Vec3LengthSq(u) > 0.0f;
   if (moving && PlaneEvaluatePoint(GetLocalWaterPlane(*Boat, Position), Position) > 0.0f) {
     // Lift of the blade across the flow.
     const float across = Vec3Dot(Vec3Normalized(u), n);

@@ -115,6 +115,26 @@ TEST(BuoyObject, ComplexResistanceOpposesMotionThroughWater) {
   ExpectVecNear(buoy.SubmergedBoxCentre, {0, 0, -0.25f}, 1e-5f);
 }
 
+TEST(BuoyObject, CreepingFlowGivesFiniteResistance) {
+  // A flow whose square underflows single precision must not turn into NaN forces.
+  for (const uint8_t kind : {ResistanceComplex, ResistanceSimple, ResistanceDamping}) {
+    SCOPED_TRACE(int(kind));
+    TBuoyWorld world;
+    TBuoyObjectDesc desc = MakeBoxBodyDesc(500, {1, 1, 1}, 0);
+    desc.Buoys[0].ResistanceType = kind;
+    desc.Buoys[0].AirResistanceType = ResistanceSimple;
+    TBuoyObject* body = world.AddBuoyObject({0, 0, 0}, desc);
+    body->SetVelocity({1e-25f, -1e-25f, 0});
+    body->ComputeForces();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(std::isfinite(body->Force[i]));
+      EXPECT_TRUE(std::isfinite(body->Torque[i]));
+      EXPECT_TRUE(std::isfinite(body->Velocity[i]));
+    }
+    EXPECT_NEAR(body->Force.z, -500 * 9.8f + 9.8f * 998 * 0.5f, 0.5f);
+  }
+}
+
 TEST(BuoyObject, SimpleResistanceOpposesMotionAndSpin) {
   TBuoyWorld world;
   TBuoyObjectDesc desc = MakeBoxBodyDesc(500, {1, 1, 1}, 0);
@@ -153,6 +173,20 @@ TEST(BuoyObject, AnchorHoldsTheBodyOnItsRope) {
 
   body->ClearAnchors();
   EXPECT_EQ(body->GetAnchorCount(), 0);
+}
+
+TEST(BuoyObject, EachAnchorSeesTheBodyWhereTheAnchorsBeforeItMovedIt) {
+  TBuoyWorld world;
+  TBuoyObject* body = world.AddBuoyObject({0, 0, 0}, MakeBoxBodyDesc(500, {1, 1, 1}, 0));
+  // Two ropes along the same line, both taut at the origin.
+  body->AddAnchor(Vec3Zero, {-5, 0, 0}, 0.0f);
+  body->AddAnchor(Vec3Zero, {-6, 0, 0}, 0.0f);
+  body->GetNode()->SetPosition({0.3f, 0, 0});
+  body->GetNode()->UpdateWorld(true);
+  body->ComputeForces();
+  // The first rope pulls it back to the origin; the second is then slack.
+  ExpectVecNear(body->GetNode()->GetPosition(), {0, 0, 0}, 1e-5f);
+  ExpectVecNear(body->Position, {0, 0, 0}, 1e-5f);
 }
 
 TEST(BuoyObject, AnchoredBodyStaysWithinItsRopeOverManySteps) {

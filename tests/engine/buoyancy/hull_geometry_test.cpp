@@ -2,6 +2,9 @@
 // under water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/HullTriangle.h"
 
 namespace {
@@ -148,6 +151,32 @@ TEST(HullGeometry, ClippedPiecesCarryAreaAndCentroid) {
   EXPECT_FALSE(out[0].CutFlags[0]);
   EXPECT_TRUE(out[0].CutFlags[1]);
   EXPECT_TRUE(out[0].CutFlags[2]);
+}
+
+TEST(HullGeometry, CutPointOnAVeryShortEdgeStaysOnTheEdge) {
+  // Corner A lies exactly on this tilted plane, B a fraction of a micrometre above it: the
+  // plane's normal against the edge A - B rounds to 0 here, while the two depths still differ.
+  const TPlane plane{-0.61514765f, 0.570864618f, -0.543789566f, 0.567953944f};
+  const TVec3 a{2.9329741f, -0.341937661f, -2.63237524f};
+  const TVec3 b{2.93297434f, -0.341937631f, -2.63237548f};
+  const TVec3 c = Vec3Add(a, plane.Normal());  // 1 m under water
+  ASSERT_EQ(PlaneEvaluatePoint(plane, a), 0.0f);
+  ASSERT_LT(PlaneEvaluatePoint(plane, b), 0.0f);
+  THullTriangle out[2];
+  const int n = ClipHullTriangle(MakeHullTriangle(a, b, c), plane, out);
+  ASSERT_EQ(n, 2);
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 3; ++i) {
+      const TVec3& p = out[k].Vertex(i);
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+      // Every corner lies within the source triangle's box.
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_GE(p[axis], std::min({a[axis], b[axis], c[axis]}) - 1e-6f);
+        EXPECT_LE(p[axis], std::max({a[axis], b[axis], c[axis]}) + 1e-6f);
+      }
+    }
+    EXPECT_TRUE(std::isfinite(out[k].Area));
+  }
 }
 
 TEST(HullGeometry, CutCentreCountsSharedPointsTwice) {

@@ -186,7 +186,15 @@ TEST(Rudder, LiftActsAcrossTheBladeUnderWater) {
   ExpectVecNear(boat->Force, {-std::sin(0.2f) * mag, std::cos(0.2f) * mag, 0}, 1e-3f);
   EXPECT_LT(boat->Torque.z, 0.0f);
 
+  // A creeping flow (its square underflows) gives no lift and no NaN.
+  boat->SetVelocity({1e-25f, 0, 0});
+  boat->Force = Vec3Zero;
+  r.SetAngle(0.2f);
+  r.Update(0.0125f);
+  EXPECT_TRUE(Vec3IsNull(boat->Force));
+
   // Out of the water: no lift.
+  boat->SetVelocity({5, 0, 0});
   boat->GetNode()->SetPosition({0, 0, 3});
   boat->GetNode()->UpdateWorld(true);
   boat->Force = Vec3Zero;
@@ -220,6 +228,50 @@ TEST(BoatPropulsion, ThrustOnlyWithThePropellerInTheWater) {
   EXPECT_TRUE(Vec3IsNull(p.Thrust));
   // With no load the turns rise faster than in the water.
   EXPECT_GT(p.Turns, before);
+}
+
+TEST(BoatPropulsion, EngineTurnsStep) {
+  // The sample engine: defaults (IdlingTurns 0.1, ClutchMaxTurns 0.2, MaxLoadTurns 0.7, Inertia
+  // 0.5, PropInertia 2), MaxThrust 6000 along +x; the propeller 0.25 m under calm water
+  // (immersion above 1, so full load once the clutch holds).
+  const double k = 2 * 0.91 / 0.49 - 2;
+  struct Case {
+    const char* Name;
+    float Throttle;
+    float Turns;
+    float Height;  // boat origin above the surface
+    double Load;   // expected, signed as the thrust
+    double J;      // expected propeller inertia term
+  } cases[] = {
+      {"forward", 1.0f, 0.5f, 0.0f, 1.0, 2.0},
+      {"reverse halves the load", -1.0f, 0.5f, 0.0f, -0.5, 2.0},
+      {"clutch slipping", 1.0f, 0.2f, 0.0f, 0.5, 2.0},
+      {"over the load limit", 1.0f, 0.8f, 0.0f, 1.0, -0.125},
+      {"half throttle", 0.5f, 0.5f, 0.0f, 1.0, 2.0},
+      {"propeller in the air", 1.0f, 0.5f, 1.0f, 0.0, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBuoyWorld world;
+    TPowerBoat* boat = world.AddBoat({0, 0, 0});
+    boat->GetNode()->SetPosition({0, 0, c.Height});
+    boat->GetNode()->UpdateWorld(true);
+    boat->SetThrottle(c.Throttle);
+    TBoatPropulsion& p = boat->GetPropulsion(0);
+    p.Turns = c.Turns;
+    boat->Force = Vec3Zero;
+    const float dt = 0.0125f;
+    p.Update(dt);
+
+    const double n = c.Turns;
+    const double load = std::fabs(c.Load);
+    const double drive = (1 - (1 - n) * (1 - n)) * 2 * std::fabs(c.Throttle);
+    const double drag = n * n * (k * load + 2);
+    const double turns = n + (drive - drag) / (load * c.J + 0.5) * dt;
+    EXPECT_NEAR(p.Turns, turns, 1e-5);
+    EXPECT_NEAR(boat->Force.x, 6000 * turns * c.Load, 0.05);
+    EXPECT_FLOAT_EQ(boat->Force.y, 0.0f);
+  }
 }
 
 TEST(BoatPropulsion, RudderSplitsTheThrustAboveTwoHundredths) {
@@ -271,22 +323,43 @@ TEST(PowerBoat, ForwardVelocityScale) {
   }
 }
 
-TEST(PowerBoat, BoxResistanceOpposesSideSlip) {
-  TBuoyWorld world;
-  TPowerBoat* boat = world.AddBoat({0, 0, 0});
-  boat->WaterResOffset = {0, 0, -0.5f};
-  boat->LastDt = 0.0125f;
-  boat->ComputeForces();  // gives the submerged box
-  boat->Force = Vec3Zero;
-  boat->Torque = Vec3Zero;
-  boat->SetVelocity({0, 2, 0});
-  const TVec3 before = boat->Force;
-  boat->ApplyResistance();
-  const TBuoy& b = boat->GetBuoy(0);
-  ASSERT_GT(b.SubmergedVolume, 0.00001f);
-  EXPECT_LT(boat->Force.y - before.y, -100.0f);
-  // The torque lever sits below the centre: a side force rolls the boat.
-  EXPECT_NE(boat->Torque.x, 0.0f);
+TEST(PowerBoat, BoxResistanceOnTheSubmergedBox) {
+  struct Case {
+    const char* Name;
+    bool Upgraded;
+    float MinY, MaxY;  // the side coefficients in use
+  } cases[] = {{"standard", false, 0.8f, 1.5f}, {"upgraded rudder", true, 2.0f, 3.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBuoyWorld world;
+    TBoatDesc desc = MakeSampleBoatDesc();
+    desc.RudderUpgMinWaterY = 2.0f;
+    desc.RudderUpgMaxWaterY = 3.0f;
+    desc.WaterResOffset = {0, 0, -0.5f};
+    TPowerBoat* boat = world.AddBoat({0, 0, 0}, desc);
+    EXPECT_FLOAT_EQ(boat->UpgMinWaterResistance.x, boat->MinWaterResistance.x);
+    boat->RudderUpgraded = c.Upgraded;
+    boat->LastDt = 0.0125f;
+    boat->ComputeForces();  // gives the submerged box
+    boat->SetVelocity({0, 2, 0});
+    boat->AngularVelocity = Vec3Zero;
+
+    // The buoys' own resistance alone, then with the box resistance: the difference is the box's.
+    boat->Force = boat->Torque = Vec3Zero;
+    boat->TBuoyObject::ApplyResistance();
+    const TVec3 ownForce = boat->Force, ownTorque = boat->Torque;
+    boat->Force = boat->Torque = Vec3Zero;
+    boat->ApplyResistance();
+
+    const TBuoy& b = boat->GetBuoy(0);
+    ASSERT_GT(b.SubmergedVolume, 0.00001f);
+    const float t = b.SubmergedVolume / b.HullVolume;
+    const TVec3& s = b.SubmergedBoxSize;
+    const float fy = -4.0f * s.z * s.x * (c.MinY + (c.MaxY - c.MinY) * t) * 499.0f;
+    ExpectVecNear(Vec3Sub(boat->Force, ownForce), {0, fy, 0}, 1e-2f);
+    // Torque: WaterResOffset x (F / 2); a lever below the centre rolls the boat.
+    ExpectVecNear(Vec3Sub(boat->Torque, ownTorque), {0.25f * fy, 0, 0}, 1e-2f);
+  }
 }
 
 TEST(PowerBoat, AssignParamsCopiesEnginesAndRudders) {
