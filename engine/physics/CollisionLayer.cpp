@@ -100,16 +100,16 @@ void TCollisionLayer::RebuildStaticClusters() {
 }
 
 void TCollisionLayer::ReassignDynamicShapes() {
+  // Without dynamic shapes the clusters are left as they are: empty clusters never pair.
   const int n = int(DynamicShapes.size());
-  if (n > 0) {
-    const int avg = std::max(1, n / kDynamicClusters);
-    const int count = n / 80 + 1;
-    for (int i = 0; i < count; ++i) {
-      DynamicIndex = (DynamicIndex + 1) % n;
-      TCollisionApprox* shape = DynamicShapes[size_t(DynamicIndex)];
-      shape->UpdateWorldBounds();
-      PutInCheapest(shape, DynamicClusters, avg);
-    }
+  if (n == 0) return;
+  const int avg = std::max(1, n / kDynamicClusters);
+  const int count = n / 80 + 1;
+  for (int i = 0; i < count; ++i) {
+    DynamicIndex = (DynamicIndex + 1) % n;
+    TCollisionApprox* shape = DynamicShapes[size_t(DynamicIndex)];
+    shape->UpdateWorldBounds();
+    PutInCheapest(shape, DynamicClusters, avg);
   }
   for (auto& c : DynamicClusters) c->UpdateBounds();
 }
@@ -144,7 +144,7 @@ void TCollisionLayer::TestClusterPair(TCollisionCluster& P, TCollisionCluster& Q
 
 void TCollisionLayer::TestPair(TCollisionApprox* A, TCollisionApprox* B) {
   // Sleeping pairs, and sleeping bodies against scenery, cannot start touching.
-  const bool bStatic = Simulated && B->IsStatic();
+  const bool bStatic = B->IsStatic();
   if (bStatic) {
     if (BodyAsleep(A)) return;
   } else if (BodyAsleep(A) && BodyAsleep(B)) {

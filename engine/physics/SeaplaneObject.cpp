@@ -16,8 +16,6 @@ constexpr float kStallFull = 30.0f;
 // such slow flow is negligible, so the number is held there.
 constexpr float kMinReynolds = 1.0e4f;
 
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
-
 }  // namespace
 
 void TSeaplaneObject::LoadParams(const TSeaplaneDesc& Desc) {
@@ -124,7 +122,7 @@ void TSeaplaneObject::ComputeForces() {
     const TVec3 u = WorldToLocalDir(GetPointVelocity(P.WaterRudderPos));
     if (!Vec3IsNull(u)) {
       const TVec3 N{std::sin(RudderAngle), -std::cos(RudderAngle), 0.0f};
-      AddForceAtPoint(P.WaterRudderPos, N * (Sign(P.WaterRudderPos.x) * Vec3Dot(Vec3Normalized(u), N) *
+      AddForceAtPoint(P.WaterRudderPos, N * (float(SignSingle(P.WaterRudderPos.x)) * Vec3Dot(Vec3Normalized(u), N) *
                                              P.WaterRudderArea * HalfWaterDensity * Vec3LengthSq(u)));
     }
   }

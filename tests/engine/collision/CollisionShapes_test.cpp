@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -109,6 +110,112 @@ TEST(CollisionLoad, ALoadWithoutALayerUsesLayerZero) {
   EXPECT_EQ(a->GetLayerID(), 0);
   EXPECT_EQ(b->GetLayerID(), 0);
   EXPECT_EQ(w.Layer0().StaticShapes.size(), 2u);
+}
+
+// ---- Bounding sphere -------------------------------------------------------------------------
+
+TEST(CollisionShape, BoundingSphereTakesTheSmallerOfMeanAndBoxCentre) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<TVec3, float>> spheres;
+    TVec3 centre;
+    float radius;
+  } cases[] = {
+      // The mean of a corner and its three neighbours beats the centre of their box.
+      {"simplex", {{{0, 0, 0}, 0.1f}, {{1, 0, 0}, 0.1f}, {{0, 1, 0}, 0.1f}, {{0, 0, 1}, 0.1f}},
+       {0.25f, 0.25f, 0.25f}, std::sqrt(0.6875f) + 0.1f},
+      // Two spheres on one side pull the mean away; the box centre wins.
+      {"lopsided", {{{0, 0, 0}, 1}, {{0, 0, 0}, 1}, {{10, 0, 0}, 1}}, {5, 0, 0}, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCollisionWorld w;
+    TCollisionApprox* shape = w.AddSpheres(nullptr, c.spheres);
+    EXPECT_NEAR(Vec3Distance(shape->BoundCentre, c.centre), 0.0f, 1e-5f);
+    EXPECT_NEAR(shape->BoundRadius, c.radius, 1e-5f);
+  }
+  // One box: mean and box centre agree; the radius reaches the corners.
+  TCollisionWorld w;
+  TCollisionApprox shape(w.AddNode({}), nullptr, -1);
+  TMat4 m = Mat4Identity;
+  m.SetTranslation({1, 2, 3});
+  shape.AddBox(m, {2, 2, 2});
+  shape.AddHardpoint({100, 0, 0}, Vec3ZAxis);  // hardpoints do not count
+  shape.ComputeBoundingSphere();
+  EXPECT_EQ(shape.BoundCentre, (TVec3{1, 2, 3}));
+  EXPECT_NEAR(shape.BoundRadius, std::sqrt(3.0f), 1e-5f);
+}
+
+// ---- Clusters --------------------------------------------------------------------------------
+
+TEST(CollisionClusters, BoundsCostOverlapAndEmptyCentres) {
+  TCollisionWorld w;
+  TCollisionApprox* a = w.AddSpheres(nullptr, {{{0, 0, 0}, 1}}, {0, 0, 0});
+  TCollisionApprox* b = w.AddSpheres(nullptr, {{{0, 0, 0}, 2}}, {10, 4, 0});
+  TCollisionApprox* c = w.AddSpheres(nullptr, {{{0, 0, 0}, 1}}, {13, 0, 0});
+  TCollisionApprox* d = w.AddSpheres(nullptr, {{{0, 0, 0}, 1}}, {14.5f, 0, 0});
+  for (TCollisionApprox* s : {a, b, c, d}) s->UpdateWorldBounds();
+  TCollisionCluster P, touching, apart, empty;
+  P.AddMember(a);
+  P.AddMember(b);
+  P.UpdateBounds();
+  EXPECT_EQ((std::array{P.MinX, P.MaxX, P.MinY, P.MaxY}), (std::array{-1.0f, 12.0f, -1.0f, 6.0f}));
+  EXPECT_EQ((std::array{P.SizeX, P.SizeY, P.CentreX, P.CentreY}), (std::array{13.0f, 7.0f, 5.5f, 2.5f}));
+  // (|x - cx| + |y - cy| - 2r) * (members / avg * 0.5 + 1)
+  EXPECT_FLOAT_EQ(P.Cost(0, 0, 1, 1), 12.0f);
+  EXPECT_FLOAT_EQ(P.Cost(0, 0, 1, 4), 7.5f);
+  EXPECT_THROW(P.AddMember(a), EAssertionFailed);
+  EXPECT_THROW(touching.RemoveMember(a), EAssertionFailed);
+
+  touching.AddMember(c);  // spans 12..14: meets P's edge
+  touching.UpdateBounds();
+  apart.AddMember(d);  // spans 13.5..15.5
+  apart.UpdateBounds();
+  EXPECT_TRUE(P.Overlaps(touching));
+  EXPECT_TRUE(touching.Overlaps(P));
+  EXPECT_FALSE(P.Overlaps(apart));
+  EXPECT_FALSE(empty.Overlaps(P));  // a cluster without members overlaps nothing
+  EXPECT_TRUE(P.HoldsCircle(13.0f, 0.0f, 1.0f));  // edges included
+  EXPECT_FALSE(P.HoldsCircle(13.01f, 0.0f, 1.0f));
+
+  // Emptied: a random whole-metre centre in the scene, min and max at 0, size kept.
+  SetCollisionSceneExtent(100.0f, 50.0f);
+  P.RemoveMember(a);
+  P.RemoveMember(b);
+  EXPECT_EQ(a->Cluster, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    P.UpdateBounds();
+    EXPECT_TRUE(P.CentreX >= 0 && P.CentreX < 100 && P.CentreX == std::trunc(P.CentreX)) << P.CentreX;
+    EXPECT_TRUE(P.CentreY >= 0 && P.CentreY < 50 && P.CentreY == std::trunc(P.CentreY)) << P.CentreY;
+  }
+  EXPECT_EQ((std::array{P.MinX, P.MaxX, P.MinY, P.MaxY}), (std::array{0.0f, 0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ((std::array{P.SizeX, P.SizeY}), (std::array{13.0f, 7.0f}));
+  SetCollisionSceneExtent(0.0f, 0.0f);
+  P.UpdateBounds();
+  EXPECT_EQ((std::array{P.CentreX, P.CentreY}), (std::array{0.0f, 0.0f}));
+}
+
+TEST(CollisionClusters, RoundRobinPlacesNDiv80PlusOneShapesPerStep) {
+  for (int n : {2, 81}) {
+    SCOPED_TRACE(n);
+    TCollisionWorld w;
+    std::vector<TCollisionApprox*> shapes;
+    for (int i = 0; i < n; ++i) {
+      // The first two overlap; the rest lie far apart.
+      const TVec3 at = i < 2 ? TVec3{0, 0, 1.5f * float(i)} : TVec3{float(10 * i), 0, 0};
+      shapes.push_back(w.AddSpheres(w.AddBody(at), {{{0, 0, 0}, 1}}));
+    }
+    w.Detect();
+    int placed = 0;
+    for (TCollisionApprox* s : shapes) placed += s->Cluster != nullptr;
+    EXPECT_EQ(placed, n / 80 + 1);
+    EXPECT_EQ(w.Layer0().DynamicIndex, n / 80 + 1);
+    EXPECT_EQ(shapes[0]->Cluster, nullptr);  // the round robin starts at the second shape
+    // The overlapping pair is tested only once both are placed.
+    EXPECT_EQ(w.Solver->GetContactCount(), 0);
+    while (shapes[0]->Cluster == nullptr) w.Detect();
+    EXPECT_EQ(w.Solver->GetContactCount(), 1);
+  }
 }
 
 // ---- Layers ----------------------------------------------------------------------------------

@@ -83,6 +83,16 @@ TEST(PhysicalObjectFactory, ValuesReachTheBodies) {
   EXPECT_EQ(s->BuoyCount, 2);
 }
 
+TEST(PhysicalObjectFactory, BuoyObjectWithoutBuoysKeepsDefaultDampingAndSinks) {
+  TCollisionWorld w;
+  auto body = CreatePhysicalObject(w.AddNode({0, 0, 0}), CollisionData("buoyobject_bare.phys"));
+  EXPECT_TRUE(Is<TBuoyObject>(body.get()));
+  EXPECT_EQ(body->BuoyCount, 0);
+  EXPECT_EQ(body->WaterAngularDamping, (TVec3{1, 1, 1}));
+  for (int i = 0; i < 40; ++i) w.Solver->Step(0.0125);
+  EXPECT_LT(body->GetNode()->GetPosition().z, -0.5f);
+}
+
 TEST(PhysicalObjectFactory, BadTypesAndNodesAreRefused) {
   TCollisionWorld w;
   try {
@@ -158,10 +168,83 @@ TEST(OtherObjects, RocketHalvesItsVelocityWhenItFirstGetsWet) {
   EXPECT_EQ(rocket->Velocity, (TVec3{5, 0, -2}));
 }
 
+TEST(OtherObjects, RocketInTheAirFeelsDragOnItsHullBoxAndTail) {
+  // Hull box 2 x 0.4 x 0.4 about the origin: face areas (0.16, 0.8, 0.8), tail at (-1, 0, 0).
+  struct Case {
+    TVec3 velocity;
+    TVec3 force;
+    TVec3 torque;
+  } cases[] = {
+      {{10, 0, 0}, {-0.16f * 0.05f * 100 * 0.6f, 0, -40 * 9.8f}, {0, 0, 0}},
+      // Centre 0.8 * 2 * 100 * 0.6 = 96, tail 0.8 * 100 * 1.12 * 0.6 = 53.76 (turning the tail up).
+      {{0, 0, -10}, {0, 0, -392 + 96 + 53.76f}, {0, 53.76f, 0}},
+      {{0, 0, 0}, {0, 0, -392}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.velocity.x << "," << c.velocity.z);
+    TCollisionWorld w;
+    auto body = CreatePhysicalObject(w.AddNode({0, 0, 50}), CollisionData("rocket.phys"));
+    auto* rocket = static_cast<TRocket*>(body.get());
+    rocket->SetVelocity(c.velocity);
+    rocket->AngularVelocity = {0.5f, 0, 0};  // a roll moves neither point
+    rocket->LastDt = 0.0125f;
+    rocket->ComputeForces();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(rocket->Force[i], c.force[i], 1e-3f) << i;
+      EXPECT_NEAR(rocket->Torque[i], c.torque[i], 1e-3f) << i;
+    }
+    EXPECT_EQ(rocket->AngularVelocity, (TVec3{0.5f, 0, 0}));  // no spin damping in flight
+    EXPECT_FALSE(rocket->InWater);
+  }
+}
+
+TEST(OtherObjects, TorpedoFinsKeepDepthAndCourse) {
+  // The fins' forces are what a launched torpedo adds to a plain buoy object of the same values.
+  struct Case {
+    float z;
+    TVec3 velocity;
+    TVec3 force;
+    TVec3 torque;
+  } cases[] = {
+      // 1.5 m below the running depth: b = 0.5 * 0.075; F = -b * 0.05 * 499 * 100 at the tail.
+      {-2.0f, {10, 0, 0}, {0, 0, -93.5625f}, {0, -93.5625f, 0}},
+      // At the running depth, sliding sideways: the yaw fin pushes the tail back.
+      {-0.5f, {10, 2, 0}, {0, -49.9f * std::sqrt(104.0f), 0}, {0, 0, 49.9f * std::sqrt(104.0f)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    TCollisionWorld w;
+    auto body = CreatePhysicalObject(w.AddNode({0, 0, c.z}), CollisionData("torpedo.phys"));
+    auto* torpedo = static_cast<TTorpedoObject*>(body.get());
+    TXmlDocument doc;
+    TBuoyObject plain(w.AddNode({0, 0, c.z}));
+    plain.LoadParams(LoadPhysicalObjectDocument(doc, CollisionData("torpedo.phys")).Torpedo().Desc());
+    for (TBuoyObject* b : {static_cast<TBuoyObject*>(torpedo), &plain}) {
+      b->SetVelocity(c.velocity);
+      b->LastDt = 0.0125f;
+      for (int step = 0; step < 2; ++step) {  // the first step under water ends the launch
+        b->Force = b->Torque = Vec3Zero;
+        b->ComputeForces();
+      }
+    }
+    EXPECT_FALSE(torpedo->Launched);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(torpedo->Force[i] - plain.Force[i], c.force[i], 0.05f) << i;
+      EXPECT_NEAR(torpedo->Torque[i] - plain.Torque[i], c.torque[i], 0.05f) << i;
+    }
+  }
+}
+
 TEST(OtherObjects, TorpedoInTheAirStaysLaunchedWithoutWaterResistance) {
   TCollisionWorld w;
   auto body = CreatePhysicalObject(w.AddNode({0, 0, 5}), CollisionData("torpedo.phys"));
   auto* torpedo = static_cast<TTorpedoObject*>(body.get());
+  // Not even the dry spin damping of a buoy object.
+  torpedo->AngularVelocity = {0, 0, 1};
+  torpedo->LastDt = 0.0125f;
+  torpedo->ComputeForces();
+  EXPECT_EQ(torpedo->AngularVelocity, (TVec3{0, 0, 1}));
+  torpedo->AngularVelocity = Vec3Zero;
   torpedo->SetVelocity({20, 0, 0});
   for (int i = 0; i < 10; ++i) w.Solver->Step(0.0125);
   EXPECT_TRUE(torpedo->Launched);
