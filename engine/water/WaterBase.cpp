@@ -77,8 +77,9 @@ void TWaterBase::LoadWaveFrames(const std::string& FileName, int GridSizeValue, 
 
 float TWaterBase::WakeTerm(float x, float y) const {
   if (WakeImage_.empty()) return 0.0f;
-  const double cv = WakeImageSize * (static_cast<double>(x) - (WaterFocusPoint.x - WakeImageExtent / 2)) / WakeImageExtent;
-  const double rv = WakeImageSize * (static_cast<double>(y) - (WaterFocusPoint.y - WakeImageExtent / 2)) / WakeImageExtent;
+  const double half = WakeImageExtent / 2.0;
+  const double cv = WakeImageSize * (static_cast<double>(x) - (WaterFocusPoint.x - half)) / WakeImageExtent;
+  const double rv = WakeImageSize * (static_cast<double>(y) - (WaterFocusPoint.y - half)) / WakeImageExtent;
   // Ceil(v) lies in 0..255 exactly when -1 < v <= 255; NaN fails both tests.
   if (!(cv > -1.0 && cv <= WakeImageSize - 1) || !(rv > -1.0 && rv <= WakeImageSize - 1)) return 0.0f;
   const int c = static_cast<int>(std::ceil(cv));
@@ -152,17 +153,20 @@ void TWaterBase::Animate(double FrameTime) {
   if (!std::isfinite(FrameTime)) return;
   Drift = static_cast<float>(Drift + FrameTime * DriftSpeed);
   for (size_t i = 0; i < Phase.size(); ++i) {
-    double phase = Phase[i] + FrameTime * PhaseSpeed[i];
+    // The phase is stored in single precision first; the wrap takes the fraction of that value.
+    float phase = static_cast<float>(Phase[i] + FrameTime * PhaseSpeed[i]);
     if (!std::isfinite(phase)) {
-      phase = 0.0;
+      phase = 0.0f;
     } else if (std::floor(phase) >= FrameCount) {
-      // Keep only the fraction: the loop runs on through frame 0.
-      phase = phase - std::trunc(phase);
-    } else if (phase < 0.0 && FrameCount >= 1) {
-      // Running backwards (a negative speed or step): wrap into [0, FrameCount).
-      phase = phase - FrameCount * std::floor(phase / FrameCount);
+      // Keep only the fraction (not phase - FrameCount): the loop runs on through frame 0.
+      phase = FracSingle(phase);
+    } else if (phase < 0.0f && FrameCount >= 1) {
+      // Running backwards (a negative speed or step): wrap into [0, FrameCount) so the
+      // phase stays small and the frame index non-negative.
+      phase = static_cast<float>(phase - FrameCount * std::floor(static_cast<double>(phase) / FrameCount));
+      if (phase >= static_cast<float>(FrameCount)) phase = 0.0f;
     }
-    Phase[i] = static_cast<float>(phase);
+    Phase[i] = phase;
   }
 }
 

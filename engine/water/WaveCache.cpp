@@ -68,14 +68,15 @@ void SmoothWaveFrame(std::vector<float>& Map, int GridSize, float Weight) {
     // Only a coordinate equal to N can occur; it wraps to 0.
     if (x == n) x = 0;
     if (y == n) y = 0;
-    return Map[static_cast<size_t>(x + y * n)];
+    return static_cast<double>(Map[static_cast<size_t>(x + y * n)]);
   };
+  // Pair sums and halvings of floats are exact in double, so the average is rounded once.
   std::vector<float> half(static_cast<size_t>(b) * b);
   for (int v = 0; v < b; ++v)
     for (int u = 0; u < b; ++u) {
-      const float top = (at(2 * u, 2 * v) + at(2 * u + 1, 2 * v)) / 2.0f;
-      const float bottom = (at(2 * u, 2 * v + 1) + at(2 * u + 1, 2 * v + 1)) / 2.0f;
-      half[static_cast<size_t>(u + v * b)] = (top + bottom) / 2.0f;
+      const double top = (at(2 * u, 2 * v) + at(2 * u + 1, 2 * v)) / 2.0;
+      const double bottom = (at(2 * u, 2 * v + 1) + at(2 * u + 1, 2 * v + 1)) / 2.0;
+      half[static_cast<size_t>(u + v * b)] = static_cast<float>((top + bottom) / 2.0);
     }
   for (int v = 0; v < b; ++v)
     for (int u = 0; u < b; ++u) {

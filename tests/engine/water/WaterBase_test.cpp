@@ -143,7 +143,9 @@ TEST_F(HandBuiltWater, WakeTermAroundTheFocusPoint) {
 
 TEST_F(HandBuiltWater, AnimateKeepsOnlyTheFractionPastTheLastFrame) {
   water.Render(0.3);  // channel 0: 3.6 frames, channel 1: 6, channel 2: 0.9
-  EXPECT_FLOAT_EQ(water.Phase[0], 0.6f);  // not 1.6: the whole frames are dropped
+  // Not 1.6: the whole frames are dropped. The fraction is that of the stored single-precision
+  // phase 3.6f, not the single nearest to 0.6.
+  EXPECT_EQ(water.Phase[0], 3.6f - 3.0f);
   EXPECT_NEAR(water.Phase[1], 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(water.Phase[2], 0.9f);
   EXPECT_FLOAT_EQ(water.Drift, 0.003f);
@@ -162,6 +164,11 @@ TEST_F(HandBuiltWater, AnimateKeepsOnlyTheFractionPastTheLastFrame) {
   water.Phase[0] = 0.6f;
   water.Animate(0.1);
   EXPECT_NEAR(water.Phase[0], 1.4f, 1e-6f);
+  // A step just below 0 would round to FrameCount itself when wrapped; it lands on frame 0.
+  water.Phase[0] = 0.0f;
+  water.PhaseSpeed[0] = -1e-7f;
+  water.Animate(0.01);
+  EXPECT_EQ(water.Phase[0], 0.0f);
 
   water.PhaseSpeed[0] = 12.0f;
   for (int i = 0; i < 1000; ++i) {
