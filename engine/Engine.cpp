@@ -140,7 +140,7 @@ void TEngine::CheckGLCapabilities() {
     ConsoleLog("ObjectRenderer", "unknown GL version string format!");
     glMinor_ = 2;
   }
-  if (glMinor_ < 2 && glMajor_ == 1) throw EEngineError("Uncompatible OpenGL version!");
+  if (!GLVersionSupported(glMajor_, glMinor_)) throw EEngineError("Uncompatible OpenGL version!");
 
   TGLCaps& caps = GLCaps();
   if (caps.EXT_swap_control)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cctype>
 
+#include "core/Console.h"
 #include "platform/Exception.h"
 
 static bool LeadingInt(const std::string& field, int& value) {
@@ -71,9 +72,11 @@ std::vector<int> ProbeMultisampleCounts() {
 
 TGLContext::TGLContext(SDL_Window* window) : window_(window), context_(nullptr) {
   context_ = SDL_GL_CreateContext(window);
-  if (!context_)
-    throw EEngineError(std::string("TEngine.CreateGLContext: Unable to find an acceptable pixel format. ") +
-                       SDL_GetError());
+  if (!context_) {
+    // The driver's own reason goes to the log; the error keeps its fixed text.
+    ConsoleLog("Engine", std::string("SDL_GL_CreateContext: ") + SDL_GetError());
+    throw EEngineError("TEngine.CreateGLContext: Unable to find an acceptable pixel format. ");
+  }
 }
 
 TGLContext::~TGLContext() {

@@ -12,6 +12,10 @@ struct SDL_Window;
 // the leading digits of the first two dot-separated fields. False when either has no digit.
 bool ParseGLVersion(const std::string& text, int& major, int& minor);
 
+// Versions 1.0 and 1.1 are refused; anything else, including an unreadable text (then
+// read as minor 2), is accepted.
+inline bool GLVersionSupported(int major, int minor) { return !(major == 1 && minor < 2); }
+
 // The sample count for a wanted count: from the largest supported count down to the second,
 // the first not greater than the wanted one; otherwise the smallest. `supported` is rising.
 int ChooseMultisampleCount(const std::vector<int>& supported, int wanted);

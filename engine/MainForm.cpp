@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include "engine/Engine.h"
+#include "engine/GLContext.h"
+#include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
@@ -52,6 +54,12 @@ void TMainForm::StopTimer() {
 
 void TMainForm::Create(const TWindowSettings& settings) {
   settings_ = settings;
+  // Forms belong to the application object: its video layer must be up before the surface
+  // format can be set.
+  Application().Initialize();
+  // The surface format is fixed when the window is made: ask for the engine's (RGBA8, depth 24,
+  // stencil 8, no multisampling) now; a multisample format makes the window anew.
+  SetGLWindowAttributes(0);
   MakeWindow();
 }
 
@@ -77,9 +85,20 @@ void TMainForm::MakeWindow() {
 
 void TMainForm::RecreateWindow() {
   StopTimer();
-  if (window_) SDL_DestroyWindow(window_);
+  // The new window first: with no GL window left, SDL would unload the GL driver and load it
+  // again for the new one.
+  SDL_Window* old = window_;
+  const bool shown = old && (SDL_GetWindowFlags(old) & SDL_WINDOW_SHOWN) != 0;
   window_ = nullptr;
-  MakeWindow();
+  try {
+    MakeWindow();
+  } catch (...) {
+    window_ = old;
+    throw;
+  }
+  if (old) SDL_DestroyWindow(old);
+  // The form stays as visible as it was, with its timer.
+  if (shown) Show();
 }
 
 void TMainForm::Show() {

@@ -44,16 +44,29 @@ void InitializeUnits() {
 TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(options.buildLabel) {
   ENGINE_ASSERT(gRoot == nullptr);
   gRoot = this;
-  Application().SetMessageHook([this](const SDL_Event& e, bool& handled) { AppMessage(e, handled); });
-  fileServices_ = std::make_unique<TFileServices>("FS.ini", options.basePath);
-  console_ = std::make_unique<TConsole>(true);
-  inputManager_ = std::make_unique<TInputManager>();
-  systemIni_ = std::make_unique<TIniFile>(fileServices_->UserFile("System.ini"));
-  if (devel_) developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
-  LogBuild();
+  try {
+    Application().SetMessageHook([this](const SDL_Event& e, bool& handled) { AppMessage(e, handled); });
+    fileServices_ = std::make_unique<TFileServices>("FS.ini", options.basePath);
+    console_ = std::make_unique<TConsole>(true);
+    inputManager_ = std::make_unique<TInputManager>();
+    systemIni_ = std::make_unique<TIniFile>(fileServices_->UserFile("System.ini"));
+    if (devel_) developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
+    LogBuild();
+  } catch (...) {
+    // A root that failed to start leaves nothing pointing at it.
+    Application().SetMessageHook(nullptr);
+    gRoot = nullptr;
+    throw;
+  }
 }
 
 TRoot::~TRoot() {
+  // The application object may outlive the root (tests): nothing of the root stays installed.
+  if (HasApplication()) {
+    Application().SetMessageHook(nullptr);
+    Application().SetIdleHandler(nullptr);
+    if (formHandlerId_) Application().RemoveEventHandler(formHandlerId_);
+  }
   engine_.reset();
   mainForm_.reset();
   if (gRoot == this) gRoot = nullptr;
@@ -66,8 +79,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
   mainForm_ = std::move(mainForm);
   mainForm_->Create(TWindowSettings::Read(*systemIni_, ExecutableTitle()));
   TMainForm* form = mainForm_.get();
-  Application().AddEventHandler([form](const SDL_Event& e) { form->HandleEvent(e); });
-  inputManager_->MouseReader().SetSource(std::make_unique<TSdlCursorSource>(form->Window()));
+  formHandlerId_ = Application().AddEventHandler([form](const SDL_Event& e) { form->HandleEvent(e); });
 
   std::string engineIniPath = fileServices_->UserFile("Engine.ini");
   idleHost_ = std::make_unique<TApplicationIdleHost>();
@@ -79,6 +91,8 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
     std::_Exit(1);
   }
   engine_->Initialize(form);
+  // Only now is the window final: a multisample surface makes it anew.
+  inputManager_->MouseReader().SetSource(std::make_unique<TSdlCursorSource>(form->Window()));
   engine_->UpdateViewport();
   Randomize();
   if (runManager_) runManager_->Initialize();

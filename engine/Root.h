@@ -70,6 +70,7 @@ private:
   std::unique_ptr<TMainForm> mainForm_;
   std::unique_ptr<TEngine> engine_;
   std::unique_ptr<class TApplicationIdleHost> idleHost_;
+  int formHandlerId_ = 0;
   bool devel_;
   std::string buildLabel_;
 };

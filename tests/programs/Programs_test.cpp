@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ struct RunResult {
   int signal = 0;
 };
 
-// Starts the program with its base folder pointed at `folder`; when `runFor` is given, waits
+// Starts the program with its base folder pointed at `folder`; with `terminate`, waits
 // until the log shows the frame loop running, lets it run, then sends SIGTERM.
 RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate) {
   std::string exe = std::string(TEST_DIST_DIR) + "/" + name;
@@ -131,27 +132,43 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   const std::string build = name == "Pellucivar" ? "System: Build apr 2008" : "System: Build apr 29. 2008";
   std::string missing;
   EXPECT_TRUE(InOrder(log,
-                      {build, "Engine: Starting, GraphicVersion=", "Engine: Starting, PhysicsVersion=",
-                       "Engine: Starting, SoundVersion=", "ObjectRenderer: Renderer: ", "ObjectRenderer: GL version=",
-                       "Engine: Run "},
+                      {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
+                       "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
+                       "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
+                       "ObjectRenderer: GL version=", "Engine: Run "},
                       missing))
       << "missing " << missing << " in\n"
       << log;
   EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
 }
 
-TEST_P(Programs, MissingEngineIniEndsWithExitCodeOneAndACrashCopy) {
-  const std::string name = GetParam();
-  ProgramFolder folder(name + "-noini");
-  fs::remove(folder.Root() / "user" / "Engine.ini");
+// A settings file missing from the user folder ends the program with exit code 1, the
+// "File not found" line in the log and a copy of the log.
+class MissingSettings : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
+  const std::string name = std::get<0>(GetParam());
+  const std::string file = std::get<1>(GetParam());
+  ProgramFolder folder(name + "-no-" + file);
+  fs::remove(folder.Root() / "user" / file);
   RunResult r = RunProgram(name, folder.Root(), false);
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 1);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
-  EXPECT_NE(log.find("File not found: Engine.ini"), std::string::npos) << log;
+  EXPECT_NE(log.find("File not found: " + file), std::string::npos) << log;
   EXPECT_NE(log.find("Unhandled exception: "), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+  // Nothing ran past the failed step.
+  EXPECT_EQ(log.find("Engine: Run "), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(All, MissingSettings,
+                         ::testing::Combine(::testing::Values("Brisalune", "Tessaloure", "Pellucivar"),
+                                            ::testing::Values("Engine.ini", "System.ini")),
+                         [](const auto& info) {
+                           std::string file = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param)) + "_" + file.substr(0, file.find('.'));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(All, Programs, ::testing::Values("Brisalune", "Tessaloure", "Pellucivar"),
                          [](const auto& info) { return std::string(info.param); });

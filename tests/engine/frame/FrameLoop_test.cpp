@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
 #include "platform/Exception.h"
@@ -195,6 +196,13 @@ TEST_F(FrameLoop, RenderPhaseOrder) {
   engine_->OnRender = [&](TEngine&, double) { trace.push_back("render-hook"); };
   engine_->OnBeforeFrame = [&](TEngine&, double) { trace.push_back("before"); };
   engine_->OnAfterFrame = [&](TEngine&, double) { trace.push_back("after"); };
+  struct Overlay : IEngineOverlay {
+    std::vector<std::string>* trace;
+    void Render() override { trace->push_back("gui"); }
+  } overlay;
+  overlay.trace = &trace;
+  engine_->SetOverlay(&overlay);
+  engine_->OnRenderScene = [&](TEngine&) { trace.push_back("scene"); };
   engine_->SetScene(std::make_unique<TScene>());
   clock_->now = 1000000;
   bool done = false;
@@ -202,9 +210,28 @@ TEST_F(FrameLoop, RenderPhaseOrder) {
   trace.clear();
   clock_->Advance(0.0125);
   engine_->IdleHandler(done);
-  const std::vector<std::string> expected = {"before",       "logic",      "logic-list", "physics-list",
-                                             "frame-list", "render-hook", "after"};
+  // Without a camera the scene passes are skipped; the GUI is still drawn.
+  const std::vector<std::string> expected = {"before",     "logic",       "logic-list", "physics-list",
+                                             "frame-list", "render-hook", "gui",        "after"};
   EXPECT_EQ(trace, expected);
+  TCamera camera("Camera");
+  engine_->SetCamera(&camera);
+  trace.clear();
+  clock_->Advance(0.0125);
+  engine_->IdleHandler(done);
+  const std::vector<std::string> withCamera = {"before",     "logic",       "logic-list", "physics-list",
+                                               "frame-list", "render-hook", "scene",      "gui",
+                                               "after"};
+  EXPECT_EQ(trace, withCamera);
+  // GUI-only mode draws the GUI alone: no physics, no frame list, no render hook.
+  engine_->guiOnly = true;
+  trace.clear();
+  clock_->Advance(0.0125);
+  engine_->IdleHandler(done);
+  const std::vector<std::string> guiOnly = {"before", "logic", "logic-list", "gui", "after"};
+  EXPECT_EQ(trace, guiOnly);
+  engine_->SetCamera(nullptr);
+  engine_->SetOverlay(nullptr);
   engine_->TimeManager()->Clear();
 }
 
@@ -256,6 +283,98 @@ TEST_F(FrameLoop, WaitModeRunsLogicThroughTheCallbackAndAsksToWait) {
   EXPECT_NEAR(logic[2], 0.01, 1e-9);
   EXPECT_EQ(engine_->LogicAccumulator(), 0.0);
   EXPECT_TRUE(done);
+}
+
+}  // namespace
+
+#include "engine/MainForm.h"
+#include "engine/scene/Camera.h"
+
+namespace {
+
+TEST_F(FrameLoop, ViewportSetsTheCameraAspectAndHeightZeroIsSurvived) {
+  TCamera camera("Camera");
+  engine_->SetViewport(0, 0, 640, 480);
+  engine_->SetCamera(&camera);
+  EXPECT_FLOAT_EQ(camera.GetAspect(), 640.0f / 480.0f);
+  // A new viewport refreshes the aspect of the camera already set.
+  // Height 0 hands the camera aspect 0, which it refuses: the projection stays finite.
+  engine_->SetViewport(0, 0, 300, 0);
+  EXPECT_TRUE(std::isfinite(camera.GetAspect()));
+  EXPECT_GT(camera.GetAspect(), 0.0f);
+  engine_->SetViewport(0, 0, 100, 50);
+  EXPECT_FLOAT_EQ(camera.GetAspect(), 2.0f);
+  engine_->SetCamera(nullptr);
+  EXPECT_EQ(engine_->Camera(), nullptr);
+  // Without a render control there is nothing to size the viewport from.
+  engine_->UpdateViewport();
+  EXPECT_EQ(engine_->ViewportWidth(), 100);
+}
+
+TEST_F(FrameLoop, StartLoadingWithoutAnEventIsAProgrammingError) {
+  try {
+    engine_->StartLoading(nullptr);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("TEngine.StartLoading: OnLoadEvent must be assigned."), std::string::npos);
+  }
+  EXPECT_FALSE(engine_->LoadPending());
+  // A pending load wins over anything asked afterwards, even a request without an event.
+  host_.SetIdleHandler([this](bool& d) { engine_->IdleHandler(d); });
+  engine_->StartLoading([] {});
+  EXPECT_NO_THROW(engine_->StartLoading(nullptr));
+}
+
+TEST_F(FrameLoop, StopFreesTheSceneAndResetsTheTiming) {
+  engine_->SetScene(std::make_unique<TScene>());
+  clock_->now = 1000000;
+  bool done = false;
+  engine_->IdleHandler(done);
+  clock_->Advance(0.3);
+  engine_->IdleHandler(done);
+  EXPECT_GT(engine_->FrameTime(), 0.0);
+  engine_->Stop();
+  EXPECT_EQ(engine_->Scene(), nullptr);
+  EXPECT_EQ(engine_->FrameTime(), 0.0);
+  EXPECT_EQ(engine_->LogicAccumulator(), 0.0);
+  EXPECT_EQ(engine_->PhysicsAccumulator(), 0.0);
+  EXPECT_EQ(engine_->MomentaryFrameRate(), 0.0);
+}
+
+TEST(WindowSettings, ReadTable) {
+  struct Case {
+    const char* ini;
+    int x, y, width, height;
+    const char* title;
+    bool hideCursor, fullscreen;
+  };
+  const Case cases[] = {
+      {"", 0, 0, 640, 480, "Default", false, false},
+      {"[WindowSettings]\nPositionX=10\nPositionY=0\n", 10, 0, 640, 480, "Default", false, false},
+      {"[WindowSettings]\nWidth=800\nHeight=600\nTitle=Race\nHideCursor=1\nFullscreen=1\n", 0, 0, 800, 600, "Race",
+       true, true},
+      // A window needs a size: nonsense falls back to the default instead of failing later.
+      {"[WindowSettings]\nWidth=0\nHeight=-5\n", 0, 0, 640, 480, "Default", false, false},
+  };
+  const std::string path = std::string(TEST_BINARY_DIR) + "/window-settings-test.ini";
+  for (const Case& c : cases) {
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.ini, f);
+      std::fclose(f);
+    }
+    TIniFile ini(path);
+    TWindowSettings s = TWindowSettings::Read(ini, "Default");
+    EXPECT_EQ(s.positionX, c.x) << c.ini;
+    EXPECT_EQ(s.positionY, c.y) << c.ini;
+    EXPECT_EQ(s.width, c.width) << c.ini;
+    EXPECT_EQ(s.height, c.height) << c.ini;
+    EXPECT_EQ(s.title, c.title) << c.ini;
+    EXPECT_EQ(s.hideCursor, c.hideCursor) << c.ini;
+    EXPECT_EQ(s.fullscreen, c.fullscreen) << c.ini;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -26,6 +26,20 @@ TEST(GLVersion, ParseTable) {
   }
 }
 
+TEST(GLVersion, OnlyOneZeroAndOneOneAreRefused) {
+  struct Case {
+    const char* text;
+    bool supported;
+  };
+  const Case cases[] = {{"1.1.0", false}, {"1.0", false}, {"1.2.1", true}, {"1.5", true},
+                        {"2.0 Mesa", true}, {"4.5 (Compatibility Profile) Mesa 22.3.6", true}, {"garbage", true}};
+  for (const Case& c : cases) {
+    int major = 0, minor = 0;
+    if (!ParseGLVersion(c.text, major, minor)) minor = 2;  // what the engine does with an unreadable text
+    EXPECT_EQ(GLVersionSupported(major, minor), c.supported) << c.text;
+  }
+}
+
 TEST(Multisample, ChoiceTable) {
   struct Case {
     std::vector<int> supported;
