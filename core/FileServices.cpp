@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "platform/TextCase.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,12 +19,6 @@ TFileServices* g_fileServices = nullptr;
 std::string WithTrailingSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 enum class Kind { None, File, Folder, Other };
@@ -130,7 +125,7 @@ const TFileServices::Listing& TFileServices::ListingOf(const std::string& folder
       if (name == "." || name == "..") continue;
       // Names that differ only in letter case: the first in byte order wins, whatever the
       // order the folder lists them in.
-      auto [slot, inserted] = listing.emplace(AsciiLower(name), name);
+      auto [slot, inserted] = listing.emplace(LowerCase(name), name);
       if (!inserted && name < slot->second) slot->second = name;
     }
     ::closedir(dir);
@@ -154,7 +149,7 @@ std::string TFileServices::ResolveFolder(const std::string& folder) {
     bool parentFound = !resolvedParent.empty() || parent.empty();
     if (parentFound && !name.empty() && name != "." && name != "..") {
       const Listing& listing = ListingOf(resolvedParent);
-      auto hit = listing.find(AsciiLower(name));
+      auto hit = listing.find(LowerCase(name));
       if (hit != listing.end() && KindOf(resolvedParent + hit->second) == Kind::Folder)
         resolved = resolvedParent + hit->second + "/";
     }
@@ -184,7 +179,7 @@ std::string TFileServices::ResolvePath(const std::string& path) {
   std::string candidate = resolvedFolder + name;
   if (KindOf(candidate) == Kind::File) return candidate;
   const Listing& listing = ListingOf(resolvedFolder);
-  auto hit = listing.find(AsciiLower(name));
+  auto hit = listing.find(LowerCase(name));
   if (hit == listing.end()) return {};
   candidate = resolvedFolder + hit->second;
   return KindOf(candidate) == Kind::File ? candidate : std::string();

@@ -257,41 +257,35 @@ void TEngine::IdleHandler(bool& done) {
   if (OnAfterFrame) OnAfterFrame(*this, frameTime_);
   if (context_) context_->Swap();
   done = false;
-  if (loadSwitchPending_) {
-    loadSwitchPending_ = false;
-    host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });
-    done = false;
-  }
+  SwitchToLoadIfPending(done);
+}
+
+// A load requested during this idle call takes over the next one.
+void TEngine::SwitchToLoadIfPending(bool& done) {
+  if (!loadSwitchPending_) return;
+  loadSwitchPending_ = false;
+  host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });
+  done = false;
 }
 
 // Draws one frame per message and then waits: logic runs through the callback alone.
 void TEngine::IdleHandlerWaiting(bool& done) {
   if (OnLogicStep) {
     UpdateFrameTimer();
-    while (logicAccumulator_ > kLogicThreshold) {
-      OnLogicStep(*this, kLogicStep);
-      logicAccumulator_ -= kLogicStep;
-    }
-    if (logicAccumulator_ > kRemainderThreshold) OnLogicStep(*this, logicAccumulator_);
+    ConsumeLogicTime([this](double dt) { OnLogicStep(*this, dt); });
     logicAccumulator_ = 0;
   }
   ClearBuffers(clearMask_);
   if (scene_ || guiOnly) RenderPhase();
   if (context_) context_->Swap();
   done = true;
-  if (loadSwitchPending_) {
-    loadSwitchPending_ = false;
-    host_->SetIdleHandler([this](bool& d) { LoadIdleHandler(d); });
-    done = false;
-  }
+  SwitchToLoadIfPending(done);
 }
 
-void TEngine::LogicSteps() {
-  auto step = [this](double dt) {
-    if (OnLogicStep) OnLogicStep(*this, dt);
-    UpdateSound(dt);
-    if (timeManager_) timeManager_->Update(1, static_cast<float>(dt));
-  };
+// Whole logic steps while the accumulator exceeds one step (by a margin), then one remainder
+// step when more than a trace is left; a trace stays for the next frame.
+template <class Step>
+void TEngine::ConsumeLogicTime(const Step& step) {
   while (logicAccumulator_ > kLogicThreshold) {
     step(kLogicStep);
     logicAccumulator_ -= kLogicStep;
@@ -300,6 +294,14 @@ void TEngine::LogicSteps() {
     step(logicAccumulator_);
     logicAccumulator_ = 0;
   }
+}
+
+void TEngine::LogicSteps() {
+  ConsumeLogicTime([this](double dt) {
+    if (OnLogicStep) OnLogicStep(*this, dt);
+    UpdateSound(dt);
+    if (timeManager_) timeManager_->Update(1, static_cast<float>(dt));
+  });
 }
 
 void TEngine::UpdateSound(double) {

@@ -125,6 +125,9 @@ private:
   void CheckGLCapabilities();
   void RenderScene();
   void IdleHandlerWaiting(bool& done);
+  void SwitchToLoadIfPending(bool& done);
+  template <class Step>
+  void ConsumeLogicTime(const Step& step);
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);

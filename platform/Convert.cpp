@@ -1,4 +1,5 @@
 #include "platform/Convert.h"
+#include "platform/TextCase.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,15 +15,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
 }
 
 [[noreturn]] void RaiseConvert(const char* what, std::string_view text) {
@@ -271,11 +263,11 @@ std::string FloatToStr(double value) {
 
 bool TryStrToBool(std::string_view text, bool& value) {
   std::string_view s = Trim(text);
-  if (EqualNoCase(s, "true")) {
+  if (SameText(s, "true")) {
     value = true;
     return true;
   }
-  if (EqualNoCase(s, "false")) {
+  if (SameText(s, "false")) {
     value = false;
     return true;
   }

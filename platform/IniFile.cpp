@@ -8,6 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -19,15 +20,8 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  return SameText(Trim(a), Trim(b));
 }
 
 std::string Unquote(std::string_view v) {

@@ -10,17 +10,16 @@
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace {
 
 const std::string kNoFile = "<memory>";
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsUtf8Name(std::string_view encoding) {
   std::string e;
   for (char c : encoding)
-    if (c != '-' && c != '_') e += Lower(c);
+    if (c != '-' && c != '_') e += AsciiLower(c);
   return e.empty() || e == "utf8";
 }
 

@@ -57,6 +57,7 @@ inline TMat3 Mat3Multiply(const TMat3& A, const TMat3& B) { TMat3 C; Mat3Multipl
 void Vec4Transform(const TVec4& v, const TMat4& M, TVec4& r);
 // r := v * M.
 void Vec3MulMat3(const TVec3& v, const TMat3& M, TVec3& r);
+inline TVec3 Vec3MulMat3(const TVec3& v, const TMat3& M) { TVec3 r; Vec3MulMat3(v, M, r); return r; }
 // r := v * upper-left 3x3 of M (a direction: no translation).
 void Vec3TransformNormal(const TVec3& v, const TMat4& M, TVec3& r);
 // r := ((v, 1) * M).xyz (a point: the translation applies, w ignored).

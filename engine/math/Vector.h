@@ -86,6 +86,7 @@ inline float FloatLerp(float A, float B, float T) { return A + (B - A) * T; }
 inline void Vec3Lerp(const TVec3& a, const TVec3& b, TVec3& r, float t) {
   r = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
+inline TVec3 Vec3Lerp(const TVec3& a, const TVec3& b, float t) { TVec3 r; Vec3Lerp(a, b, r, t); return r; }
 inline void Vec4Lerp(const TVec4& a, const TVec4& b, TVec4& r, float t) {
   r = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
 }

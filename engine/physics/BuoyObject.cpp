@@ -8,19 +8,9 @@
 #include "engine/water/WaterBase.h"
 #include "platform/Assert.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-TVec3 Lerp(const TVec3& a, const TVec3& b, float t) {
-  TVec3 r;
-  Vec3Lerp(a, b, r, t);
-  return r;
-}
 
 TVec3 MulComponents(TVec3 a, const TVec3& b) {
   Vec3MulComponents(a, b);
@@ -32,7 +22,7 @@ inline constexpr TVec3 Ones{1.0f, 1.0f, 1.0f};
 }  // namespace
 
 uint8_t WaterResistanceTypeFromText(const std::string& Text, uint8_t Default) {
-  const std::string t = Lower(Text);
+  const std::string t = LowerCase(Text);
   if (t == "complex") return ResistanceComplex;
   if (t == "simple") return ResistanceSimple;
   if (t == "damping") return ResistanceDamping;
@@ -40,7 +30,7 @@ uint8_t WaterResistanceTypeFromText(const std::string& Text, uint8_t Default) {
 }
 
 uint8_t AirResistanceTypeFromText(const std::string& Text, uint8_t Default) {
-  const std::string t = Lower(Text);
+  const std::string t = LowerCase(Text);
   if (t == "none") return ResistanceNone;
   if (t == "simple") return ResistanceSimple;
   if (t == "damping") return ResistanceDamping;
@@ -58,7 +48,7 @@ TPlane GetLocalWaterPlane(const TBuoyObject& Body, const TVec3& Point) {
     water->GetWaveNormal(w, up);
   }
   // Between straight down and the inward wave normal.
-  TVec3 down = Lerp({0.0f, 0.0f, -1.0f}, -up, k);
+  TVec3 down = Vec3Lerp(TVec3{0.0f, 0.0f, -1.0f}, -up, k);
   Vec3Normalize(down);
   const TVec3 q = Body.WorldToLocalPoint({w.x, w.y, h});
   const TVec3 n = Body.WorldToLocalDir(down);
@@ -243,7 +233,7 @@ void TBuoy::ApplyResistance() {
   const float a = 1.0f - t;
   switch (ResistanceType) {
     case ResistanceDamping:
-      ApplyDamping(Lerp(AirResistanceType == ResistanceDamping ? AirResistanceFactor : Ones, ResistanceFactor, t));
+      ApplyDamping(Vec3Lerp(AirResistanceType == ResistanceDamping ? AirResistanceFactor : Ones, ResistanceFactor, t));
       break;
     case ResistanceSimple:
       ApplySimpleWaterResistance();
@@ -256,7 +246,7 @@ void TBuoy::ApplyResistance() {
   }
   switch (AirResistanceType) {
     case ResistanceDamping:
-      ApplyDamping(Lerp(AirResistanceFactor, ResistanceType == ResistanceDamping ? ResistanceFactor : Ones, t));
+      ApplyDamping(Vec3Lerp(AirResistanceFactor, ResistanceType == ResistanceDamping ? ResistanceFactor : Ones, t));
       break;
     case ResistanceSimple:
       ApplySimpleAirResistance(a);

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneNode.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ std::vector<T> BindAll(const TXmlNode& node, std::string_view name) {
   std::vector<T> out;
   for (const TXmlNode& child : node.Children(name)) out.emplace_back(child);
   return out;
-}
-
-std::string LowerCase(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 void RequireTopLevel(const TSceneNode* Node) {

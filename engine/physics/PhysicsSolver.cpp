@@ -28,17 +28,12 @@ bool AllBelow(const TVec3& v, float limit) {
   return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }
 
-TVec3 MulMat3(const TVec3& v, const TMat3& m) {
-  TVec3 r;
-  Vec3MulMat3(v, m, r);
-  return r;
-}
 
 // v += J / m; unless the impulse is central, w += ((r x J) in body axes) * I^-1.
 void ApplyContactImpulse(TRigidBody& body, const TVec3& J, const TVec3& r, bool central) {
   body.Velocity += TVec3{J.x / body.Mass, J.y / body.Mass, J.z / body.Mass};
   if (central) return;
-  body.AngularVelocity += MulMat3(body.WorldToLocalDir(Vec3Cross(r, J)), body.InvInertia);
+  body.AngularVelocity += Vec3MulMat3(body.WorldToLocalDir(Vec3Cross(r, J)), body.InvInertia);
 }
 
 TSceneNode* BodyNode(const TCollisionApprox* shape) {
@@ -266,8 +261,8 @@ void TPhysicsSolver::ResolveContacts() {
       f = (c.ShapeA->Friction + 1.0f) * 0.5f;
     }
 
-    float k = 1.0f / a->Mass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
-    if (b) k += 1.0f / b->Mass + Vec3Dot(n, Vec3Cross(MulMat3(Vec3Cross(rB, n), b->WorldInvInertia), rB));
+    float k = 1.0f / a->Mass + Vec3Dot(n, Vec3Cross(Vec3MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
+    if (b) k += 1.0f / b->Mass + Vec3Dot(n, Vec3Cross(Vec3MulMat3(Vec3Cross(rB, n), b->WorldInvInertia), rB));
 
     float j = -(1.0f + e) * vn / k;
     // Only a negative mass or inertia, or a restitution below -1, can make it negative; NaN passes.
@@ -310,8 +305,8 @@ void TPhysicsSolver::IntegrateBodies(double dt) {
     b.Velocity += b.Acceleration * h;
 
     const TVec3& w = b.AngularVelocity;
-    const TVec3 gyro = Vec3Cross(w, MulMat3(w, b.Inertia));
-    b.AngularAcceleration = MulMat3(b.Torque - gyro, b.InvInertia);
+    const TVec3 gyro = Vec3Cross(w, Vec3MulMat3(w, b.Inertia));
+    b.AngularAcceleration = Vec3MulMat3(b.Torque - gyro, b.InvInertia);
     b.AngularVelocity += b.AngularAcceleration * h;
 
     ClampVector(b.Velocity, kMaxVelocity);

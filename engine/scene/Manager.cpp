@@ -1,9 +1,9 @@
 #include "engine/scene/Manager.h"
 
-#include "engine/scene/NameCompare.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 
@@ -41,7 +41,7 @@ TManager::~TManager() {
 int TManager::LowerBound(std::string_view name) const {
   auto it = std::lower_bound(items_.begin(), items_.end(), name,
                              [](const std::pair<std::string, TManagedObject*>& item,
-                                std::string_view n) { return scene_detail::CompareNoCase(item.first, n) < 0; });
+                                std::string_view n) { return CompareText(item.first, n) < 0; });
   return int(it - items_.begin());
 }
 
@@ -50,7 +50,7 @@ void TManager::Add(std::string_view name, std::string_view sourceName, TManagedO
   ENGINE_ASSERT(obj->manager_ == nullptr);
   const int index = LowerBound(name);
   // Checked before the object is touched, so a refused object is not left half registered.
-  if (index < int(items_.size()) && scene_detail::CompareNoCase(items_[size_t(index)].first, name) == 0)
+  if (index < int(items_.size()) && CompareText(items_[size_t(index)].first, name) == 0)
     throw EEngineError("String list does not allow duplicates");
   items_.insert(items_.begin() + index, {std::string(name), obj});
   obj->name_ = std::string(name);
@@ -60,7 +60,7 @@ void TManager::Add(std::string_view name, std::string_view sourceName, TManagedO
 
 TManagedObject* TManager::Find(std::string_view name) const {
   const int index = LowerBound(name);
-  if (index < int(items_.size()) && scene_detail::CompareNoCase(items_[size_t(index)].first, name) == 0)
+  if (index < int(items_.size()) && CompareText(items_[size_t(index)].first, name) == 0)
     return items_[size_t(index)].second;
   return nullptr;
 }

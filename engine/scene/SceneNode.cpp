@@ -1,10 +1,10 @@
 #include "engine/scene/SceneNode.h"
 
-#include "engine/scene/NameCompare.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +13,6 @@ namespace {
 
 [[noreturn]] void RaiseListIndex(int index) {
   throw EEngineError(Format("List index out of bounds (%d)", index));
-}
-
-// m := a * m, through a temporary (Mat4Multiply must not write into an argument).
-void PreMultiply(const TMat4& a, TMat4& m) {
-  TMat4 r;
-  Mat4Multiply(a, m, r);
-  m = r;
 }
 
 // Normalises v in place (in double, so a tiny but non-zero vector still gives a unit one);
@@ -172,9 +165,9 @@ int TSceneNode::FindParamIndex(std::string_view name, bool& found) const {
   if (!params_) return 0;
   auto it = std::lower_bound(params_->begin(), params_->end(), name,
                              [](const TNodeParam& p, std::string_view n) {
-                               return scene_detail::CompareNoCase(p.Name, n) < 0;
+                               return CompareText(p.Name, n) < 0;
                              });
-  found = it != params_->end() && scene_detail::CompareNoCase(it->Name, name) == 0;
+  found = it != params_->end() && CompareText(it->Name, name) == 0;
   return int(it - params_->begin());
 }
 
@@ -241,17 +234,17 @@ void TSceneNode::SetPosition(const TVec3& v) {
 
 void TSceneNode::RotateLocalX(float angle) {
   AssertEditable();
-  PreMultiply(Mat4CreateRotation(Vec3XAxis, angle), local_);
+  Mat4Multiply(Mat4CreateRotation(Vec3XAxis, angle), local_, local_);
 }
 
 void TSceneNode::RotateLocalY(float angle) {
   AssertEditable();
-  PreMultiply(Mat4CreateRotation(Vec3YAxis, angle), local_);
+  Mat4Multiply(Mat4CreateRotation(Vec3YAxis, angle), local_, local_);
 }
 
 void TSceneNode::RotateLocalZ(float angle) {
   AssertEditable();
-  PreMultiply(Mat4CreateRotation(Vec3ZAxis, angle), local_);
+  Mat4Multiply(Mat4CreateRotation(Vec3ZAxis, angle), local_, local_);
 }
 
 void TSceneNode::RotateAroundAxis(const TVec3& axis, float angle) {

@@ -10,6 +10,7 @@
 
 #include "engine/water/WaveGenerator.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "platform/Format.h"
 
 static_assert(std::endian::native == std::endian::little, "the wave cache is read and written as little-endian");
@@ -26,8 +27,6 @@ int32_t GetInt32(const char* in) {
 }
 
 // A temporary name in the same folder, so the final rename stays on one file system.
-std::string TempNameFor(const std::string& FileName) { return FileName + ".tmp"; }
-
 }  // namespace
 
 void CheckWaveCacheSizes(int FrameCount, int GridSize, int PointCount, const char* Where) {
@@ -91,39 +90,32 @@ void SmoothWaveFrame(std::vector<float>& Map, int GridSize, float Weight) {
 
 void GenerateWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount) {
   CheckWaveCacheSizes(FrameCount, GridSize, PointCount, kWhere);
-  const std::string temp = TempNameFor(FileName);
-  auto fail = [&](const char* what) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    throw EEngineError(Format("%s: cannot %s wave cache %s", kWhere, what, FileName.c_str()));
-  };
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) fail("create");
-    char header[WaveCacheHeaderSize];
-    PutInt32(header, FrameCount);
-    PutInt32(header + 4, GridSize);
-    PutInt32(header + 8, PointCount);
-    out.write(header, WaveCacheHeaderSize);
+  const size_t frameBytes = static_cast<size_t>(GridSize) * GridSize * sizeof(float);
+  std::string content;
+  content.reserve(WaveCacheHeaderSize + frameBytes * static_cast<size_t>(FrameCount));
+  char header[WaveCacheHeaderSize];
+  PutInt32(header, FrameCount);
+  PutInt32(header + 4, GridSize);
+  PutInt32(header + 8, PointCount);
+  content.append(header, WaveCacheHeaderSize);
 
-    TWaveGenerator generator(GridSize);
-    generator.PlacePoints(PointCount);
-    std::vector<float> frame;
-    for (int i = 0; i < FrameCount; ++i) {
-      generator.ComputeMap(i == 0);
-      generator.AnimatePoints(i, FrameCount);
-      frame = generator.Map;
-      SmoothWaveFrame(frame, GridSize);
-      out.write(reinterpret_cast<const char*>(frame.data()),
-                static_cast<std::streamsize>(frame.size() * sizeof(float)));
-      if (!out) break;
-    }
-    out.close();
-    if (!out) fail("write");
+  TWaveGenerator generator(GridSize);
+  generator.PlacePoints(PointCount);
+  std::vector<float> frame;
+  for (int i = 0; i < FrameCount; ++i) {
+    generator.ComputeMap(i == 0);
+    generator.AnimatePoints(i, FrameCount);
+    frame = generator.Map;
+    SmoothWaveFrame(frame, GridSize);
+    content.append(reinterpret_cast<const char*>(frame.data()), frameBytes);
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, FileName, ec);
-  if (ec) fail("replace");
+  // Written whole and renamed into place: an interrupted generation never leaves a file that
+  // passes as a valid cache.
+  try {
+    WriteFileAtomically(FileName, content);
+  } catch (const Exception& e) {
+    throw EEngineError(Format("%s: cannot write wave cache %s (%s)", kWhere, FileName.c_str(), e.what()));
+  }
 }
 
 bool ReadWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount,
