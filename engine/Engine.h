@@ -19,6 +19,7 @@ class TScene;
 class TCamera;
 class TTimeManager;
 class TPhysicsSolver;
+class TMeshManager;
 class TGLContext;
 class TMainForm;
 
@@ -152,6 +153,7 @@ private:
   int64_t windowFrameCount_ = 0;
 
   std::unique_ptr<TTimeManager> timeManager_;
+  std::unique_ptr<TMeshManager> meshManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   TCamera* camera_ = nullptr;
