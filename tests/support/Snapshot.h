@@ -26,7 +26,7 @@ public:
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x)
         if (pred(At(x, y))) ++hits;
-    return width_ * height_ ? double(hits) / double(width_ * height_) : 0.0;
+    return width_ > 0 && height_ > 0 ? double(hits) / double(width_ * height_) : 0.0;
   }
   // Writes <test build>/snapshots/<name>.png (overwriting); returns the path.
   std::string WritePng(const std::string& name) const;
