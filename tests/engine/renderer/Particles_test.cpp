@@ -5,6 +5,9 @@
 
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/Particles.h"
+#include "engine/render/RenderCamera.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/renderer/RecordingBinder.h"
 
 namespace {
@@ -165,6 +168,22 @@ TEST_F(ParticlesTest, GlobalListQueuesItsMembersAndFreesItselfWhenEmpty) {
   renderer.Clear();
   QueueParticleSystems();
   EXPECT_EQ(renderer.TransparentCount(), 0);
+}
+
+TEST_F(ParticlesTest, SortKeyIsTheDistanceFromTheCamera) {
+  TScene scene("Root");
+  auto* camera = scene.CreateChild<TCamera>("cam");
+  auto* node = scene.CreateChild<TSceneNode>("smoke");
+  camera->SetPosition({1, 1, 1});
+  node->SetPosition({4, 5, 1});
+  scene.UpdateWorld(true);
+  TTestParticles p(binder, 1, counts);
+  EXPECT_EQ(p.GetSortKey(), 0.0f);  // no node, no camera
+  p.SetNode(node);
+  SetRenderCamera(camera);
+  EXPECT_FLOAT_EQ(p.GetSortKey(), 5.0f);
+  SetRenderCamera(nullptr);
+  p.SetNode(nullptr);
 }
 
 TEST_F(ParticlesTest, DrawRangeStaysInsideThePool) {
