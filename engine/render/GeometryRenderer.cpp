@@ -67,7 +67,10 @@ void TGeometryRenderer::DrawList(const TRenderList& list) {
     ~TUnwind() {
       if (done) return;
       try {
-        if (currentClass >= 0) binder->EndClass();
+        if (currentClass >= 0) {
+          binder->SetObject(nullptr);
+          binder->EndClass();
+        }
         if (group) group->EndGroup();
       } catch (...) {
       }
@@ -78,8 +81,9 @@ void TGeometryRenderer::DrawList(const TRenderList& list) {
     IGeometryGroup* g = item->GetGroup();
     if (g != group) {
       if (group) group->EndGroup();
+      group = nullptr;
+      if (g) g->BeginGroup();
       group = g;
-      if (group) group->BeginGroup();
     }
     const int passes = item->GetPassCount();
     for (int pass = 0; pass < passes; ++pass) {

@@ -229,7 +229,7 @@ void TOutlineFont::BuildLists() {
 }
 
 void TOutlineFont::TextOut(const std::string& text) {
-  if (text.empty()) return;
+  if (text.empty() || listBase_ == 0) return;
   // Some drivers copy the lists' normal into the current state after the attributes are
   // popped, so the normal is put back by hand as well.
   GLfloat normal[3];

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/render/RenderCamera.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
+#include "platform/Exception.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Snapshot.h"
 
@@ -162,6 +165,41 @@ TEST_F(DebugDrawTest, TextOutDrawsBytesAndRestoresListBaseAndCurrentState) {
   std::vector<float> expected = before;
   for (int i = 0; i < 16; ++i) expected[size_t(7 + i)] = (i % 5 == 0) ? 1.0f : 0.0f;
   EXPECT_EQ(after, expected);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DebugDrawTest, UnreadableFacesGiveANamedErrorOrAFontNeverACrash) {
+  const std::string good = FindBoldSansFaceFile();
+  EXPECT_NE(good.find("Bold"), std::string::npos) << good;
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "renderer_font_corpus";
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& data) {
+    std::ofstream(dir / name, std::ios::binary) << data;
+    return (dir / name).string();
+  };
+  std::string flipped = bytes;
+  for (size_t i = 0; i < flipped.size(); i += 97) flipped[i] = char(flipped[i] ^ 0x5A);
+  const std::string cases[] = {write("empty.ttf", ""), write("head.ttf", bytes.substr(0, 12)),
+                               write("half.ttf", bytes.substr(0, bytes.size() / 2)), write("flipped.ttf", flipped)};
+  try {
+    TOutlineFont missing((dir / "missing.ttf").string());
+    ADD_FAILURE() << "a missing face built";
+  } catch (const EEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.ttf"), std::string::npos) << e.what();
+  }
+  for (const std::string& file : cases) {
+    try {
+      TOutlineFont font(file);
+      font.TextOut("Abc");  // whatever was built draws
+    } catch (const EEngineError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -120,7 +120,7 @@ TEST_F(GeometryRendererTest, AFailedDrawEndsTheBoundClassAndGroup) {
   renderer.Add(&a);
   log.clear();
   EXPECT_THROW(renderer.DrawOpaque(), std::runtime_error);
-  EXPECT_EQ(log, (Log{"BeginGroup g", "Begin 1,0", "Set A", "End", "EndGroup g"}));
+  EXPECT_EQ(log, (Log{"BeginGroup g", "Begin 1,0", "Set A", "Set nil", "End", "EndGroup g"}));
 }
 
 TEST_F(GeometryRendererTest, SingletonAndPassDiscipline) {
