@@ -12,7 +12,10 @@
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
+#include "engine/render/RenderCamera.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -74,6 +77,10 @@ TEngine::~TEngine() {
   Stop();
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  // Render-layer state goes while the context is still current.
+  geometryRenderer_.reset();
+  DbgFreeFont();
+  SetRenderCamera(nullptr);
   solver_.reset();
   meshManager_.reset();
   timeManager_.reset();
@@ -100,6 +107,8 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  // Follows the graphic-class manager, which becomes its binder.
+  if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>();
 }
 
 void TEngine::InitGL() {
@@ -219,6 +228,7 @@ void TEngine::ApplyViewport() {
 
 void TEngine::SetCamera(TCamera* camera) {
   camera_ = camera;
+  SetRenderCamera(camera_);
   if (camera_)
     camera_->SetAspect(vpHeight_ == 0 ? 0.0f : static_cast<float>(vpWidth_) / static_cast<float>(vpHeight_));
 }
@@ -341,6 +351,7 @@ void TEngine::Render(bool skipTimeList) {
   if (camera_ && HasGL()) camera_->Apply();
   if (!skipTimeList && timeManager_) timeManager_->Update(0, static_cast<float>(frameTime_));
   if (OnRender) OnRender(*this, frameTime_);
+  if (geometryRenderer_) geometryRenderer_->ResetCounters();
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();
   if (overlay_) overlay_->Render();

@@ -22,6 +22,7 @@ class TPhysicsSolver;
 class TMeshManager;
 class TGLContext;
 class TMainForm;
+class TGeometryRenderer;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -87,6 +88,8 @@ public:
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
   TPhysicsSolver* Solver() const { return solver_.get(); }
+  // Created by Initialize; its counters are reset once per rendered frame.
+  TGeometryRenderer* GeometryRenderer() const { return geometryRenderer_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -156,6 +159,7 @@ private:
   std::unique_ptr<TMeshManager> meshManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
+  std::unique_ptr<TGeometryRenderer> geometryRenderer_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
 };

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libepoxy-dev libglu1-mesa-dev libgl1-mesa-dri
   libdevil-dev libopenal-dev libvorbis-dev libpugixml-dev libimgui-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
