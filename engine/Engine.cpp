@@ -11,11 +11,13 @@
 #include "core/FileServices.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/SceneLoaders.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
 #include "engine/render/RenderCamera.h"
+#include "engine/render/QuadtreeScene.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -69,6 +71,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   solver_ = std::make_unique<TPhysicsSolver>();
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
   solver_->CameraSource = [this]() -> const TSceneNode* { return camera_; };
+  RegisterSceneLoaders();
   momentaryFrameRate_ = 25.0;
   timeScale = 1.0f;
 }
@@ -77,6 +80,8 @@ TEngine::~TEngine() {
   Stop();
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  // After the scene: dying model parts take themselves out of it.
+  quadtree_.reset();
   // Render-layer state goes while the context is still current.
   geometryRenderer_.reset();
   DbgFreeFont();
@@ -104,6 +109,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
                   (!caps.ARB_render_texture && !caps.EXT_framebuffer_object)))
     ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
                    TMessageBoxKind::Warning);
+  quadtree_ = std::make_unique<TQuadtreeScene>();
+  SetEngineQuadtree(quadtree_.get());
+  quadtree_->Initialize(*engineIni_);
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
@@ -200,6 +208,7 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  if (quadtree_) quadtree_->Clear();
   if (scene_) scene_.reset();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
@@ -352,13 +361,71 @@ void TEngine::Render(bool skipTimeList) {
   if (!skipTimeList && timeManager_) timeManager_->Update(0, static_cast<float>(frameTime_));
   if (OnRender) OnRender(*this, frameTime_);
   if (geometryRenderer_) geometryRenderer_->ResetCounters();
+  if (SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats();
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();
   if (overlay_) overlay_->Render();
 }
 
+namespace {
+
+template <class... Args>
+void CallHook(const std::function<void(Args...)>& hook, Args... args) {
+  if (hook) hook(args...);
+}
+
+// Colour or depth writes off for one step; back on however the step ends.
+struct TColorWritesOff {
+  explicit TColorWritesOff(bool gl) : gl(gl) { if (gl) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); }
+  ~TColorWritesOff() { if (gl) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }
+  bool gl;
+};
+struct TDepthWritesOff {
+  explicit TDepthWritesOff(bool gl) : gl(gl) { if (gl) glDepthMask(GL_FALSE); }
+  ~TDepthWritesOff() { if (gl) glDepthMask(GL_TRUE); }
+  bool gl;
+};
+
+}  // namespace
+
+void TEngine::QuadtreeAddObject(void*, IQuadtreeObject* object) { object->QueueGeometry(); }
+
+// Empties the renderer's lists and queues what the camera sees, for the normal case.
+void TEngine::SelectSceneObjects() {
+  CallHook(SceneDraw.ClearGeometry);
+  CallHook(SceneDraw.SetRenderCase, rcAboveWater);
+  if (quadtree_) {
+    static const TQuadtreeScene::TAddObjectCallback add = &TEngine::QuadtreeAddObject;
+    quadtree_->SelectObjects(camera_->GetFrustum(), false, add, quadtree_.get());
+  }
+}
+
 void TEngine::RenderScene() {
-  if (OnRenderScene) OnRenderScene(*this);
+  CallHook(SceneDraw.ApplyLight);
+  if (HasGL()) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+  }
+  CallHook(SceneDraw.RenderWaterTextures);
+  CallHook(SceneDraw.RenderShadows);
+  SelectSceneObjects();
+  CallHook(SceneDraw.DrawOpaque);
+  {
+    // The opaque list once more into the depth buffer only, as the water clips it.
+    TColorWritesOff colorOff(HasGL());
+    CallHook(SceneDraw.SetRenderCase, rcWaterClip);
+    CallHook(SceneDraw.DrawOpaque);
+  }
+  CallHook(SceneDraw.DrawSky);
+  {
+    TDepthWritesOff depthOff(HasGL());
+    CallHook(SceneDraw.RenderWater);
+  }
+  // The sky is drawn alone and empties the lists: select again for the transparent pass.
+  SelectSceneObjects();
+  CallHook(SceneDraw.QueueParticles);
+  CallHook(SceneDraw.DrawTransparent);
+  CallHook(SceneDraw.DrawLensFlare);
 }
 
 void TEngine::ClearBuffers(unsigned mask) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/FrameClock.h"
+#include "engine/render/RenderCase.h"
 
 class TIniFile;
 class TScene;
@@ -23,6 +24,8 @@ class TMeshManager;
 class TGLContext;
 class TMainForm;
 class TGeometryRenderer;
+class TQuadtreeScene;
+class IQuadtreeObject;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -93,8 +96,31 @@ public:
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
-  // Called by RenderScene between the fixed steps; absent subsystems leave it empty.
-  std::function<void(TEngine&)> OnRenderScene;
+
+  // ---- Scene drawing ----------------------------------------------------------------------
+  // The steps of the scene draw that belong to subsystems outside the engine object (the
+  // geometry renderer and the materials, light, water, shadows, sky, lens flare, particles).
+  // RenderScene keeps their order and skips the empty ones.
+  struct TSceneDrawHooks {
+    std::function<void()> ResetFrameStats;  // renderer's draw-call and triangle counters, water's
+    std::function<void()> ApplyLight;       // sun into GL light 0
+    std::function<void()> RenderWaterTextures;
+    std::function<void()> RenderShadows;
+    std::function<void()> ClearGeometry;  // empties the geometry renderer's lists
+    std::function<void(TRenderCase)> SetRenderCase;
+    std::function<void()> DrawOpaque;
+    std::function<void()> DrawSky;
+    std::function<void()> RenderWater;
+    std::function<void()> QueueParticles;  // particle systems and spray bursts
+    std::function<void()> DrawTransparent;
+    std::function<void()> DrawLensFlare;
+  };
+  TSceneDrawHooks SceneDraw;
+
+  // The spatial index of model parts; created by Initialize, emptied by Stop.
+  TQuadtreeScene* Quadtree() const { return quadtree_.get(); }
+  // The scene draw's selection callback (data is the quadtree): queues the object's geometry.
+  static void QuadtreeAddObject(void* quadtree, IQuadtreeObject* object);
 
   bool physicsPaused = false;
   bool guiOnly = false;
@@ -128,6 +154,7 @@ private:
   void InitGL();
   void CheckGLCapabilities();
   void RenderScene();
+  void SelectSceneObjects();
   void IdleHandlerWaiting(bool& done);
   void SwitchToLoadIfPending(bool& done);
   template <class Step>
@@ -160,6 +187,7 @@ private:
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   std::unique_ptr<TGeometryRenderer> geometryRenderer_;
+  std::unique_ptr<TQuadtreeScene> quadtree_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
 };

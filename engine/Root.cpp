@@ -12,6 +12,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/input/MouseReader.h"
 #include "engine/input/SdlCursorSource.h"
+#include "engine/render/QuadtreeScene.h"
 #include "engine/scene/Camera.h"
 #include "platform/Application.h"
 #include "platform/Assert.h"
@@ -91,6 +92,8 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
     std::_Exit(1);
   }
   engine_->Initialize(form);
+  // The quadtree reads its settings once more, before any part exists.
+  engine_->Quadtree()->Initialize(engine_->EngineIni());
   // Only now is the window final: a multisample surface makes it anew.
   inputManager_->MouseReader().SetSource(std::make_unique<TSdlCursorSource>(form->Window()));
   engine_->UpdateViewport();

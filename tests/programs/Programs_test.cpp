@@ -40,7 +40,8 @@ public:
     WriteText(root_ / "FS.ini", "[Path]\ndata\n");
     WriteText(root_ / "Development.ini", "[Editor]\n");
     WriteText(root_ / "user" / "System.ini", "[WindowSettings]\nWidth=320\nHeight=240\nTitle=Test\n");
-    WriteText(root_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\n");
+    WriteText(root_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\n"
+              "[QuadtreeScene]\nSceneWidth=1024\nSceneHeight=256\nSegmentsWidth=8\n");
   }
   ~ProgramFolder() { fs::remove_all(root_); }
   const fs::path& Root() const { return root_; }

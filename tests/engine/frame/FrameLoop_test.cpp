@@ -202,7 +202,7 @@ TEST_F(FrameLoop, RenderPhaseOrder) {
   } overlay;
   overlay.trace = &trace;
   engine_->SetOverlay(&overlay);
-  engine_->OnRenderScene = [&](TEngine&) { trace.push_back("scene"); };
+  engine_->SceneDraw.ApplyLight = [&] { trace.push_back("scene"); };
   engine_->SetScene(std::make_unique<TScene>());
   clock_->now = 1000000;
   bool done = false;

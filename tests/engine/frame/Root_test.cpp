@@ -46,7 +46,8 @@ protected:
     fs::remove_all(folder_);
     WriteText(folder_ / "FS.ini", "[Path]\ndata\n");
     WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=160\nHeight=120\n");
-    WriteText(folder_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\n");
+    WriteText(folder_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\n"
+              "[QuadtreeScene]\nSceneWidth=1024\nSceneHeight=256\nSegmentsWidth=8\n");
     options_.basePath = folder_.string() + "/";
   }
   void TearDown() override {
@@ -187,7 +188,8 @@ TEST_F(RootTest, StartUpLoadsAtOnceThenTheLoopRunsFramesAndDeferredLoads) {
 }
 
 TEST_F(RootTest, MultisampleSurfaceAndResizeKeepTheWindowInStep) {
-  WriteText(folder_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\nAntiAliasing=2\n");
+  WriteText(folder_ / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=0\nAntiAliasing=2\n"
+              "[QuadtreeScene]\nSceneWidth=1024\nSceneHeight=256\nSegmentsWidth=8\n");
   root_ = std::make_unique<TRoot>(options_);
   {
     // The software rasteriser keeps memory of every multisample context it made, freed or not;
