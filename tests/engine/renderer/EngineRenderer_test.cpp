@@ -48,7 +48,7 @@ TEST(EngineRenderer, CreatedAtInitializeResetPerFrameFreedWithTheEngine) {
   EXPECT_EQ(RenderCamera(), &camera);
   int callsInHook = -1, callsInScene = -1;
   engine->OnRender = [&](TEngine&, double) { callsInHook = renderer.DrawCallCount(); };
-  engine->OnRenderScene = [&](TEngine&) { callsInScene = renderer.DrawCallCount(); };
+  engine->SceneDraw.ApplyLight = [&] { callsInScene = renderer.DrawCallCount(); };
   engine->Render(true);
   EXPECT_EQ(callsInHook, 1);
   EXPECT_EQ(callsInScene, 0);
