@@ -15,6 +15,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
+#include "engine/sound/Sound.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -64,6 +65,14 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   solver_ = std::make_unique<TPhysicsSolver>();
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
   solver_->CameraSource = [this]() -> const TSceneNode* { return camera_; };
+  try {
+    soundManager_ = std::make_unique<TSoundManager>();
+    sampleManager_ = std::make_unique<TSoundSampleManager>();
+    soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+  } catch (...) {
+    gEngine = nullptr;
+    throw;
+  }
   momentaryFrameRate_ = 25.0;
   timeScale = 1.0f;
 }
@@ -72,6 +81,9 @@ TEngine::~TEngine() {
   Stop();
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  soundEnvironment_.reset();
+  sampleManager_.reset();
+  soundManager_.reset();
   solver_.reset();
   timeManager_.reset();
   context_.reset();
@@ -97,6 +109,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  if (soundManager_) soundManager_->Initialize(*engineIni_);
 }
 
 void TEngine::InitGL() {
@@ -188,6 +201,7 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  if (soundEnvironment_) soundEnvironment_->Clear();
   if (scene_) scene_.reset();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
@@ -216,6 +230,7 @@ void TEngine::ApplyViewport() {
 
 void TEngine::SetCamera(TCamera* camera) {
   camera_ = camera;
+  if (soundManager_) soundManager_->SetListener(camera);
   if (camera_)
     camera_->SetAspect(vpHeight_ == 0 ? 0.0f : static_cast<float>(vpWidth_) / static_cast<float>(vpHeight_));
 }
@@ -304,8 +319,10 @@ void TEngine::LogicSteps() {
   });
 }
 
-void TEngine::UpdateSound(double) {
-  // No sound manager in this build: nothing to update.
+void TEngine::UpdateSound(double dt) {
+  if (!soundManager_ || soundManager_->SoundDisabled()) return;
+  if (soundEnvironment_) soundEnvironment_->Update(dt);
+  soundManager_->Update(dt);
 }
 
 void TEngine::SolverStep(double dt) {

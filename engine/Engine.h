@@ -21,6 +21,9 @@ class TTimeManager;
 class TPhysicsSolver;
 class TGLContext;
 class TMainForm;
+class TSoundManager;
+class TSoundSampleManager;
+class TSoundEnvironment;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -86,6 +89,9 @@ public:
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
   TPhysicsSolver* Solver() const { return solver_.get(); }
+  TSoundManager* SoundManager() const { return soundManager_.get(); }
+  TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
+  TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -154,6 +160,10 @@ private:
   std::unique_ptr<TTimeManager> timeManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
+  // Sound: the device opens in Initialize.
+  std::unique_ptr<TSoundManager> soundManager_;
+  std::unique_ptr<TSoundSampleManager> sampleManager_;
+  std::unique_ptr<TSoundEnvironment> soundEnvironment_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
 };
