@@ -188,11 +188,16 @@ TEST(SoundManager, RealSourceStateGainAndPitch) {
   ASSERT_TRUE(s.HasRealSource());
   EXPECT_EQ(s.GetState(), ssInitial);
 
+  // Out of the box the factors leave gains and pitches as they are.
+  float value = 0;
+  s.SetGain(0.8f);
+  alGetSourcef(s.SourceName, AL_GAIN, &value);
+  EXPECT_FLOAT_EQ(value, 0.8f);
+
   sound.manager->GainFactor = 0.5f;
   sound.manager->PitchFactor = 2.0f;
   s.SetGain(0.8f);
   s.SetPitch(0.75f);
-  float value = 0;
   alGetSourcef(s.SourceName, AL_GAIN, &value);
   EXPECT_FLOAT_EQ(value, 0.4f);
   alGetSourcef(s.SourceName, AL_PITCH, &value);
