@@ -21,6 +21,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
+#include "engine/sound/Sound.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -72,6 +73,14 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
   solver_->CameraSource = [this]() -> const TSceneNode* { return camera_; };
   RegisterSceneLoaders();
+  try {
+    soundManager_ = std::make_unique<TSoundManager>();
+    sampleManager_ = std::make_unique<TSoundSampleManager>();
+    soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+  } catch (...) {
+    gEngine = nullptr;
+    throw;
+  }
   momentaryFrameRate_ = 25.0;
   timeScale = 1.0f;
 }
@@ -86,6 +95,9 @@ TEngine::~TEngine() {
   geometryRenderer_.reset();
   DbgFreeFont();
   SetRenderCamera(nullptr);
+  soundEnvironment_.reset();
+  sampleManager_.reset();
+  soundManager_.reset();
   solver_.reset();
   meshManager_.reset();
   timeManager_.reset();
@@ -117,6 +129,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   clearMask_ = kColorDepthMask;
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>();
+  if (soundManager_) soundManager_->Initialize(*engineIni_);
 }
 
 void TEngine::InitGL() {
@@ -209,6 +222,7 @@ void TEngine::Run(bool noIdleHandler) {
 
 void TEngine::Stop() {
   if (quadtree_) quadtree_->Clear();
+  if (soundEnvironment_) soundEnvironment_->Clear();
   if (scene_) scene_.reset();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
@@ -238,6 +252,7 @@ void TEngine::ApplyViewport() {
 void TEngine::SetCamera(TCamera* camera) {
   camera_ = camera;
   SetRenderCamera(camera_);
+  if (soundManager_) soundManager_->SetListener(camera);
   if (camera_)
     camera_->SetAspect(vpHeight_ == 0 ? 0.0f : static_cast<float>(vpWidth_) / static_cast<float>(vpHeight_));
 }
@@ -326,8 +341,10 @@ void TEngine::LogicSteps() {
   });
 }
 
-void TEngine::UpdateSound(double) {
-  // No sound manager in this build: nothing to update.
+void TEngine::UpdateSound(double dt) {
+  if (!soundManager_ || soundManager_->SoundDisabled()) return;
+  if (soundEnvironment_) soundEnvironment_->Update(dt);
+  soundManager_->Update(dt);
 }
 
 void TEngine::SolverStep(double dt) {

@@ -26,6 +26,9 @@ class TMainForm;
 class TGeometryRenderer;
 class TQuadtreeScene;
 class IQuadtreeObject;
+class TSoundManager;
+class TSoundSampleManager;
+class TSoundEnvironment;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -93,6 +96,9 @@ public:
   TPhysicsSolver* Solver() const { return solver_.get(); }
   // Created by Initialize; its counters are reset once per rendered frame.
   TGeometryRenderer* GeometryRenderer() const { return geometryRenderer_.get(); }
+  TSoundManager* SoundManager() const { return soundManager_.get(); }
+  TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
+  TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -188,6 +194,10 @@ private:
   std::unique_ptr<TScene> scene_;
   std::unique_ptr<TGeometryRenderer> geometryRenderer_;
   std::unique_ptr<TQuadtreeScene> quadtree_;
+  // Sound: the device opens in Initialize.
+  std::unique_ptr<TSoundManager> soundManager_;
+  std::unique_ptr<TSoundSampleManager> sampleManager_;
+  std::unique_ptr<TSoundEnvironment> soundEnvironment_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
 };
