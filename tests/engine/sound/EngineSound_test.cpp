@@ -23,7 +23,7 @@ private:
 class EngineSound : public ::testing::Test {
 protected:
   void Start(const std::string& soundSection) {
-    const std::string ini = scratch_.Write("Engine.ini", "[Sound]\n" + soundSection);
+    const std::string ini = scratch_.Write("Engine.ini", "[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=8\n[Sound]\n" + soundSection);
     engine = std::make_unique<TEngine>(std::make_unique<TIniFile>(ini), &host_, std::make_unique<TFixedStepClock>(0.01));
     console_.SetOutListener(&log);
     engine->Initialize(nullptr);
