@@ -9,9 +9,11 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/GraphicClasses.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -72,6 +74,8 @@ TEngine::~TEngine() {
   Stop();
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  graphicClasses_.reset();
+  shaderSource_.reset();
   solver_.reset();
   timeManager_.reset();
   context_.reset();
@@ -97,6 +101,20 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  CreateGraphicClasses();
+}
+
+// The materials, after the rendering context and before the geometry renderer.
+void TEngine::CreateGraphicClasses() {
+  if (!HasGL()) return;
+  const std::string defFile = engineIni_->ReadString("GraphicClasses", "GraphicClassesDefFile", "");
+  ConsoleLog("GraphicClasses", "Starting, ShadersPath=" + shadersPath_ + ", GraphicClassesDefFile=" + defFile);
+  shaderSource_ = std::make_unique<TEngineShaderSource>(*this);
+  // Without a definition file the manager starts empty: a bare program folder still runs.
+  graphicClasses_ = std::make_unique<TGraphicClassManager>(
+      shadersPath_, defFile.empty() ? std::string() : shadersPath_ + defFile, shaderSource_.get(),
+      engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false));
+  ConsoleLog("GraphicClasses", Format("%d graphic classes loaded", graphicClasses_->ClassCount()));
 }
 
 void TEngine::InitGL() {

@@ -21,6 +21,8 @@ class TTimeManager;
 class TPhysicsSolver;
 class TGLContext;
 class TMainForm;
+class TGraphicClassManager;
+class TEngineShaderSource;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -110,6 +112,8 @@ public:
   int ViewportWidth() const { return vpWidth_; }
   int ViewportHeight() const { return vpHeight_; }
   const std::string& ShadersPath() const { return shadersPath_; }
+  // Materials; null before Initialize and without GL.
+  TGraphicClassManager* GraphicClasses() const { return graphicClasses_.get(); }
 
   // Test seams: put time straight into the accumulators.
   void AddTime(double seconds) { logicAccumulator_ += seconds; physicsAccumulator_ += seconds; }
@@ -131,6 +135,7 @@ private:
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);
+  void CreateGraphicClasses();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -156,6 +161,9 @@ private:
   std::unique_ptr<TScene> scene_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
+  // Materials and the engine values their programs read.
+  std::unique_ptr<TEngineShaderSource> shaderSource_;
+  std::unique_ptr<TGraphicClassManager> graphicClasses_;
 };
 
 // The engine of the process, or nullptr.
