@@ -160,7 +160,9 @@ TEST_F(GraphicClassesGLTest, ShippedMaterialsLoadOnGlslAndOnForcedArb) {
         ASSERT_NE(stuffs, nullptr) << type << " " << RenderCaseName(rc);
         EXPECT_EQ(stuffs->program != nullptr, !forceArb);
         // Every case but the shadow mask has an ARB alternative.
-        if (forceArb) EXPECT_EQ(stuffs->asmProgram != nullptr, rc != rcShadows) << type << " " << RenderCaseName(rc);
+        if (forceArb) {
+          EXPECT_EQ(stuffs->asmProgram != nullptr, rc != rcShadows) << type << " " << RenderCaseName(rc);
+        }
         EXPECT_EQ(manager_->IsOpaque(rc, c, t), std::string(type) != "AlphaTested");
         manager_->SetRenderCase(rc);
         ASSERT_TRUE(manager_->BeginClass(c, t));

@@ -199,9 +199,11 @@ TEST_F(ShaderProgramTest, AttributeLocationsOfTheRunningProgram) {
   auto p = TShaderProgramObject::CreateFromFiles(vertex, kFragment, false);
   EXPECT_EQ(GetCurrentAttribLocation("TSM0"), -1);
   TShaderProgramUse use(*p);
-  for (const TFixedAttribLocation& a : kFixedAttribLocations)
-    if (std::string(a.name) != "Bone1" && std::string(a.name) != "Bone2")
+  for (const TFixedAttribLocation& a : kFixedAttribLocations) {
+    if (std::string(a.name) != "Bone1" && std::string(a.name) != "Bone2") {
       EXPECT_EQ(GetCurrentAttribLocation(a.name), a.location) << a.name;
+    }
+  }
   EXPECT_GT(GetCurrentAttribLocation("Other"), 0);
   EXPECT_EQ(GetCurrentAttribLocation("Bone1"), -1);
 }
