@@ -447,3 +447,66 @@ TEST_F(GraphicClassesGLTest, DefaultDiffuseDrawsTheTextureLitByTheSunOnBothPaths
   }
   glDeleteTextures(1, &checker);
 }
+
+TEST_F(GraphicClassesGLTest, WaterPassesKeepTheirSideOfTheWater) {
+  // A quad rising from z = -0.5 at the bottom of the window to z = 0.5 at the top, water at 0:
+  // the reflection keeps the upper half, the refraction the lower half.
+  const GLuint white = MakeTexture({0xffffffffu}, 1, 1);
+  struct TClipItem : TProbeItem {
+    void SetProgramParams(TRenderCase, TShaderProgramObject* program) override {
+      EngineShaderParams()->SetObjectUniform(ouObjectMatrix, *program, Mat4Identity);
+      EngineShaderParams()->SetObjectUniform(ouLocalLighting, *program, Mat4Identity);
+    }
+    void SetAsmParams(TRenderCase, TAsmShader* program) override {
+      // What a model part sets in the reflection: the water plane in object space.
+      if (program) program->SetParameter("ClipPlane", TVec4{0, 0, 1, 0});
+    }
+  } item;
+  item.texture = white;
+  struct Pass {
+    bool forceArb;
+    TRenderCase rc;
+    bool keepsTop;
+    const char* name;
+  };
+  const Pass passes[] = {{false, rcReflection, true, "shaders_reflection_clip_glsl"},
+                         {false, rcRefraction, false, "shaders_refraction_clip_glsl"},
+                         {true, rcReflection, true, "shaders_reflection_clip_arb"}};
+  for (const Pass& pass : passes) {
+    GLCaps().ARB_shader_objects = !pass.forceArb;
+    Load(kShippedFolder, "GraphicClasses.xml");
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    int c = -1, t = -1;
+    manager_->GetClassIndex("Default", "Default", c, t);
+    manager_->SetRenderCase(pass.rc);
+    {
+      TGraphicClassBinding binding(*manager_, c, t);
+      ASSERT_TRUE(binding.Bound());
+      manager_->SetObject(&item);
+      // The reflection's front faces wind clockwise (its camera is mirrored).
+      const float x = pass.rc == rcReflection ? -1.0f : 1.0f;
+      glBegin(GL_QUADS);
+      glNormal3f(0, 0, 1);
+      glVertex3f(-x, -1, -0.5f);
+      glVertex3f(x, -1, -0.5f);
+      glVertex3f(x, 1, 0.5f);
+      glVertex3f(-x, 1, 0.5f);
+      glEnd();
+      manager_->SetObject(nullptr);
+    }
+    TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+    shot.WritePng(pass.name);
+    auto bright = [](const TSnapshotPixel& p) { return p.r > 200; };
+    const int w = shot.Width(), h = shot.Height();
+    EXPECT_EQ(bright(shot.At(w / 2, 3 * h / 4)), pass.keepsTop) << pass.name;
+    EXPECT_EQ(bright(shot.At(w / 2, h / 4)), !pass.keepsTop) << pass.name;
+    EXPECT_NEAR(shot.Coverage(bright), 0.5, 0.02) << pass.name;
+    manager_.reset();
+  }
+  glDeleteTextures(1, &white);
+}
