@@ -108,6 +108,16 @@ GLuint MakeTexture(const std::vector<uint32_t>& rgba, int w, int h) {
   return t;
 }
 
+// A black frame, drawn in clip coordinates.
+void StartFrame() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 class GraphicClassesGLTest : public GLTest {
 protected:
   void SetUp() override {
@@ -394,12 +404,7 @@ TEST_F(GraphicClassesGLTest, DefaultDiffuseDrawsTheTextureLitByTheSunOnBothPaths
   for (bool forceArb : {false, true}) {
     GLCaps().ARB_shader_objects = !forceArb;
     Load(kShippedFolder, "GraphicClasses.xml");
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    StartFrame();
     glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
     struct TQuadItem : TProbeItem {
       void SetProgramParams(TRenderCase, TShaderProgramObject* program) override {
@@ -475,12 +480,7 @@ TEST_F(GraphicClassesGLTest, WaterPassesKeepTheirSideOfTheWater) {
   for (const Pass& pass : passes) {
     GLCaps().ARB_shader_objects = !pass.forceArb;
     Load(kShippedFolder, "GraphicClasses.xml");
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    StartFrame();
     int c = -1, t = -1;
     manager_->GetClassIndex("Default", "Default", c, t);
     manager_->SetRenderCase(pass.rc);
