@@ -9,6 +9,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/SceneLoaders.h"
@@ -18,6 +19,7 @@
 #include "engine/render/MeshManager.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/GraphicClasses.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -98,6 +100,8 @@ TEngine::~TEngine() {
   soundEnvironment_.reset();
   sampleManager_.reset();
   soundManager_.reset();
+  graphicClasses_.reset();
+  shaderSource_.reset();
   solver_.reset();
   meshManager_.reset();
   timeManager_.reset();
@@ -127,9 +131,40 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
-  if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>();
+  if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
+  InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
+}
+
+// The scene draw's steps that the renderer and the materials carry; a step a caller has set
+// already (or a test records) stays as it is.
+void TEngine::InstallSceneDrawDefaults() {
+  if (geometryRenderer_) {
+    TGeometryRenderer* renderer = geometryRenderer_.get();
+    if (!SceneDraw.ClearGeometry) SceneDraw.ClearGeometry = [renderer] { renderer->Clear(); };
+    if (!SceneDraw.DrawOpaque) SceneDraw.DrawOpaque = [renderer] { renderer->DrawOpaque(); };
+    if (!SceneDraw.DrawTransparent) SceneDraw.DrawTransparent = [renderer] { renderer->DrawTransparent(); };
+    if (!SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats = [renderer] { renderer->ResetCounters(); };
+  }
+  if (graphicClasses_ && !SceneDraw.SetRenderCase) {
+    TGraphicClassManager* classes = graphicClasses_.get();
+    SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
+  }
+}
+
+// The materials, after the rendering context and before the geometry renderer.
+void TEngine::CreateGraphicClasses() {
+  if (!HasGL()) return;
+  const std::string defFile = engineIni_->ReadString("GraphicClasses", "GraphicClassesDefFile", "");
+  ConsoleLog("GraphicClasses", "Starting, ShadersPath=" + shadersPath_ + ", GraphicClassesDefFile=" + defFile);
+  shaderSource_ = std::make_unique<TEngineShaderSource>(*this);
+  // Without a definition file the manager starts empty: a bare program folder still runs.
+  graphicClasses_ = std::make_unique<TGraphicClassManager>(
+      shadersPath_, defFile.empty() ? std::string() : shadersPath_ + defFile, shaderSource_.get(),
+      engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false));
+  ConsoleLog("GraphicClasses", Format("%d graphic classes loaded", graphicClasses_->ClassCount()));
 }
 
 void TEngine::InitGL() {
@@ -222,6 +257,8 @@ void TEngine::Run(bool noIdleHandler) {
 
 void TEngine::Stop() {
   if (quadtree_) quadtree_->Clear();
+  // The lists point at model parts the scene is about to free.
+  if (geometryRenderer_) geometryRenderer_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();
   if (scene_) scene_.reset();
   if (solver_) solver_->Clear();
@@ -377,7 +414,6 @@ void TEngine::Render(bool skipTimeList) {
   if (camera_ && HasGL()) camera_->Apply();
   if (!skipTimeList && timeManager_) timeManager_->Update(0, static_cast<float>(frameTime_));
   if (OnRender) OnRender(*this, frameTime_);
-  if (geometryRenderer_) geometryRenderer_->ResetCounters();
   if (SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats();
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();

@@ -29,6 +29,8 @@ class IQuadtreeObject;
 class TSoundManager;
 class TSoundSampleManager;
 class TSoundEnvironment;
+class TGraphicClassManager;
+class TEngineShaderSource;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -146,6 +148,8 @@ public:
   int ViewportWidth() const { return vpWidth_; }
   int ViewportHeight() const { return vpHeight_; }
   const std::string& ShadersPath() const { return shadersPath_; }
+  // Materials; null before Initialize and without GL.
+  TGraphicClassManager* GraphicClasses() const { return graphicClasses_.get(); }
 
   // Test seams: put time straight into the accumulators.
   void AddTime(double seconds) { logicAccumulator_ += seconds; physicsAccumulator_ += seconds; }
@@ -168,6 +172,8 @@ private:
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);
+  void CreateGraphicClasses();
+  void InstallSceneDrawDefaults();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -200,6 +206,9 @@ private:
   std::unique_ptr<TSoundEnvironment> soundEnvironment_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
+  // Materials and the engine values their programs read.
+  std::unique_ptr<TEngineShaderSource> shaderSource_;
+  std::unique_ptr<TGraphicClassManager> graphicClasses_;
 };
 
 // The engine of the process, or nullptr.
