@@ -44,6 +44,7 @@ Uint32 TimerTick(Uint32 interval, void* param) {
 
 TMainForm::~TMainForm() {
   StopTimer();
+  if (window_ && HasApplication() && Application().MainWindow() == window_) Application().SetMainWindow(nullptr);
   if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -61,6 +62,9 @@ void TMainForm::Create(const TWindowSettings& settings) {
   // stencil 8, no multisampling) now; a multisample format makes the window anew.
   SetGLWindowAttributes(0);
   MakeWindow();
+  // The form is the application's main window: message boxes are owned by it, so none can
+  // hide behind a full-screen game.
+  Application().SetMainWindow(window_);
 }
 
 void TMainForm::MakeWindow() {
@@ -96,6 +100,7 @@ void TMainForm::RecreateWindow() {
     window_ = old;
     throw;
   }
+  if (old && Application().MainWindow() == old) Application().SetMainWindow(window_);
   if (old) SDL_DestroyWindow(old);
   // The form stays as visible as it was, with its timer.
   if (shown) Show();

@@ -78,12 +78,20 @@ SDL_Window* TApplication::CreateMainWindow(const std::string& caption, int x, in
   if (mainWindow_) throw EEngineError("TApplication.CreateMainWindow: the main window exists already");
   mainWindow_ = SDL_CreateWindow(caption.c_str(), x, y, width, height, flags);
   if (!mainWindow_) throw EEngineError(std::string("TApplication.CreateMainWindow: ") + SDL_GetError());
+  ownsMainWindow_ = true;
   return mainWindow_;
 }
 
+void TApplication::SetMainWindow(SDL_Window* window) {
+  if (window == mainWindow_) return;
+  DestroyMainWindow();
+  mainWindow_ = window;
+}
+
 void TApplication::DestroyMainWindow() {
-  if (mainWindow_) SDL_DestroyWindow(mainWindow_);
+  if (mainWindow_ && ownsMainWindow_) SDL_DestroyWindow(mainWindow_);
   mainWindow_ = nullptr;
+  ownsMainWindow_ = false;
 }
 
 int TApplication::AddEventHandler(TEventHandler handler) {

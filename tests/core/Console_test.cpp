@@ -98,9 +98,12 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) void WriteThrough
   *p = 1;
 }
 
-__attribute__((no_sanitize("undefined"), noinline)) int DivideBy(int d) {
+// The quotient goes to a volatile object, so an optimised build must divide (and trap) even
+// though the caller drops the result.
+volatile int g_quotient = 0;
+__attribute__((no_sanitize("undefined"), noinline)) void DivideBy(int d) {
   volatile int divisor = d;
-  return 100 / divisor;
+  g_quotient = 100 / divisor;
 }
 
 [[gnu::noinline]] int ReadPastTheEnd(const std::vector<int>& v, size_t i) { return v[i]; }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/physics/PhysicsSolver.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -339,6 +341,40 @@ TEST_F(FrameLoop, StopFreesTheSceneAndResetsTheTiming) {
   EXPECT_EQ(engine_->LogicAccumulator(), 0.0);
   EXPECT_EQ(engine_->PhysicsAccumulator(), 0.0);
   EXPECT_EQ(engine_->MomentaryFrameRate(), 0.0);
+}
+
+// The camera normally lives in the scene: when that scene goes, a resize, a frame or the
+// solver's sleep test must not reach it (AddressSanitizer reports the freed camera otherwise).
+TEST_F(FrameLoop, CameraInsideAFreedSceneIsDropped) {
+  struct Case {
+    const char* label;
+    std::function<void(TEngine&)> freeScene;
+  };
+  const Case cases[] = {
+      {"stop", [](TEngine& e) { e.Stop(); }},
+      {"scene replaced", [](TEngine& e) { e.SetScene(std::make_unique<TScene>()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto scene = std::make_unique<TScene>();
+    TSceneNode* rig = scene->CreateChild<TSceneNode>("Rig");
+    TCamera* camera = rig->CreateChild<TCamera>("Camera");
+    engine_->SetScene(std::move(scene));
+    engine_->SetCamera(camera);
+    ASSERT_EQ(engine_->Solver()->CameraSource(), camera);
+    c.freeScene(*engine_);
+    EXPECT_EQ(engine_->Camera(), nullptr);
+    EXPECT_EQ(engine_->Solver()->CameraSource(), nullptr);
+    engine_->SetViewport(0, 0, 200, 100);
+    engine_->Render(false);
+  }
+  // A camera the scene does not hold stays.
+  TCamera outside("Outside");
+  engine_->SetScene(std::make_unique<TScene>());
+  engine_->SetCamera(&outside);
+  engine_->Stop();
+  EXPECT_EQ(engine_->Camera(), &outside);
+  engine_->SetCamera(nullptr);
 }
 
 TEST(WindowSettings, ReadTable) {

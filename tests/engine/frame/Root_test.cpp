@@ -22,6 +22,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -173,6 +174,9 @@ TEST_F(RootTest, StartUpLoadsAtOnceThenTheLoopRunsFramesAndDeferredLoads) {
   ASSERT_TRUE(static_cast<bool>(Engine()->OnLogicStep));
   EXPECT_EQ(Engine()->ViewportWidth(), 160);
   EXPECT_EQ(Engine()->ViewportHeight(), 120);
+  // Message boxes (crash boxes, the loop's error box) are owned by the form's window.
+  EXPECT_EQ(Application().MainWindow(), root_->MainForm()->Window());
+  EXPECT_EQ(MessageBoxOwner(), root_->MainForm()->Window());
   // The window's surface has the depth and stencil buffers the renderer relies on.
   GLint depthBits = 0, stencilBits = 0;
   glGetIntegerv(GL_DEPTH_BITS, &depthBits);
@@ -203,6 +207,7 @@ TEST_F(RootTest, MultisampleSurfaceAndResizeKeepTheWindowInStep) {
   // The window made anew for the surface is shown like the first one.
   SDL_Window* window = root_->MainForm()->Window();
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+  EXPECT_EQ(MessageBoxOwner(), window);
   // A resize reaches the viewport through the form.
   SDL_SetWindowSize(window, 200, 100);
   SDL_Event e{};
@@ -225,6 +230,9 @@ TEST_F(RootTest, WithoutARunManagerTheLoopRunsWithoutIdleHandler) {
   EXPECT_FALSE(Application().HasIdleHandler());
   Engine()->OnLogicStep(*Engine(), 0.025);
   Engine()->OnRender(*Engine(), 0.025);
+  // The form's window goes with the root; no box may be owned by it afterwards.
+  root_.reset();
+  EXPECT_EQ(MessageBoxOwner(), nullptr);
 }
 
 }  // namespace
