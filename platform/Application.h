@@ -16,7 +16,7 @@
 //    goes on.
 // Everything runs on the main thread, except Terminate.
 // With SDL_VIDEODRIVER=offscreen or dummy, or headless (ENGINE_HEADLESS=1) without a display,
-// it runs without one.
+// it runs without one; otherwise a missing display makes Initialize raise EEngineError.
 #include <SDL.h>
 
 #include <atomic>

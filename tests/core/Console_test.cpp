@@ -320,6 +320,33 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
   }
 }
 
+// The report reaches stderr exactly once, whether the box goes there (headless) or cannot be
+// shown at all (no display).
+TEST(ConsoleCrash, ReportIsOnStderrOnceWhenNoBoxCanBeShown) {
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "no display");
+    TTempFolder base;
+    TChildResult r = RunChild(base, [&] {
+      if (!headless) {
+        ::setenv("ENGINE_HEADLESS", "0", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+      }
+      try {
+        Throw(0);
+      } catch (...) {
+        HandleCurrentException();
+      }
+    });
+    ExpectEndedWithCodeOne(r);
+    const std::string needle = "with message: TGame.Start: no venue";
+    const size_t first = r.stderrText.find(needle);
+    ASSERT_NE(first, std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find(needle, first + 1), std::string::npos) << r.stderrText;
+  }
+}
+
 TEST(ConsoleCrash, MissingUserFolderIsReportedOnStderrWithCodeOne) {
   TTempFolder base;
   TChildResult r = RunChild(base, [&] {

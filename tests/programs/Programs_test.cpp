@@ -2,6 +2,7 @@
 // runs frames, and SIGTERM ends it cleanly; a missing settings file ends it with exit code 1.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,14 +56,25 @@ struct RunResult {
   int signal = 0;
 };
 
-// Starts the program with its base folder pointed at `folder`; with `terminate`, waits
-// until the log shows the frame loop running, lets it run, then sends SIGTERM.
-RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate) {
+// Starts the program with its base folder pointed at `folder` and its stderr in
+// folder/stderr.txt; with `terminate`, waits until the log shows the frame loop running, lets
+// it run, then sends SIGTERM. Without `headless` it runs as a player would, with no display.
+RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate, bool headless = true) {
   std::string exe = std::string(TEST_DIST_DIR) + "/" + name;
+  const std::string errPath = (folder / "stderr.txt").string();
   pid_t pid = fork();
   if (pid == 0) {
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, STDERR_FILENO);
     setenv("ENGINE_BASE_DIR", folder.c_str(), 1);
-    setenv("ENGINE_HEADLESS", "1", 1);
+    if (headless) {
+      setenv("ENGINE_HEADLESS", "1", 1);
+    } else {
+      unsetenv("ENGINE_HEADLESS");
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    }
     setenv("ENGINE_FIXED_DT", "0.01", 1);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -160,6 +172,20 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
   EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
   // Nothing ran past the failed step.
   EXPECT_EQ(log.find("Engine: Run "), std::string::npos) << log;
+}
+
+// Without a display (and not headless) a program does not run unseen: it ends at start-up
+// with exit code 1 and says why on stderr, once.
+TEST(NoDisplay, StartUpEndsWithACleanErrorOnStderr) {
+  ProgramFolder folder("Brisalune-no-display");
+  RunResult r = RunProgram("Brisalune", folder.Root(), false, false);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string err = ReadText(folder.Root() / "stderr.txt");
+  const std::string needle = "no display to show the window on";
+  const size_t first = err.find(needle);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(needle, first + 1), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MissingSettings,

@@ -414,3 +414,38 @@ TEST(WindowSettings, ReadTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowSettings, PositionOutsideEveryDisplayIsCentred) {
+  const int C = -1;  // stands for "centred"
+  const std::vector<TScreenRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    int px, py;
+    std::vector<TScreenRect> displays;
+    int x, y;
+  };
+  const Case cases[] = {
+      {100, 50, two, 100, 50},
+      {2500, 900, two, 2500, 900},            // on the second display
+      {100000, 100000, two, C, C},            // a display that is gone
+      {3300, 10, two, C, C},                  // right of both
+      {0, 100000, two, C, C},                 // centred x, y far below
+      {3190, 1000, two, 3190, 1000},          // partly on the second display
+      {0, 0, two, C, C},                      // nothing saved
+      {100000, 100000, {}, 100000, 100000},   // no displays known: keep what was saved
+  };
+  for (const Case& c : cases) {
+    TWindowSettings s;
+    s.positionX = c.px;
+    s.positionY = c.py;
+    s.width = 640;
+    s.height = 480;
+    int x = 0, y = 0;
+    ChooseWindowPosition(s, c.displays, C, x, y);
+    EXPECT_EQ(x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+  }
+}
+
+}  // namespace

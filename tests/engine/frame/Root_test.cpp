@@ -222,6 +222,18 @@ TEST_F(RootTest, MultisampleSurfaceAndResizeKeepTheWindowInStep) {
   EXPECT_EQ(Engine()->ViewportHeight(), root_->MainForm()->ClientHeight());
 }
 
+TEST_F(RootTest, AWindowSavedOffEveryDisplayOpensCentred) {
+  WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=160\nHeight=120\nPositionX=100000\nPositionY=100000\n");
+  root_ = std::make_unique<TRoot>(options_);
+  if (!StartEngine()) GTEST_SKIP() << "no GL display: " << error_;
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(root_->MainForm()->Window(), &x, &y);
+  EXPECT_EQ(x, display.x + (display.w - 160) / 2);
+  EXPECT_EQ(y, display.y + (display.h - 120) / 2);
+}
+
 TEST_F(RootTest, WithoutARunManagerTheLoopRunsWithoutIdleHandler) {
   root_ = std::make_unique<TRoot>(options_);
   if (!StartEngine()) GTEST_SKIP() << "no GL display: " << error_;
