@@ -1,5 +1,6 @@
 // Each program started as a real process in a temporary program folder: it starts in order,
-// runs frames, and SIGTERM ends it cleanly; a missing settings file ends it with exit code 1.
+// runs frames, and SIGTERM ends it cleanly; a missing settings file or a missing display ends it
+// with exit code 1. And the program folder the build assembles keeps the player's settings.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -186,6 +187,46 @@ TEST(NoDisplay, StartUpEndsWithACleanErrorOnStderr) {
   const size_t first = err.find(needle);
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find(needle, first + 1), std::string::npos) << err;
+}
+
+// ---- The program folder the build assembles: data refreshed, the player's settings kept ----
+
+// What the build runs to assemble the program folder.
+int Assemble(const fs::path& source, const fs::path& dest) {
+  const std::string command = std::string("\"") + CMAKE_COMMAND_PATH + "\" -DSOURCE=\"" + source.string() +
+                              "\" -DDEST=\"" + dest.string() + "\" -P \"" + DIST_SCRIPT_PATH + "\"";
+  return std::system(command.c_str());
+}
+
+TEST(ProgramFolder, RebuildKeepsThePlayersSettingsAndRefreshesTheData) {
+  const fs::path root = fs::temp_directory_path() / ("engine-dist-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path source = root / "data", dist = root / "dist";
+  WriteText(source / "FS.ini", "[Path]\ndata\n");
+  WriteText(source / "user" / "System.ini", "[WindowSettings]\nWidth=640\n");
+  WriteText(source / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=1\n");
+  WriteText(source / "data" / "Nature.xml", "<Nature v=\"1\"/>");
+
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=640\n");
+  EXPECT_EQ(ReadText(dist / "data" / "Nature.xml"), "<Nature v=\"1\"/>");
+
+  // The player changes the window size; the sources change too; then the program is rebuilt.
+  WriteText(dist / "user" / "System.ini", "[WindowSettings]\nWidth=1024\n");
+  WriteText(source / "user" / "System.ini", "[WindowSettings]\nWidth=800\n");
+  WriteText(source / "user" / "Game.ini", "[General]\n");
+  WriteText(source / "data" / "Nature.xml", "<Nature v=\"2\"/>");
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=1024\n");
+  EXPECT_EQ(ReadText(dist / "user" / "Engine.ini"), "[ObjectRenderer]\nWaitVerticalBlank=1\n");
+  EXPECT_EQ(ReadText(dist / "user" / "Game.ini"), "[General]\n");  // a new settings file is installed
+  EXPECT_EQ(ReadText(dist / "data" / "Nature.xml"), "<Nature v=\"2\"/>");
+
+  // A settings file the player deleted comes back with the shipped values.
+  fs::remove(dist / "user" / "System.ini");
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=800\n");
+  fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MissingSettings,
