@@ -146,6 +146,62 @@ void RunNumericExtremes(const std::string& file, const std::string& ext, Load lo
   EXPECT_GT(refused, 0);
 }
 
+// The refusal names the file, the element (and attribute) and the value.
+TEST(Corpus, PhysicalValuesOutOfRangeAreRefusedByName) {
+  struct Case {
+    const char* file;
+    const char* find;
+    const char* replace;
+    const char* where;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"craft.coll", "<ReflectionFactor>0.2<", "<ReflectionFactor>-3<",
+       "element \"CollisionApproximation/ReflectionFactor\"", "-3 must be within 0..1"},
+      {"craft.coll", "<FrictionFactor>0.4<", "<FrictionFactor>-0.5<",
+       "element \"CollisionApproximation/FrictionFactor\"", "-0.5 must be 0 or more"},
+      {"rotated.coll", "Sphere Radius=\"0.5\"", "Sphere Radius=\"-2\"",
+       "element \"CollisionApproximation/Sphere\", attribute \"Radius\"", "-2 must be 0 or more"},
+      {"boat.phys", "<Mass>300<", "<Mass>-400<", "element \"PhysicalObject/Boat/Mass\"",
+       "-400 must be greater than 0"},
+      {"boat.phys", "<Vect1 X=\"0\" Y=\"150\"", "<Vect1 X=\"0\" Y=\"0\"",
+       "element \"PhysicalObject/Boat/InertiaTensor/Vect1\", attribute \"Y\"", "0 must be greater than 0"},
+      {"boat.phys", "<Vect0 X=\"50\" Y=\"0\" Z=\"0\"/>\n      <Vect1 X=\"0\"",
+       "<Vect0 X=\"50\" Y=\"100\" Z=\"0\"/>\n      <Vect1 X=\"100\"", "element \"PhysicalObject/Boat/InertiaTensor\"",
+       "not positive definite"},
+      {"buoyobject.phys", "<WaterAngularDamping X=\"0.9\"", "<WaterAngularDamping X=\"1.5\"",
+       "element \"PhysicalObject/BuoyObject/WaterAngularDamping\", attribute \"X\"", "1.5 must be within 0..1"},
+      {"boat.phys", "MaxAngle=\"30\"", "MaxAngle=\"-30\"", "element \"PhysicalObject/Boat/Rudder\", attribute \"MaxAngle\"",
+       "-30 must be 0 or more"},
+  };
+  const TCorpusFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replace);
+    std::string bytes = ReadFileBytes(CollisionData(c.file));
+    const size_t at = bytes.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, std::string(c.find).size(), c.replace);
+    const std::string path = folder.Path(c.file);
+    WriteFileBytes(path, bytes);
+    TCollisionWorld w;
+    TSceneNode* node = w.AddNode({});
+    try {
+      if (std::string(c.file).ends_with(".coll"))
+        LoadCollisionApprox(node, 0, nullptr, path);
+      else
+        CreatePhysicalObject(node, path);
+      ADD_FAILURE() << "loaded";
+    } catch (const EEngineError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(path), std::string::npos) << message;
+      EXPECT_NE(message.find(c.where), std::string::npos) << message;
+      EXPECT_NE(message.find(c.what), std::string::npos) << message;
+    }
+    EXPECT_EQ(node->GetObjectCount(), 0);
+    EXPECT_TRUE(w.Solver->GetBodies().empty());
+  }
+}
+
 TEST(Corpus, CollisionFileNumericExtremes) {
   for (const char* file : {"craft.coll", "rotated.coll", "box.coll"}) {
     SCOPED_TRACE(file);
