@@ -120,9 +120,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
     CheckGLCapabilities();
   }
   // The renderer's path choice: without shader objects or a render-to-texture path it falls back.
-  const TGLCaps& caps = GLCaps();
-  if (HasGL() && (!caps.ARB_shader_objects || engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false) ||
-                  (!caps.ARB_render_texture && !caps.EXT_framebuffer_object)))
+  if (HasGL() && slowHardware_)
     ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
                    TMessageBoxKind::Warning);
   quadtree_ = std::make_unique<TQuadtreeScene>();
@@ -210,26 +208,11 @@ void TEngine::CheckGLCapabilities() {
   }
   if (!GLVersionSupported(glMajor_, glMinor_)) throw EEngineError("Uncompatible OpenGL version!");
 
-  TGLCaps& caps = GLCaps();
-  if (caps.EXT_swap_control)
-    context_->SetSwapInterval(engineIni_->ReadBool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0);
-  struct Switch {
-    const char* name;
-    bool def;
-    bool* flag;
-  };
-  const Switch switches[] = {
-      {"GL_ARB_vertex_buffer_object", false, &caps.ARB_vertex_buffer_object},
-      {"GL_EXT_compiled_vertex_array", false, &caps.EXT_compiled_vertex_array},
-      {"GL_ARB_texture_compression", false, &caps.ARB_texture_compression},
-      {"GL_EXT_texture_filter_anisotropic", true, &caps.EXT_texture_filter_anisotropic},
-      {"WGL_ARB_render_texture", true, &caps.ARB_render_texture},
-      {"GL_EXT_framebuffer_object", true, &caps.EXT_framebuffer_object},
-  };
-  for (const Switch& s : switches) {
-    *s.flag = *s.flag && engineIni_->ReadBool("ObjectRenderer", s.name, s.def);
-    if (*s.flag) ConsoleLog("ObjectRenderer", std::string(s.name) + " enabled");
-  }
+  const TGLCapabilitySetup setup = SetUpGLCapabilities(GLCaps(), *engineIni_);
+  GLCaps() = setup.caps;
+  if (setup.swapInterval >= 0) context_->SetSwapInterval(setup.swapInterval);
+  for (const std::string& line : setup.enabledLines) ConsoleLog("ObjectRenderer", line);
+  slowHardware_ = setup.slowHardware;
 }
 
 void TEngine::SetDefaultGLState() {
@@ -257,16 +240,31 @@ void TEngine::Run(bool noIdleHandler) {
 
 void TEngine::Stop() {
   if (quadtree_) quadtree_->Clear();
-  // The lists point at model parts the scene is about to free.
-  if (geometryRenderer_) geometryRenderer_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();
-  if (scene_) scene_.reset();
+  ReleaseScene();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }
 
-void TEngine::SetScene(std::unique_ptr<TScene> scene) { scene_ = std::move(scene); }
+void TEngine::SetScene(std::unique_ptr<TScene> scene) {
+  ReleaseScene();
+  scene_ = std::move(scene);
+}
+
+// The camera normally lives in the scene: once the scene is freed it must not be drawn from,
+// resized, or read by the solver's sleep tests.
+void TEngine::ReleaseScene() {
+  if (!scene_) return;
+  // The renderer's lists point at model parts the scene is about to free.
+  if (geometryRenderer_) geometryRenderer_->Clear();
+  for (const TSceneNode* n = camera_; n; n = n->GetParent())
+    if (n == scene_.get()) {
+      SetCamera(nullptr);
+      break;
+    }
+  scene_.reset();
+}
 
 void TEngine::UpdateViewport() {
   if (!renderControl_) return;
@@ -316,6 +314,9 @@ void TEngine::UpdateFrameTimer() {
 }
 
 void TEngine::IdleHandler(bool& done) {
+  // Asked for again at once, even when this frame throws: the loop's error box must not leave
+  // the game waiting for an event with its frame loop still installed.
+  done = false;
   if (waitForMessages) {
     IdleHandlerWaiting(done);
     return;
@@ -330,7 +331,6 @@ void TEngine::IdleHandler(bool& done) {
   if (scene_ || guiOnly) RenderPhase();
   if (OnAfterFrame) OnAfterFrame(*this, frameTime_);
   if (context_) context_->Swap();
-  done = false;
   SwitchToLoadIfPending(done);
 }
 
@@ -498,6 +498,8 @@ void TEngine::StartLoading(TLoadEvent event) {
 }
 
 void TEngine::LoadIdleHandler(bool& done) {
+  // A failed load still hands over to the frame loop, at once.
+  done = false;
   if (host_) host_->SetIdleHandler(nullptr);
   // Whatever the load does, the loop goes back to normal frames: a failed load must not
   // leave the program stuck in the load handler.
@@ -511,7 +513,6 @@ void TEngine::LoadIdleHandler(bool& done) {
   } restore{this};
   TLoadEvent event = onLoadEvent_;
   event();
-  done = false;
 }
 
 void TEngine::ResetStats() {

@@ -88,7 +88,8 @@ public:
   void SetDefaultGLState();
   void ResetStats();
 
-  // The scene drawn; the engine owns it from here on and frees it in Stop.
+  // The scene drawn; the engine owns it from here on and frees it in Stop or when another
+  // scene replaces it. A camera inside the freed scene stops being the engine's camera.
   void SetScene(std::unique_ptr<TScene> scene);
   TScene* Scene() const { return scene_.get(); }
   void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
@@ -174,6 +175,7 @@ private:
   void SolverStep(double dt);
   void CreateGraphicClasses();
   void InstallSceneDrawDefaults();
+  void ReleaseScene();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -189,6 +191,7 @@ private:
   bool loadSwitchPending_ = false;
   unsigned clearMask_ = 0;
   bool multisampling_ = false;
+  bool slowHardware_ = false;
 
   double timeNow_ = 0, previousFrameTime_ = 0, rateWindowStart_ = 0, frameTime_ = 0;
   double rateWindowElapsed_ = 0, averageFrameRate_ = 0, momentaryFrameRate_ = 25.0;
