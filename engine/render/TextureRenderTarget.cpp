@@ -267,17 +267,19 @@ TRenderTargetTexels TTextureRenderTarget::ReadTexture() {
   GLenum base = RenderTargetFormatInfo(format_).baseFormat;
   if (base == 0) return out;
   out.components = base == GL_RGB ? 3 : base == GL_RGBA ? 4 : 1;
+  const bool bytes = format_ == rtfRGB8 || format_ == rtfRGBA8;
+  if (bytes)
+    out.bytes.resize(texels * size_t(out.components));
+  else
+    out.floats.resize(texels * size_t(out.components));
   Bind();
   // Rows are packed tightly: the buffer is sized for exactly what is read.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (format_ == rtfRGB8 || format_ == rtfRGBA8) {
-    out.bytes.resize(texels * size_t(out.components));
+  if (bytes)
     glGetTexImage(GL_TEXTURE_2D, 0, base, GL_UNSIGNED_BYTE, out.bytes.data());
-  } else {
-    out.floats.resize(texels * size_t(out.components));
+  else
     glGetTexImage(GL_TEXTURE_2D, 0, base, GL_FLOAT, out.floats.data());
-  }
   glPopClientAttrib();
   Unbind();
   return out;
