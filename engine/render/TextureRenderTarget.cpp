@@ -117,6 +117,8 @@ void SetRenderTargetClientSizeSource(TClientSizeSource source) {
   ClientSizeSource() = source ? std::move(source) : TClientSizeSource(DefaultClientSize);
 }
 
+void RenderTargetClientSize(int& width, int& height) { ClientSizeSource()(width, height); }
+
 TTextureRenderTarget::TTextureRenderTarget(int width, int height, bool borderClamp, TRenderTargetFormat format,
                                            bool withDepth, bool allowFallback)
     : withDepth_(withDepth), borderClamp_(borderClamp), width_(width), height_(height) {
@@ -132,7 +134,7 @@ TTextureRenderTarget::~TTextureRenderTarget() { Finalize(); }
 void TTextureRenderTarget::Initialize() {
   if (method_ == rtmCopy) {
     int clientWidth = 0, clientHeight = 0;
-    ClientSizeSource()(clientWidth, clientHeight);
+    RenderTargetClientSize(clientWidth, clientHeight);
     width_ = height_ = CopyTargetSide(clientWidth, clientHeight);
   }
   glGenTextures(1, &textureId_);

@@ -80,6 +80,8 @@ unsigned RenderTargetWrapMode(bool borderClamp, bool hasBorderClamp);
 // function restores the default.
 using TClientSizeSource = std::function<void(int& width, int& height)>;
 void SetRenderTargetClientSizeSource(TClientSizeSource source);
+// The client size as that source gives it (passes that scale by the window use this too).
+void RenderTargetClientSize(int& width, int& height);
 
 // Texels read back by ReadTexture, rows bottom-up. Formats 1 and 2 fill `bytes`, all others
 // `floats`; `components` is the number of values per texel.

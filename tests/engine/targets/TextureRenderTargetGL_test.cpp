@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,20 +74,13 @@ protected:
     if (!GLCaps().EXT_framebuffer_object) GTEST_SKIP() << "no framebuffer objects";
     console_ = std::make_unique<TConsole>(false, "", "", false);
     console_->SetOutListener(&log_);
-    glViewport(0, 0, window_.Width(), window_.Height());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
+    // Each test has a fresh context: identity matrices, the viewport over the whole window, no
+    // culling, no depth test.
   }
   void TearDown() override {
     if (console_) console_->SetOutListener(nullptr);
     console_.reset();
-    GLCaps() = savedCaps_;
+    if (savedCaps_) GLCaps() = *savedCaps_;
     SetRenderTargetClientSizeSource(nullptr);
     GLTest::TearDown();
   }
@@ -97,7 +91,7 @@ protected:
     return false;
   }
 
-  TGLCaps savedCaps_;
+  std::optional<TGLCaps> savedCaps_;
   std::unique_ptr<TConsole> console_;
   TLogLines log_;
 };
@@ -136,6 +130,10 @@ TEST_F(RenderTargetGL, FloatFormatWithoutFloatTextures) {
 TEST_F(RenderTargetGLLargeWindow, CopyMethodSizeFollowsWindowAndViewport) {
   ASSERT_EQ(window_.Width(), 1024);
   ASSERT_EQ(window_.Height(), 768);
+  int clientWidth = 0, clientHeight = 0;
+  RenderTargetClientSize(clientWidth, clientHeight);
+  EXPECT_EQ(clientWidth, 1024) << "the drawable of the current window";
+  EXPECT_EQ(clientHeight, 768);
   UseCopyMethod();
   TTextureRenderTarget target(256, 256, false, rtfRGBA8, true, true);
   EXPECT_EQ(target.Method(), rtmCopy);
