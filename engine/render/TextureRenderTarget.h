@@ -20,7 +20,8 @@
 //
 // Lifecycle: construct (creates the GL objects; throws EEngineError, leaving nothing behind) ->
 // [BeginRender ... EndRender]* (never nested; use TRenderTargetScope so an exception cannot leave
-// the target bound) -> Bind/Unbind by readers -> destroy (frees the GL objects).
+// the target bound) -> Bind/Unbind by readers -> destroy (frees the GL objects; with no current
+// context left it only forgets them, as they went with that context).
 // Main (GL) thread only; a current context is required throughout.
 #include <cstdint>
 #include <functional>
