@@ -11,6 +11,7 @@
 #include "core/FileServices.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -74,6 +75,9 @@ TEngine::~TEngine() {
   scene_.reset();
   solver_.reset();
   timeManager_.reset();
+  // The framework's display lists go while the context is still there.
+  guiFramework_ = nullptr;
+  ownGuiFramework_.reset();
   context_.reset();
   if (gEngine == this) gEngine = nullptr;
 }
@@ -97,6 +101,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
+  ownGuiFramework_ = std::make_unique<TGuiFramework>();
+  guiFramework_ = ownGuiFramework_.get();
 }
 
 void TEngine::InitGL() {
@@ -188,6 +195,7 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  if (guiFramework_) guiFramework_->Clear();
   if (scene_) scene_.reset();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
@@ -327,7 +335,7 @@ void TEngine::PhysicsSteps() {
 void TEngine::RenderPhase() {
   if (guiOnly) {
     ClearBuffers(kColorDepthMask);
-    if (overlay_) overlay_->Render();
+    RenderGui();
     return;
   }
   if (!physicsPaused) PhysicsSteps();
@@ -340,6 +348,11 @@ void TEngine::Render(bool skipTimeList) {
   if (OnRender) OnRender(*this, frameTime_);
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();
+  RenderGui();
+}
+
+void TEngine::RenderGui() {
+  if (guiFramework_ && HasGL()) guiFramework_->Render();
   if (overlay_) overlay_->Render();
 }
 

@@ -21,6 +21,7 @@ class TTimeManager;
 class TPhysicsSolver;
 class TGLContext;
 class TMainForm;
+class TGuiFramework;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -82,6 +83,10 @@ public:
   void SetScene(std::unique_ptr<TScene> scene);
   TScene* Scene() const { return scene_.get(); }
   void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
+  // The GUI framework drawn after the scene: the engine's own (made by Initialize) until the run
+  // manager installs its own; nullptr draws none. Not owned unless it is the engine's.
+  void SetGuiFramework(TGuiFramework* framework) { guiFramework_ = framework; }
+  TGuiFramework* GuiFramework() const { return guiFramework_; }
 
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
@@ -131,6 +136,7 @@ private:
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);
+  void RenderGui();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -156,6 +162,8 @@ private:
   std::unique_ptr<TScene> scene_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
+  std::unique_ptr<TGuiFramework> ownGuiFramework_;
+  TGuiFramework* guiFramework_ = nullptr;
 };
 
 // The engine of the process, or nullptr.
