@@ -92,12 +92,8 @@ TEST_F(TButtonFixture, AssignCopiesFramesCaptionAndIcon) {
   ASSERT_NE(copy->IconSprite(), nullptr);
   EXPECT_EQ(copy->IconList(), "icons.png");
   auto* text = NewGuiComponent<TGuiTextButton>("text", gui.Frame());
-  try {
-    copy->Assign(*text);
-    FAIL();
-  } catch (const EEngineError& e) {
-    EXPECT_STREQ(e.what(), "TGuiButton.Assign: Source must be TGuiButton");
-  }
+  ExpectAssignError(*copy, *text, "TGuiButton.Assign: Source must be TGuiButton");
+  ExpectAssignError(*text, *copy, "TGuiTextButton.Assign: Source must be TGuiTextButton");
 }
 
 TEST_F(TButtonFixture, TextButtonColoursFollowTheState) {

@@ -165,14 +165,7 @@ TEST(GuiTree, AssignChecksTheSourceClass) {
       {moved, plain, "TTransformableGuiComponent.Assign: Source must be TTransformableGuiComponent"},
       {control, moved, "TGuiControl.Assign: Source must be TGuiControl"},
   };
-  for (const Case& c : cases) {
-    try {
-      c.target->Assign(*c.source);
-      ADD_FAILURE() << c.message;
-    } catch (const EEngineError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (const Case& c : cases) ExpectAssignError(*c.target, *c.source, c.message);
   moved->SetPivot({5, 5});
   moved->SetRotation(45);
   moved->SetPosition({40, 30});

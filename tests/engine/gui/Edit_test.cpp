@@ -34,6 +34,8 @@ TEST_F(TEditFixture, StartsAs100By21WithTwoUnitMargins) {
   EXPECT_EQ(edit->GetChild(0), edit->BackgroundSprite());
   EXPECT_EQ(edit->GetChild(1), edit->CaptionSprite());
   EXPECT_EQ(edit->CaptionSprite()->Color(), (TColorRGBA{0, 0, 0, 1}));
+  ExpectAssignError(*edit, *NewGuiComponent<TGuiControl>("plain", gui.Frame()),
+                    "TGuiEdit.Assign: Source must be TGuiEdit");
 }
 
 TEST_F(TEditFixture, AcceptsTheNinthCharacterRefusesTheTenthAndAlwaysTakesBackspace) {

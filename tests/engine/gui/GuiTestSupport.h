@@ -107,6 +107,9 @@ private:
   TRefPtr<IFont> font_;
 };
 
+// Assign from a source of another class fails with exactly this message.
+void ExpectAssignError(TGuiComponent& target, const TGuiComponent& source, const char* message);
+
 // A framework of the given design size on an injected viewport (no GL needed).
 struct THeadlessFramework {
   THeadlessFramework(float width, float height, int viewportWidth, int viewportHeight);

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include "engine/gui/GuiGL.h"
 #include "platform/Exception.h"
@@ -92,4 +93,13 @@ THeadlessFramework::THeadlessFramework(float width, float height, int viewportWi
     : framework(width, height), viewport{viewportWidth, viewportHeight} {
   framework.SetViewportSource([this] { return viewport; });
   framework.RefreshViewportScale();
+}
+
+void ExpectAssignError(TGuiComponent& target, const TGuiComponent& source, const char* message) {
+  try {
+    target.Assign(source);
+    ADD_FAILURE() << "no error: " << message;
+  } catch (const EEngineError& e) {
+    EXPECT_STREQ(e.what(), message);
+  }
 }

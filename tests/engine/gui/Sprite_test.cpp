@@ -90,12 +90,12 @@ TEST(GuiSprite, BlendingFollowsTheSwitchOrATranslucentColour) {
   EXPECT_EQ(sprite->Clr(), clRed);
 
   auto* text = NewGuiComponent<TTextSprite>("t", gui.Frame());
-  try {
-    sprite->Assign(*text);
-    FAIL();
-  } catch (const EEngineError& e) {
-    EXPECT_STREQ(e.what(), "TSprite.Assign: Source must be TSprite");
-  }
+  ExpectAssignError(*sprite, *text, "TSprite.Assign: Source must be TSprite");
+  ExpectAssignError(*text, *sprite, "TTextSprite.Assign: Source must be TTextSprite");
+  auto* frames = NewGuiComponent<TFrameSprite>("f", gui.Frame());
+  ExpectAssignError(*frames, *sprite, "TFrameSprite.Assign: Source must be TFrameSprite");
+  ExpectAssignError(*NewGuiComponent<TAbstractSprite>("a", gui.Frame()), *NewGuiComponent<TGuiControl>("c", gui.Frame()),
+                    "TAbstractSprite.Assign: Source must be TAbstractSprite");
 }
 
 TEST(GuiWordWrap, Table) {
