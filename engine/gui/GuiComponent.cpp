@@ -7,6 +7,7 @@
 
 #include "engine/gui/GuiGL.h"
 #include "engine/math/Scalar.h"
+#include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
@@ -49,16 +50,20 @@ void TGuiComponent::RemoveFromParent() {
 
 void TGuiComponent::SetParent(TGuiComponent* parent) {
   if (parent == parent_) return;
+  // Leaving a tree goes through Detach, which hands the component to the caller.
+  ENGINE_ASSERT(parent != nullptr || parent_ == nullptr);
+  // A component under itself would own itself.
+  for (const TGuiComponent* p = parent; p; p = p->parent_) ENGINE_ASSERT(p != this);
   RemoveFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   ParentChanged();
 }
 
-TGuiComponent* TGuiComponent::Attach(TGuiPtr<TGuiComponent> component, TGuiComponent* parent) {
+TGuiComponent* TGuiComponent::Attach(TGuiPtr<TGuiComponent>&& component, TGuiComponent* parent) {
+  ENGINE_ASSERT(parent != nullptr && (!component || component->parent_ == nullptr));
   TGuiComponent* raw = component.get();
-  if (!raw || !parent || raw->parent_) return raw;
-  raw->SetParent(parent);
+  if (raw) raw->SetParent(parent);  // refuses a parent inside the component, which then stays the caller's
   component.release();
   return raw;
 }

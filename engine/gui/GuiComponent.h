@@ -89,8 +89,9 @@ public:
   // with it. A parentless component must be handed over with Attach instead; to take one out
   // of its tree use Detach.
   void SetParent(TGuiComponent* parent);
-  // Makes a parentless component the last child of parent, which takes ownership.
-  static TGuiComponent* Attach(TGuiPtr<TGuiComponent> component, TGuiComponent* parent);
+  // Makes a parentless component the last child of parent, which takes ownership (a refused
+  // parent, one inside the component, leaves it with the caller).
+  static TGuiComponent* Attach(TGuiPtr<TGuiComponent>&& component, TGuiComponent* parent);
   // Takes this component out of its parent and hands it to the caller.
   TGuiPtr<TGuiComponent> Detach();
   int GetChildCount() const { return int(children_.size()); }

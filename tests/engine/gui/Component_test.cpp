@@ -135,6 +135,19 @@ TEST(GuiTree, ZOrderClampsAndFindsByName) {
   EXPECT_EQ(b->GetChildCount(), 0);
   EXPECT_EQ(a->GetChild(0), deep);
   EXPECT_THROW(a->GetChild(1), EEngineError);
+  EXPECT_THROW(a->SetParent(deep), EAssertionFailed);  // a cycle would own itself
+
+  // Detached subtrees belong to the caller and go back with Attach, transforms refreshed.
+  auto* moved = NewGuiComponent<TTransformableGuiComponent>("moved", b);
+  b->SetParent(a);
+  TGuiPtr<TGuiComponent> detached = a->Detach();
+  EXPECT_EQ(frame->FindComponent("moved"), nullptr);
+  auto* anchor = NewGuiComponent<TTransformableGuiComponent>("anchor", frame);
+  anchor->SetPosition({30, 40});
+  EXPECT_THROW(TGuiComponent::Attach(std::move(detached), deep), EAssertionFailed);
+  ASSERT_NE(detached, nullptr);  // refused: still the caller's
+  EXPECT_EQ(TGuiComponent::Attach(std::move(detached), anchor), a);
+  EXPECT_EQ(moved->GetRealPosition(), (TVec2{30, 40}));
 }
 
 TEST(GuiTree, RestoreImplicitVisibilitySkipsTheRoot) {
