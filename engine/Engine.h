@@ -84,8 +84,9 @@ public:
   TScene* Scene() const { return scene_.get(); }
   void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
   // The GUI framework drawn after the scene: the engine's own (made by Initialize) until the run
-  // manager installs its own; nullptr draws none. Not owned unless it is the engine's.
-  void SetGuiFramework(TGuiFramework* framework) { guiFramework_ = framework; }
+  // manager installs its own, which it owns; installing nullptr (before freeing its own) puts
+  // the engine's back.
+  void SetGuiFramework(TGuiFramework* framework) { guiFramework_ = framework ? framework : ownGuiFramework_.get(); }
   TGuiFramework* GuiFramework() const { return guiFramework_; }
 
   TIniFile& EngineIni() { return *engineIni_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/gui/GuiFramework.h"
+#include "engine/gui/GuiGL.h"
 #include "engine/gui/GuiResources.h"
 
 namespace {
@@ -128,10 +129,7 @@ void TGuiEdit::UpdateCaret() {
 void TGuiEdit::Draw(bool selectionPass) {
   if (!Visible()) return;
   const bool tooTall = TooTall();
-  glPushAttrib(GL_TRANSFORM_BIT);
-  struct PopAttrib {
-    ~PopAttrib() { glPopAttrib(); }
-  } popAttrib;
+  TGLAttribGuard clipState(GL_TRANSFORM_BIT);
   // The planes are in frame coordinates: under another sprite, take them without its matrix.
   const bool ownMatrix = dynamic_cast<TGuiFrame*>(Parent()) == nullptr;
   if (ownMatrix) {
@@ -148,8 +146,9 @@ void TGuiEdit::Draw(bool selectionPass) {
   DrawChildren(selectionPass);
   if (!Focused()) return;
   UpdateCaret();
-  BeginDraw();
-  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+  TGLMatrixGuard matrix;
+  glLoadMatrixf(DrawMatrix().Data());
+  TGLAttribGuard caretState(GL_CURRENT_BIT | GL_ENABLE_BIT);
   // The caret is a plain line in the caption's colour, not textured by the last glyph atlas.
   glDisable(GL_TEXTURE_2D);
   if (caption_) glColor4fv(caption_->Color().Data());
@@ -158,8 +157,6 @@ void TGuiEdit::Draw(bool selectionPass) {
   glVertex2f(x, 1 - marginY_);
   glVertex2f(x, marginY_);
   glEnd();
-  glPopAttrib();
-  EndDraw();
 }
 
 void TGuiEdit::EditorChanged() {

@@ -224,39 +224,23 @@ void TGuiFramework::BuildUnitQuad() {
 
 void TGuiFramework::Render() {
   if (!GuiHasGL()) return;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
+  TGLMatrixGuard projection(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, width_, height_, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
+  TGLMatrixGuard modelview;
   glLoadIdentity();
   RefreshViewportScale();
-  // Whatever a frame throws, the matrices and attributes go back as they were.
-  struct Restore {
-    ~Restore() {
-      glMatrixMode(GL_PROJECTION);
-      glPopMatrix();
-      glMatrixMode(GL_MODELVIEW);
-      glPopMatrix();
-    }
-  } restoreMatrices;
   {
-    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-    struct PopAttrib {
-      ~PopAttrib() {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glPopAttrib();
-      }
-    } popAttrib;
+    TGLAttribGuard state(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);  // mirrored components (a negative size) still show
     glAlphaFunc(GL_GREATER, 0.0f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (auto& frame : frames_)
       if (frame->Visible()) frame->Draw(false);
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
   if (OnAfterRender) OnAfterRender(*this);
 }

@@ -50,17 +50,11 @@ void TAbstractSprite::Assign(const TGuiComponent& source) {
 
 void TAbstractSprite::Draw(bool selectionPass) {
   if (!Visible()) return;
-  BeginDraw();
-  struct End {
-    const TAbstractSprite* s;
-    ~End() { s->EndDraw(); }
-  } end{this};
+  TGLMatrixGuard matrix;  // BeginDraw's push, popped however the drawing ends
+  glLoadMatrixf(DrawMatrix().Data());
   if (!selectionPass) {
-    BeginSpriteState();
-    struct EndState {
-      const TAbstractSprite* s;
-      ~EndState() { s->EndSpriteState(); }
-    } endState{this};
+    TGLAttribGuard state(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);  // BeginSpriteState's push
+    ApplySpriteState();
     DrawSprite();
   } else if (!mouseTransparent_) {
     const TGuiComponent* named = RedirectTarget() ? RedirectTarget() : this;
@@ -72,6 +66,10 @@ void TAbstractSprite::Draw(bool selectionPass) {
 
 void TAbstractSprite::BeginSpriteState() const {
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  ApplySpriteState();
+}
+
+void TAbstractSprite::ApplySpriteState() const {
   if (alphaTest_) glEnable(GL_ALPHA_TEST);
   if (NeedsBlending()) {
     glEnable(GL_BLEND);
@@ -107,13 +105,12 @@ void TSprite::SetImage(const std::string& fileName) {
 }
 
 void TSprite::DrawSprite() {
-  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+  TGLAttribGuard state(GL_TEXTURE_BIT | GL_ENABLE_BIT);
   if (texture_)
     texture_->Bind();
   else
     glDisable(GL_TEXTURE_2D);
   DrawUnitQuad();
-  glPopAttrib();
 }
 
 // ---- TFrameSprite -----------------------------------------------------------------------------
@@ -245,10 +242,7 @@ void TFrameSprite::DrawSprite() {
     glCallList(frameList_);
     return;
   }
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
+  TGLMatrixGuard textureMatrix(GL_TEXTURE);
   glTranslatef(ds, dt, 0);
   glCallList(frameList_);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }

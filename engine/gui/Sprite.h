@@ -48,8 +48,12 @@ public:
   virtual void DrawSprite() {}
 
 protected:
+  // Push the colour-buffer and current attributes and set alpha test, blending and colour;
+  // EndSpriteState pops them.
   void BeginSpriteState() const;
   void EndSpriteState() const;
+  // The state part of BeginSpriteState, under a push the caller makes.
+  void ApplySpriteState() const;
   // The active framework's unit square.
   static void DrawUnitQuad();
 

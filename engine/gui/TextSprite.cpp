@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/gui/GuiFramework.h"
+#include "engine/gui/GuiGL.h"
 
 namespace {
 bool IsWrapDelimiter(char c) {
@@ -242,7 +243,7 @@ void TTextSprite::DrawSprite() {
   if (!font_) return;
   float width = 0;
   const TMat4 m = TextDrawMatrix(DrawMatrix(), Transform(), width);
-  glPushMatrix();
+  TGLMatrixGuard matrix;
   glLoadMatrixf(m.Data());
   int first, last;
   VisibleLineRange(first, last);
@@ -251,14 +252,11 @@ void TTextSprite::DrawSprite() {
     TGuiFramework* framework = GetActiveGuiFramework();
     const float dx = framework ? framework->SnapX(shadowDistance_) : shadowDistance_;
     const float dy = framework ? framework->SnapY(shadowDistance_) : shadowDistance_;
-    glPushMatrix();
-    glPushAttrib(GL_CURRENT_BIT);
+    TGLMatrixGuard shadowMatrix;
+    TGLAttribGuard shadowColour(GL_CURRENT_BIT);
     glColor4fv(shadowColor_.Data());
     glTranslatef(dx, dy, 0);
     font_->DrawLines(lines, first, last, lineSize_, width, textAlign_, useKerning_);
-    glPopAttrib();
-    glPopMatrix();
   }
   font_->DrawLines(lines, first, last, lineSize_, width, textAlign_, useKerning_);
-  glPopMatrix();
 }

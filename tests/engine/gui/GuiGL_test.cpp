@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Snapshot.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -150,6 +151,30 @@ TEST_F(GuiGLTest, EditBoxClipsItsTextAndDrawsTheCaret) {
   EXPECT_TRUE(white(161, 150) && white(162, 150));  // no caret without focus
 
   SetGuiKeyboardFocus(nullptr);
+}
+
+TEST_F(GuiGLTest, AFailingDrawLeavesTheGLStacksAsFound) {
+  auto font = TFakeFont::Make();
+  static_cast<TFakeFont*>(font.get())->throwOnDraw = true;
+  TGuiFramework gui(256, 256);
+  auto* panel = NewGuiComponent<TSprite>("panel", gui.ActiveFrame());
+  auto* text = TTextSprite::CreateWithFont("text", panel, font);
+  text->SetText("boom");
+  text->SetDrawShadow(true);
+  auto depths = [] {
+    GLint d[3] = {0, 0, 0};
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &d[0]);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &d[1]);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &d[2]);
+    return std::vector<GLint>(d, d + 3);
+  };
+  const std::vector<GLint> before = depths();
+  EXPECT_THROW(gui.Render(), EEngineError);
+  EXPECT_EQ(depths(), before);
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GuiGLTest, ScreenSnapshot) {

@@ -53,6 +53,7 @@ public:
   static std::vector<std::string> Shown(const TDrawCall& call);
   std::vector<TDrawCall> calls;
   bool drawWithGL = false;
+  bool throwOnDraw = false;  // DrawLines raises EEngineError
 
 private:
   float advance_, lineSize_;

@@ -27,10 +27,10 @@ void TFakeFont::DrawText(const std::string& text, bool) {
 void TFakeFont::DrawLines(const std::vector<std::string>& lines, int firstLine, int lastLine, float lineSize,
                           float width, TGuiTextAlign align, bool useKerning) {
   calls.push_back({lines, firstLine, lastLine, lineSize, width, align});
+  if (throwOnDraw) throw EEngineError("TFakeFont.DrawLines: asked to fail");
   if (!drawWithGL) return;
   const TDrawCall& call = calls.back();
   const float advance = lineSize != 0 ? lineSize : lineSize_;
-  int first = std::max(firstLine, 0);
   int i = 0;
   for (const std::string& line : Shown(call)) {
     float x = 0;
@@ -42,7 +42,6 @@ void TFakeFont::DrawLines(const std::vector<std::string>& lines, int firstLine, 
     DrawText(line, useKerning);
     glPopMatrix();
   }
-  (void)first;
 }
 
 std::vector<std::string> TFakeFont::Shown(const TDrawCall& call) {
