@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/gui/GuiResources.h"
 #include "platform/KeyCodes.h"
 
-TTextInput::~TTextInput() {
-  if (focus_) focus_->RemoveFocus(this);
-}
+// The focus object may belong to an input manager that is already gone: only the current
+// GUI focus is asked.
+TTextInput::~TTextInput() { GuiKeyboardFocus().RemoveFocus(this); }
 
-void TTextInput::TakeFocus(TKeyboardFocus& focus) {
-  focus_ = &focus;
-  focus.SetFocus(this);
-}
+void TTextInput::TakeFocus(TKeyboardFocus& focus) { focus.SetFocus(this); }
 
 void TTextInput::LeaveFocus(TKeyboardFocus& focus) { focus.RemoveFocus(this); }
 

@@ -26,7 +26,8 @@ public:
   // Clamped to the text.
   void SetSelection(int start, int length);
 
-  // The keyboard focus the holder takes and gives back.
+  // The keyboard focus the holder takes and gives back. A holder leaves the GUI's keyboard
+  // focus (GuiKeyboardFocus) by itself when it dies; any other focus it took it must leave first.
   void TakeFocus(TKeyboardFocus& focus);
   void LeaveFocus(TKeyboardFocus& focus);
 
@@ -44,5 +45,4 @@ private:
   std::string text_;
   int selStart_ = 0;
   int selLength_ = 0;
-  TKeyboardFocus* focus_ = nullptr;  // the focus object last taken, to leave it on destruction
 };
