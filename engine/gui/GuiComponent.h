@@ -86,8 +86,9 @@ public:
   // ---- Tree ----
   TGuiComponent* Parent() const { return parent_; }
   // Moves this component to the end of parent's children (last = drawn on top). Ownership moves
-  // with it. A parentless component must be handed over with Attach instead; to take one out
-  // of its tree use Detach.
+  // with it. A parentless component must be handed over with Attach instead; taking one out of
+  // its tree goes through Detach (a null parent here, or one inside this component, raises
+  // EAssertionFailed).
   void SetParent(TGuiComponent* parent);
   // Makes a parentless component the last child of parent, which takes ownership (a refused
   // parent, one inside the component, leaves it with the caller).
