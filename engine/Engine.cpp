@@ -13,6 +13,7 @@
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/SceneLoaders.h"
+#include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
@@ -105,6 +106,9 @@ TEngine::~TEngine() {
   solver_.reset();
   meshManager_.reset();
   timeManager_.reset();
+  // The framework's display lists go while the context is still there.
+  guiFramework_ = nullptr;
+  ownGuiFramework_.reset();
   context_.reset();
   if (gEngine == this) gEngine = nullptr;
 }
@@ -134,6 +138,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
   InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
+  // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
+  ownGuiFramework_ = std::make_unique<TGuiFramework>();
+  guiFramework_ = ownGuiFramework_.get();
 }
 
 // The scene draw's steps that the renderer and the materials carry; a step a caller has set
@@ -239,6 +246,7 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  if (guiFramework_) guiFramework_->Clear();
   if (quadtree_) quadtree_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();
   ReleaseScene();
@@ -403,7 +411,7 @@ void TEngine::PhysicsSteps() {
 void TEngine::RenderPhase() {
   if (guiOnly) {
     ClearBuffers(kColorDepthMask);
-    if (overlay_) overlay_->Render();
+    RenderGui();
     return;
   }
   if (!physicsPaused) PhysicsSteps();
@@ -417,6 +425,11 @@ void TEngine::Render(bool skipTimeList) {
   if (SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats();
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();
+  RenderGui();
+}
+
+void TEngine::RenderGui() {
+  if (guiFramework_ && HasGL()) guiFramework_->Render();
   if (overlay_) overlay_->Render();
 }
 

@@ -31,6 +31,7 @@ class TSoundSampleManager;
 class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
+class TGuiFramework;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -93,6 +94,11 @@ public:
   void SetScene(std::unique_ptr<TScene> scene);
   TScene* Scene() const { return scene_.get(); }
   void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
+  // The GUI framework drawn after the scene: the engine's own (made by Initialize) until the run
+  // manager installs its own, which it owns; installing nullptr (before freeing its own) puts
+  // the engine's back.
+  void SetGuiFramework(TGuiFramework* framework) { guiFramework_ = framework ? framework : ownGuiFramework_.get(); }
+  TGuiFramework* GuiFramework() const { return guiFramework_; }
 
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
@@ -176,6 +182,7 @@ private:
   void CreateGraphicClasses();
   void InstallSceneDrawDefaults();
   void ReleaseScene();
+  void RenderGui();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -212,6 +219,8 @@ private:
   // Materials and the engine values their programs read.
   std::unique_ptr<TEngineShaderSource> shaderSource_;
   std::unique_ptr<TGraphicClassManager> graphicClasses_;
+  std::unique_ptr<TGuiFramework> ownGuiFramework_;
+  TGuiFramework* guiFramework_ = nullptr;
 };
 
 // The engine of the process, or nullptr.
