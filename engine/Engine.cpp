@@ -12,6 +12,7 @@
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/physics/Physics.h"
+#include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -61,6 +62,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   if (gEngine) throw EEngineError("can't create engine object");
   gEngine = this;
   timeManager_ = std::make_unique<TTimeManager>();
+  textureManager_ = std::make_unique<TTextureManager>();
   solver_ = std::make_unique<TPhysicsSolver>();
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
   solver_->CameraSource = [this]() -> const TSceneNode* { return camera_; };
@@ -73,6 +75,8 @@ TEngine::~TEngine() {
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
   solver_.reset();
+  // Textures still cached delete their GL objects: before the context goes.
+  textureManager_.reset();
   timeManager_.reset();
   context_.reset();
   if (gEngine == this) gEngine = nullptr;
@@ -97,6 +101,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  if (HasGL()) textureManager_->Initialize(*engineIni_);
 }
 
 void TEngine::InitGL() {

@@ -18,6 +18,7 @@ class TIniFile;
 class TScene;
 class TCamera;
 class TTimeManager;
+class TTextureManager;
 class TPhysicsSolver;
 class TGLContext;
 class TMainForm;
@@ -85,6 +86,7 @@ public:
 
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
+  TTextureManager* TextureManager() const { return textureManager_.get(); }
   TPhysicsSolver* Solver() const { return solver_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
@@ -152,6 +154,7 @@ private:
   int64_t windowFrameCount_ = 0;
 
   std::unique_ptr<TTimeManager> timeManager_;
+  std::unique_ptr<TTextureManager> textureManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   TCamera* camera_ = nullptr;

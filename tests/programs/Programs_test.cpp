@@ -135,7 +135,7 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
                       {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
                        "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
                        "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
-                       "ObjectRenderer: GL version=", "Engine: Run "},
+                       "ObjectRenderer: GL version=", "TextureManager: Initialized, MaxSize=", "Engine: Run "},
                       missing))
       << "missing " << missing << " in\n"
       << log;
