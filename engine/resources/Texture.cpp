@@ -27,6 +27,7 @@ TTexture::~TTexture() {
 }
 
 TRefPtr<TTexture> TTexture::Create(const TImageFileData& data, const TTextureLimits& limits) {
+  RequireGLContext("TTexture.Create");
   CheckUploadable("TTexture.Create", data, 0);
   TRefPtr<TTexture> texture = MakeManaged<TTexture>();
   texture->width_ = data.width;
@@ -46,6 +47,7 @@ TRefPtr<TTexture> TTexture::CreateFromImage(TOpenILImage& image, std::unique_ptr
 
 void TTexture::Upload(TOpenILImage& image, std::unique_ptr<TImageMetadata> options, bool rebuild,
                       const TTextureLimits& limits) {
+  RequireGLContext("TTexture.Upload");
   if (rebuild) ConsoleLog("TTexture", "Rebuilding texture: " + GetName());
   unsigned fresh = 0;
   glGenTextures(1, &fresh);
@@ -67,7 +69,10 @@ void TTexture::Bind() { glBindTexture(GL_TEXTURE_2D, glName_); }
 
 // ---- TCubeMap ---------------------------------------------------------------------------
 
-TCubeMap::TCubeMap() { glGenTextures(1, &glName_); }
+TCubeMap::TCubeMap() {
+  RequireGLContext("TCubeMap.Create");
+  glGenTextures(1, &glName_);
+}
 
 TCubeMap::~TCubeMap() {
   ConsoleLog("TCubeMap", "Destroying texture: " + GetName());

@@ -180,6 +180,7 @@ TImageFileData& TTextureManager::ResizeImage(TImageFileData& data, const std::st
                                              std::unique_ptr<TImageFileData>& copy) {
   const int max = limits_.maxSize;
   if (data.suppressResizing || data.width <= max) return data;
+  RequireGLContext("TTextureManager.ResizeImage");  // the scaler reads GL's pixel-store state
   ConsoleLog("TTextureManager",
              Format("Resizing texture (%d x %d --> %d x %d): %s", data.width, data.height, max, max, name.c_str()));
   CheckUploadable("TTextureManager.ResizeImage", data, data.imageCount - 1);

@@ -1,5 +1,6 @@
 #include "engine/resources/TextureUpload.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <GL/glu.h>
 
@@ -26,6 +27,10 @@ TPixelFormat FormatOf(int32_t code) {
   }
 }
 }  // namespace
+
+void RequireGLContext(const char* context) {
+  if (SDL_GL_GetCurrentContext() == nullptr) throw EEngineError(Format("%s: no current GL context", context));
+}
 
 void SetTextureAnisotropy(unsigned target, int anisotropy, const TTextureLimits& limits) {
   if (anisotropy > 0 && GLCaps().EXT_texture_filter_anisotropic)

@@ -4,6 +4,10 @@
 
 class TImageFileData;
 
+// Raises EEngineError "<context>: no current GL context" unless one is current: a texture made
+// before the engine has its context (a headless run) is refused instead of crashing in GL.
+void RequireGLContext(const char* context);
+
 // GL_TEXTURE_MAX_ANISOTROPY_EXT := min(anisotropy, limits.maxAnisotropy) on the bound texture,
 // when anisotropy > 0 and anisotropic filtering is on.
 void SetTextureAnisotropy(unsigned target, int anisotropy, const TTextureLimits& limits);

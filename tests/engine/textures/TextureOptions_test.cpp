@@ -4,7 +4,9 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/resources/ImageFile.h"
 #include "engine/resources/ImageMetadata.h"
+#include "engine/resources/TextureManager.h"
 #include "engine/resources/OpenILImage.h"
 #include "platform/Exception.h"
 #include "tests/core/TempFolder_support.h"
@@ -80,6 +82,21 @@ TEST(TextureOptions, TargetSize) {
     TextureTargetSize(c.w, c.h, c.options, limits, tw, th);
     EXPECT_EQ(tw, c.tw) << c.w << "x" << c.h << " max " << c.maxSize;
     EXPECT_EQ(th, c.th) << c.w << "x" << c.h << " max " << c.maxSize;
+  }
+}
+
+// Without a GL context (a headless engine) textures are refused with an error, not a crash.
+TEST(TextureOptions, NoTextureWithoutContext) {
+  TTextureManager manager;
+  TImageFileData data;
+  data.width = data.height = 2;
+  data.pixelCode = kPixelBGRA;
+  data.pixels.assign(16, 0);
+  try {
+    manager.CreateFromImageData(data);
+    ADD_FAILURE() << "made a texture without GL";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message(), "TTexture.Create: no current GL context");
   }
 }
 
