@@ -174,6 +174,16 @@ TEST(ImageReaders, DamagedFilesGiveNamedErrors) {
   bmp[13] = char(0x80);
   dir.Write("far.bmp", bmp);
   EXPECT_EQ(ErrorOf(dir.Path() + "far.bmp"), "LoadBMP: truncated pixels: " + dir.Path() + "far.bmp");
+  // Run-length bitmaps are refused: the gate bounds only uncompressed rows.
+  bmp = MakeBMP24(2, 2, Ramp(12));
+  bmp[30] = 1;
+  dir.Write("rle.bmp", bmp);
+  EXPECT_EQ(ErrorOf(dir.Path() + "rle.bmp"), "LoadBMP: unsupported bitmap compression: " + dir.Path() + "rle.bmp");
+  // A PNG chunk whose CRC does not match its bytes never reaches the decoder.
+  std::string png = MakeWithDevIL(dir.Path() + "p.png", 4, 4, Ramp(48));
+  png[20] = char(png[20] ^ 1);  // inside IHDR
+  dir.Write("p.png", png);
+  EXPECT_EQ(ErrorOf(dir.Path() + "p.png"), "LoadPicture: chunk CRC mismatch: " + dir.Path() + "p.png");
 }
 
 }  // namespace
