@@ -21,6 +21,7 @@
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
 #include "engine/render/GraphicClasses.h"
+#include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -71,6 +72,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   if (gEngine) throw EEngineError("can't create engine object");
   gEngine = this;
   timeManager_ = std::make_unique<TTimeManager>();
+  textureManager_ = std::make_unique<TTextureManager>();
   meshManager_ = std::make_unique<TMeshManager>();
   solver_ = std::make_unique<TPhysicsSolver>();
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
@@ -105,6 +107,8 @@ TEngine::~TEngine() {
   shaderSource_.reset();
   solver_.reset();
   meshManager_.reset();
+  // Textures still cached delete their GL objects: before the context goes.
+  textureManager_.reset();
   timeManager_.reset();
   // The framework's display lists go while the context is still there.
   guiFramework_ = nullptr;
@@ -133,6 +137,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  if (HasGL()) textureManager_->Initialize(*engineIni_);
   CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());

@@ -19,6 +19,7 @@ class TIniFile;
 class TScene;
 class TCamera;
 class TTimeManager;
+class TTextureManager;
 class TPhysicsSolver;
 class TMeshManager;
 class TGLContext;
@@ -102,6 +103,7 @@ public:
 
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
+  TTextureManager* TextureManager() const { return textureManager_.get(); }
   TPhysicsSolver* Solver() const { return solver_.get(); }
   // Created by Initialize; its counters are reset once per rendered frame.
   TGeometryRenderer* GeometryRenderer() const { return geometryRenderer_.get(); }
@@ -206,6 +208,7 @@ private:
 
   std::unique_ptr<TTimeManager> timeManager_;
   std::unique_ptr<TMeshManager> meshManager_;
+  std::unique_ptr<TTextureManager> textureManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   std::unique_ptr<TGeometryRenderer> geometryRenderer_;

@@ -149,9 +149,9 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
                       {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
                        "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
                        "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
-                       "ObjectRenderer: GL version=", "SoundManager: === Initializing Sound Engine ===",
-                       "SoundManager: Opened Device: ", "SoundManager: === Sound Engine initialized ===",
-                       "Engine: Run "},
+                       "ObjectRenderer: GL version=", "TextureManager: Initialized, MaxSize=",
+                       "SoundManager: === Initializing Sound Engine ===", "SoundManager: Opened Device: ",
+                       "SoundManager: === Sound Engine initialized ===", "Engine: Run "},
                       missing))
       << "missing " << missing << " in\n"
       << log;
