@@ -9,6 +9,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "engine/EngineGuiTextures.h"
 #include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
@@ -96,6 +97,9 @@ TEngine::~TEngine() {
   scene_.reset();
   // After the scene: dying model parts take themselves out of it.
   quadtree_.reset();
+  // The framework's display lists and textures go while the managers and the context are there.
+  guiFramework_ = nullptr;
+  ownGuiFramework_.reset();
   // Render-layer state goes while the context is still current.
   geometryRenderer_.reset();
   DbgFreeFont();
@@ -108,11 +112,10 @@ TEngine::~TEngine() {
   solver_.reset();
   meshManager_.reset();
   // Textures still cached delete their GL objects: before the context goes.
+  if (guiTextures_) SetGuiTextureLoader(nullptr);
+  guiTextures_.reset();
   textureManager_.reset();
   timeManager_.reset();
-  // The framework's display lists go while the context is still there.
-  guiFramework_ = nullptr;
-  ownGuiFramework_.reset();
   context_.reset();
   if (gEngine == this) gEngine = nullptr;
 }
@@ -137,7 +140,11 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
-  if (HasGL()) textureManager_->Initialize(*engineIni_);
+  if (HasGL()) {
+    textureManager_->Initialize(*engineIni_);
+    guiTextures_ = std::make_unique<TEngineGuiTextures>(*textureManager_);
+    SetGuiTextureLoader(guiTextures_.get());
+  }
   CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());

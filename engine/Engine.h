@@ -20,6 +20,7 @@ class TScene;
 class TCamera;
 class TTimeManager;
 class TTextureManager;
+class TEngineGuiTextures;
 class TPhysicsSolver;
 class TMeshManager;
 class TGLContext;
@@ -209,6 +210,7 @@ private:
   std::unique_ptr<TTimeManager> timeManager_;
   std::unique_ptr<TMeshManager> meshManager_;
   std::unique_ptr<TTextureManager> textureManager_;
+  std::unique_ptr<TEngineGuiTextures> guiTextures_;  // the GUI toolkit's way to the textures
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   std::unique_ptr<TGeometryRenderer> geometryRenderer_;
