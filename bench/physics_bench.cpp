@@ -15,6 +15,9 @@ namespace {
 class TSpringBody : public TRigidBody {
 public:
   TSpringBody(TSceneNode* node, const TVec3& anchor) : TRigidBody(node), Anchor(anchor) {}
+  std::unique_ptr<TRigidBody> Create(TSceneNode* node) const override {
+    return std::make_unique<TSpringBody>(node, Anchor);
+  }
   void ComputeForces() override {
     const TVec3 pull = (Anchor - Position) * (20.0f * Mass) - Velocity * (0.5f * Mass);
     AddForce(WorldToLocalDir(pull));

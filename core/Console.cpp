@@ -209,13 +209,11 @@ void RuntimeErrorSignal(int sig, siginfo_t* info, void* context) {
   }
   // The entry is logged and copied already; the box need not log it again. The report goes
   // to stderr as well, so it is not lost when no log exists (the log file could not be made)
-  // or the box cannot appear. Headless, the box itself writes there.
+  // or the box cannot appear; once: a box that cannot be shown adds nothing there.
   SetMessageBoxSink(nullptr);
-  if (!IsHeadless()) {
-    std::string line = std::string(caption) + ": " + text + "\n";
-    SafeWriteAll(STDERR_FILENO, line.data(), line.size());
-  }
-  ShowMessageBox(text, caption, TMessageBoxKind::Error);
+  const std::string line = std::string(caption) + ": " + text + "\n";
+  SafeWriteAll(STDERR_FILENO, line.data(), line.size());
+  ShowMessageBox(text, caption, TMessageBoxKind::Error, TMessageBoxFallback::None);
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(1);

@@ -6,7 +6,7 @@
 //  - an exception that nothing caught (HandleUnhandledException, HandleCurrentException, and
 //    the std::terminate handler): "Unhandled exception" line, copy of the log to
 //    "ExceptionLog.txt" (or the next free numbered name), message box, exit code 1.
-//    The box's text ("caption: text") always goes to stderr as well;
+//    The box's text ("caption: text") always goes to stderr as well, once;
 //  - a run-time error (HandleRuntimeError, RuntimeError, and the handlers for SIGSEGV, SIGBUS,
 //    SIGFPE, SIGILL and SIGABRT, which a failed library check such as _GLIBCXX_ASSERTIONS
 //    raises): "Runtime Error" line, copy to "ErrorLog.txt", message box (stderr only from a

@@ -9,15 +9,19 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
 #include "engine/SceneLoaders.h"
+#include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/GraphicClasses.h"
+#include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -68,6 +72,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
   if (gEngine) throw EEngineError("can't create engine object");
   gEngine = this;
   timeManager_ = std::make_unique<TTimeManager>();
+  textureManager_ = std::make_unique<TTextureManager>();
   meshManager_ = std::make_unique<TMeshManager>();
   solver_ = std::make_unique<TPhysicsSolver>();
   // Sleeping bodies near the camera wake up: the solver looks at the camera drawn from.
@@ -98,9 +103,16 @@ TEngine::~TEngine() {
   soundEnvironment_.reset();
   sampleManager_.reset();
   soundManager_.reset();
+  graphicClasses_.reset();
+  shaderSource_.reset();
   solver_.reset();
   meshManager_.reset();
+  // Textures still cached delete their GL objects: before the context goes.
+  textureManager_.reset();
   timeManager_.reset();
+  // The framework's display lists go while the context is still there.
+  guiFramework_ = nullptr;
+  ownGuiFramework_.reset();
   context_.reset();
   if (gEngine == this) gEngine = nullptr;
 }
@@ -116,9 +128,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
     CheckGLCapabilities();
   }
   // The renderer's path choice: without shader objects or a render-to-texture path it falls back.
-  const TGLCaps& caps = GLCaps();
-  if (HasGL() && (!caps.ARB_shader_objects || engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false) ||
-                  (!caps.ARB_render_texture && !caps.EXT_framebuffer_object)))
+  if (HasGL() && slowHardware_)
     ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
                    TMessageBoxKind::Warning);
   quadtree_ = std::make_unique<TQuadtreeScene>();
@@ -127,9 +137,44 @@ void TEngine::Initialize(TMainForm* renderControl) {
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   clearMask_ = kColorDepthMask;
+  if (HasGL()) textureManager_->Initialize(*engineIni_);
+  CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
-  if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>();
+  if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
+  InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
+  // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
+  ownGuiFramework_ = std::make_unique<TGuiFramework>();
+  guiFramework_ = ownGuiFramework_.get();
+}
+
+// The scene draw's steps that the renderer and the materials carry; a step a caller has set
+// already (or a test records) stays as it is.
+void TEngine::InstallSceneDrawDefaults() {
+  if (geometryRenderer_) {
+    TGeometryRenderer* renderer = geometryRenderer_.get();
+    if (!SceneDraw.ClearGeometry) SceneDraw.ClearGeometry = [renderer] { renderer->Clear(); };
+    if (!SceneDraw.DrawOpaque) SceneDraw.DrawOpaque = [renderer] { renderer->DrawOpaque(); };
+    if (!SceneDraw.DrawTransparent) SceneDraw.DrawTransparent = [renderer] { renderer->DrawTransparent(); };
+    if (!SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats = [renderer] { renderer->ResetCounters(); };
+  }
+  if (graphicClasses_ && !SceneDraw.SetRenderCase) {
+    TGraphicClassManager* classes = graphicClasses_.get();
+    SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
+  }
+}
+
+// The materials, after the rendering context and before the geometry renderer.
+void TEngine::CreateGraphicClasses() {
+  if (!HasGL()) return;
+  const std::string defFile = engineIni_->ReadString("GraphicClasses", "GraphicClassesDefFile", "");
+  ConsoleLog("GraphicClasses", "Starting, ShadersPath=" + shadersPath_ + ", GraphicClassesDefFile=" + defFile);
+  shaderSource_ = std::make_unique<TEngineShaderSource>(*this);
+  // Without a definition file the manager starts empty: a bare program folder still runs.
+  graphicClasses_ = std::make_unique<TGraphicClassManager>(
+      shadersPath_, defFile.empty() ? std::string() : shadersPath_ + defFile, shaderSource_.get(),
+      engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false));
+  ConsoleLog("GraphicClasses", Format("%d graphic classes loaded", graphicClasses_->ClassCount()));
 }
 
 void TEngine::InitGL() {
@@ -175,26 +220,11 @@ void TEngine::CheckGLCapabilities() {
   }
   if (!GLVersionSupported(glMajor_, glMinor_)) throw EEngineError("Uncompatible OpenGL version!");
 
-  TGLCaps& caps = GLCaps();
-  if (caps.EXT_swap_control)
-    context_->SetSwapInterval(engineIni_->ReadBool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0);
-  struct Switch {
-    const char* name;
-    bool def;
-    bool* flag;
-  };
-  const Switch switches[] = {
-      {"GL_ARB_vertex_buffer_object", false, &caps.ARB_vertex_buffer_object},
-      {"GL_EXT_compiled_vertex_array", false, &caps.EXT_compiled_vertex_array},
-      {"GL_ARB_texture_compression", false, &caps.ARB_texture_compression},
-      {"GL_EXT_texture_filter_anisotropic", true, &caps.EXT_texture_filter_anisotropic},
-      {"WGL_ARB_render_texture", true, &caps.ARB_render_texture},
-      {"GL_EXT_framebuffer_object", true, &caps.EXT_framebuffer_object},
-  };
-  for (const Switch& s : switches) {
-    *s.flag = *s.flag && engineIni_->ReadBool("ObjectRenderer", s.name, s.def);
-    if (*s.flag) ConsoleLog("ObjectRenderer", std::string(s.name) + " enabled");
-  }
+  const TGLCapabilitySetup setup = SetUpGLCapabilities(GLCaps(), *engineIni_);
+  GLCaps() = setup.caps;
+  if (setup.swapInterval >= 0) context_->SetSwapInterval(setup.swapInterval);
+  for (const std::string& line : setup.enabledLines) ConsoleLog("ObjectRenderer", line);
+  slowHardware_ = setup.slowHardware;
 }
 
 void TEngine::SetDefaultGLState() {
@@ -221,15 +251,33 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  if (guiFramework_) guiFramework_->Clear();
   if (quadtree_) quadtree_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();
-  if (scene_) scene_.reset();
+  ReleaseScene();
   if (solver_) solver_->Clear();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }
 
-void TEngine::SetScene(std::unique_ptr<TScene> scene) { scene_ = std::move(scene); }
+void TEngine::SetScene(std::unique_ptr<TScene> scene) {
+  ReleaseScene();
+  scene_ = std::move(scene);
+}
+
+// The camera normally lives in the scene: once the scene is freed it must not be drawn from,
+// resized, or read by the solver's sleep tests.
+void TEngine::ReleaseScene() {
+  if (!scene_) return;
+  // The renderer's lists point at model parts the scene is about to free.
+  if (geometryRenderer_) geometryRenderer_->Clear();
+  for (const TSceneNode* n = camera_; n; n = n->GetParent())
+    if (n == scene_.get()) {
+      SetCamera(nullptr);
+      break;
+    }
+  scene_.reset();
+}
 
 void TEngine::UpdateViewport() {
   if (!renderControl_) return;
@@ -279,6 +327,9 @@ void TEngine::UpdateFrameTimer() {
 }
 
 void TEngine::IdleHandler(bool& done) {
+  // Asked for again at once, even when this frame throws: the loop's error box must not leave
+  // the game waiting for an event with its frame loop still installed.
+  done = false;
   if (waitForMessages) {
     IdleHandlerWaiting(done);
     return;
@@ -293,7 +344,6 @@ void TEngine::IdleHandler(bool& done) {
   if (scene_ || guiOnly) RenderPhase();
   if (OnAfterFrame) OnAfterFrame(*this, frameTime_);
   if (context_) context_->Swap();
-  done = false;
   SwitchToLoadIfPending(done);
 }
 
@@ -366,7 +416,7 @@ void TEngine::PhysicsSteps() {
 void TEngine::RenderPhase() {
   if (guiOnly) {
     ClearBuffers(kColorDepthMask);
-    if (overlay_) overlay_->Render();
+    RenderGui();
     return;
   }
   if (!physicsPaused) PhysicsSteps();
@@ -377,10 +427,14 @@ void TEngine::Render(bool skipTimeList) {
   if (camera_ && HasGL()) camera_->Apply();
   if (!skipTimeList && timeManager_) timeManager_->Update(0, static_cast<float>(frameTime_));
   if (OnRender) OnRender(*this, frameTime_);
-  if (geometryRenderer_) geometryRenderer_->ResetCounters();
   if (SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats();
   // Without a camera there is no frustum to select the scene with.
   if (camera_) RenderScene();
+  RenderGui();
+}
+
+void TEngine::RenderGui() {
+  if (guiFramework_ && HasGL()) guiFramework_->Render();
   if (overlay_) overlay_->Render();
 }
 
@@ -462,6 +516,8 @@ void TEngine::StartLoading(TLoadEvent event) {
 }
 
 void TEngine::LoadIdleHandler(bool& done) {
+  // A failed load still hands over to the frame loop, at once.
+  done = false;
   if (host_) host_->SetIdleHandler(nullptr);
   // Whatever the load does, the loop goes back to normal frames: a failed load must not
   // leave the program stuck in the load handler.
@@ -475,7 +531,6 @@ void TEngine::LoadIdleHandler(bool& done) {
   } restore{this};
   TLoadEvent event = onLoadEvent_;
   event();
-  done = false;
 }
 
 void TEngine::ResetStats() {

@@ -19,6 +19,7 @@ class TIniFile;
 class TScene;
 class TCamera;
 class TTimeManager;
+class TTextureManager;
 class TPhysicsSolver;
 class TMeshManager;
 class TGLContext;
@@ -29,6 +30,9 @@ class IQuadtreeObject;
 class TSoundManager;
 class TSoundSampleManager;
 class TSoundEnvironment;
+class TGraphicClassManager;
+class TEngineShaderSource;
+class TGuiFramework;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -86,13 +90,20 @@ public:
   void SetDefaultGLState();
   void ResetStats();
 
-  // The scene drawn; the engine owns it from here on and frees it in Stop.
+  // The scene drawn; the engine owns it from here on and frees it in Stop or when another
+  // scene replaces it. A camera inside the freed scene stops being the engine's camera.
   void SetScene(std::unique_ptr<TScene> scene);
   TScene* Scene() const { return scene_.get(); }
   void SetOverlay(IEngineOverlay* overlay) { overlay_ = overlay; }
+  // The GUI framework drawn after the scene: the engine's own (made by Initialize) until the run
+  // manager installs its own, which it owns; installing nullptr (before freeing its own) puts
+  // the engine's back.
+  void SetGuiFramework(TGuiFramework* framework) { guiFramework_ = framework ? framework : ownGuiFramework_.get(); }
+  TGuiFramework* GuiFramework() const { return guiFramework_; }
 
   TIniFile& EngineIni() { return *engineIni_; }
   TTimeManager* TimeManager() const { return timeManager_.get(); }
+  TTextureManager* TextureManager() const { return textureManager_.get(); }
   TPhysicsSolver* Solver() const { return solver_.get(); }
   // Created by Initialize; its counters are reset once per rendered frame.
   TGeometryRenderer* GeometryRenderer() const { return geometryRenderer_.get(); }
@@ -146,6 +157,8 @@ public:
   int ViewportWidth() const { return vpWidth_; }
   int ViewportHeight() const { return vpHeight_; }
   const std::string& ShadersPath() const { return shadersPath_; }
+  // Materials; null before Initialize and without GL.
+  TGraphicClassManager* GraphicClasses() const { return graphicClasses_.get(); }
 
   // Test seams: put time straight into the accumulators.
   void AddTime(double seconds) { logicAccumulator_ += seconds; physicsAccumulator_ += seconds; }
@@ -168,6 +181,10 @@ private:
   void UpdateSound(double dt);
   void ClearBuffers(unsigned mask);
   void SolverStep(double dt);
+  void CreateGraphicClasses();
+  void InstallSceneDrawDefaults();
+  void ReleaseScene();
+  void RenderGui();
 
   std::unique_ptr<TIniFile> engineIni_;
   IIdleHost* host_;
@@ -183,6 +200,7 @@ private:
   bool loadSwitchPending_ = false;
   unsigned clearMask_ = 0;
   bool multisampling_ = false;
+  bool slowHardware_ = false;
 
   double timeNow_ = 0, previousFrameTime_ = 0, rateWindowStart_ = 0, frameTime_ = 0;
   double rateWindowElapsed_ = 0, averageFrameRate_ = 0, momentaryFrameRate_ = 25.0;
@@ -190,6 +208,7 @@ private:
 
   std::unique_ptr<TTimeManager> timeManager_;
   std::unique_ptr<TMeshManager> meshManager_;
+  std::unique_ptr<TTextureManager> textureManager_;
   std::unique_ptr<TPhysicsSolver> solver_;
   std::unique_ptr<TScene> scene_;
   std::unique_ptr<TGeometryRenderer> geometryRenderer_;
@@ -200,6 +219,11 @@ private:
   std::unique_ptr<TSoundEnvironment> soundEnvironment_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
+  // Materials and the engine values their programs read.
+  std::unique_ptr<TEngineShaderSource> shaderSource_;
+  std::unique_ptr<TGraphicClassManager> graphicClasses_;
+  std::unique_ptr<TGuiFramework> ownGuiFramework_;
+  TGuiFramework* guiFramework_ = nullptr;
 };
 
 // The engine of the process, or nullptr.

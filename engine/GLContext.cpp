@@ -5,6 +5,7 @@
 
 #include "core/Console.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
 
 static bool LeadingInt(const std::string& field, int& value) {
   size_t i = 0;
@@ -91,3 +92,31 @@ bool TGLContext::MakeCurrent() { return SDL_GL_MakeCurrent(window_, context_) ==
 void TGLContext::Swap() { SDL_GL_SwapWindow(window_); }
 
 void TGLContext::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+
+TGLCapabilitySetup SetUpGLCapabilities(const TGLCaps& offered, const TIniFile& engineIni) {
+  TGLCapabilitySetup setup;
+  setup.caps = offered;
+  TGLCaps& caps = setup.caps;
+  if (caps.EXT_swap_control)
+    setup.swapInterval = engineIni.ReadBool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0;
+  struct Switch {
+    const char* name;
+    bool def;
+    bool* flag;
+  };
+  const Switch switches[] = {
+      {"GL_ARB_vertex_buffer_object", false, &caps.ARB_vertex_buffer_object},
+      {"GL_EXT_compiled_vertex_array", false, &caps.EXT_compiled_vertex_array},
+      {"GL_ARB_texture_compression", false, &caps.ARB_texture_compression},
+      {"GL_EXT_texture_filter_anisotropic", true, &caps.EXT_texture_filter_anisotropic},
+      {"WGL_ARB_render_texture", true, &caps.ARB_render_texture},
+      {"GL_EXT_framebuffer_object", true, &caps.EXT_framebuffer_object},
+  };
+  for (const Switch& s : switches) {
+    *s.flag = *s.flag && engineIni.ReadBool("ObjectRenderer", s.name, s.def);
+    if (*s.flag) setup.enabledLines.push_back(std::string(s.name) + " enabled");
+  }
+  setup.slowHardware = !caps.ARB_shader_objects || engineIni.ReadBool("ObjectRenderer", "UseSimpleShaders", false) ||
+                       (!caps.ARB_render_texture && !caps.EXT_framebuffer_object);
+  return setup;
+}

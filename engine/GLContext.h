@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/GLCaps.h"
+
 struct SDL_Window;
+class TIniFile;
 
 // Reads major and minor from a GL version text such as "4.5 (Compatibility Profile) Mesa 22.3.6":
 // the leading digits of the first two dot-separated fields. False when either has no digit.
@@ -25,6 +28,19 @@ void SetGLWindowAttributes(int samples);
 
 // The sample counts, 0 to 31, for which a window with a context can be made.
 std::vector<int> ProbeMultisampleCounts();
+
+// What the engine makes of the offered capabilities and the "ObjectRenderer" keys of
+// "Engine.ini": each switchable flag stays on only when offered and its key (default per
+// flag) is true; the swap interval follows WaitVerticalBlank (default 1) when the driver has
+// swap control; the slow-hardware warning is due without shader objects, with
+// UseSimpleShaders, or with no render-to-texture path left.
+struct TGLCapabilitySetup {
+  TGLCaps caps;
+  std::vector<std::string> enabledLines;  // "<extension> enabled", in the switches' order
+  int swapInterval = -1;                  // -1: no swap control, leave it
+  bool slowHardware = false;
+};
+TGLCapabilitySetup SetUpGLCapabilities(const TGLCaps& offered, const TIniFile& engineIni);
 
 class TGLContext {
 public:

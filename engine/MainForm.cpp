@@ -26,6 +26,22 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& de
   return s;
 }
 
+void ChooseWindowPosition(const TWindowSettings& settings, const std::vector<TScreenRect>& displays, int centred,
+                          int& x, int& y) {
+  x = settings.positionX > 0 ? settings.positionX : centred;
+  y = settings.positionY > 0 ? settings.positionY : centred;
+  // Without a list of displays there is nothing to judge the saved position by.
+  if ((x == centred && y == centred) || displays.empty()) return;
+  // A centred axis lies within the display it is centred on.
+  for (const TScreenRect& d : displays) {
+    const long left = x == centred ? d.x : x, top = y == centred ? d.y : y;
+    const bool overlaps = left < long(d.x) + d.w && left + settings.width > d.x && top < long(d.y) + d.h &&
+                          top + settings.height > d.y;
+    if (overlaps) return;
+  }
+  x = y = centred;
+}
+
 namespace {
 // The user event that carries the form timer's tick to the main thread.
 Uint32 TimerEventType() {
@@ -44,6 +60,7 @@ Uint32 TimerTick(Uint32 interval, void* param) {
 
 TMainForm::~TMainForm() {
   StopTimer();
+  if (window_ && HasApplication() && Application().MainWindow() == window_) Application().SetMainWindow(nullptr);
   if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -61,11 +78,19 @@ void TMainForm::Create(const TWindowSettings& settings) {
   // stencil 8, no multisampling) now; a multisample format makes the window anew.
   SetGLWindowAttributes(0);
   MakeWindow();
+  // The form is the application's main window: message boxes are owned by it, so none can
+  // hide behind a full-screen game.
+  Application().SetMainWindow(window_);
 }
 
 void TMainForm::MakeWindow() {
-  int x = settings_.positionX > 0 ? settings_.positionX : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  int y = settings_.positionY > 0 ? settings_.positionY : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  std::vector<TScreenRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  int x = 0, y = 0;
+  ChooseWindowPosition(settings_, displays, static_cast<int>(SDL_WINDOWPOS_CENTERED), x, y);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
   window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, settings_.width, settings_.height, flags);
@@ -96,6 +121,7 @@ void TMainForm::RecreateWindow() {
     window_ = old;
     throw;
   }
+  if (old && Application().MainWindow() == old) Application().SetMainWindow(window_);
   if (old) SDL_DestroyWindow(old);
   // The form stays as visible as it was, with its timer.
   if (shown) Show();

@@ -3,6 +3,7 @@
 // set up from the `WindowSettings` section of "System.ini". The game window and the tools'
 // render window derive from it and add their own event handling.
 #include <string>
+#include <vector>
 
 union SDL_Event;
 struct SDL_Window;
@@ -22,6 +23,18 @@ struct TWindowSettings {
   // Reads the section; missing keys keep the defaults above, the title defaults to defaultTitle.
   static TWindowSettings Read(const TIniFile& ini, const std::string& defaultTitle);
 };
+
+// A display's area in the desktop's coordinates.
+struct TScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the window is made: each saved coordinate above 0 is kept, any other is centred; a
+// saved position that would put the window outside every display (a display since removed, a
+// hand-edited file) is centred as a whole. Centred axes come back as `centred`. Without a list
+// of displays the saved position is kept.
+void ChooseWindowPosition(const TWindowSettings& settings, const std::vector<TScreenRect>& displays, int centred,
+                          int& x, int& y);
 
 class TMainForm {
 public:

@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/RunManager.h"
+#include "engine/gui/GuiRegistry.h"
+#include "engine/gui/GuiResources.h"
 #include "engine/input/InputManager.h"
 #include "engine/input/MouseReader.h"
 #include "engine/input/SdlCursorSource.h"
@@ -40,6 +42,8 @@ void InitializeUnits() {
   // Data files use "." as decimal separator whatever the user's locale says; the conversions
   // never read the locale, and C library formatting must not either.
   std::setlocale(LC_NUMERIC, "C");
+  // The "Gui" files name component classes; the toolkit's own are known from the start.
+  RegisterGuiToolkitClasses();
 }
 
 TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(options.buildLabel) {
@@ -50,11 +54,14 @@ TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(o
     fileServices_ = std::make_unique<TFileServices>("FS.ini", options.basePath);
     console_ = std::make_unique<TConsole>(true);
     inputManager_ = std::make_unique<TInputManager>();
+    // Edit boxes type through the main window's keyboard focus.
+    SetGuiKeyboardFocus(&inputManager_->KeyboardFocus());
     systemIni_ = std::make_unique<TIniFile>(fileServices_->UserFile("System.ini"));
     if (devel_) developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
     LogBuild();
   } catch (...) {
     // A root that failed to start leaves nothing pointing at it.
+    SetGuiKeyboardFocus(nullptr);
     Application().SetMessageHook(nullptr);
     gRoot = nullptr;
     throw;
@@ -70,6 +77,7 @@ TRoot::~TRoot() {
   }
   engine_.reset();
   mainForm_.reset();
+  SetGuiKeyboardFocus(nullptr);
   if (gRoot == this) gRoot = nullptr;
 }
 

@@ -68,6 +68,16 @@ void TApplication::Initialize() {
     }
     if (!ok) throw EEngineError("TApplication.Initialize: " + error);
   }
+  // Without a display SDL falls back to a driver that shows nothing, and the program would run
+  // unseen. Only a headless run, or an explicit SDL_VIDEODRIVER, may go without one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string current = driver ? driver : "";
+  if ((current == "offscreen" || current == "dummy") && !IsHeadless() && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw EEngineError(
+        "TApplication.Initialize: no display to show the window on (set DISPLAY to an X display, or "
+        "ENGINE_HEADLESS=1 to run without one)");
+  }
   initialized_ = true;
   wakeEvent_ = SDL_RegisterEvents(1);
 }
@@ -78,12 +88,20 @@ SDL_Window* TApplication::CreateMainWindow(const std::string& caption, int x, in
   if (mainWindow_) throw EEngineError("TApplication.CreateMainWindow: the main window exists already");
   mainWindow_ = SDL_CreateWindow(caption.c_str(), x, y, width, height, flags);
   if (!mainWindow_) throw EEngineError(std::string("TApplication.CreateMainWindow: ") + SDL_GetError());
+  ownsMainWindow_ = true;
   return mainWindow_;
 }
 
+void TApplication::SetMainWindow(SDL_Window* window) {
+  if (window == mainWindow_) return;
+  DestroyMainWindow();
+  mainWindow_ = window;
+}
+
 void TApplication::DestroyMainWindow() {
-  if (mainWindow_) SDL_DestroyWindow(mainWindow_);
+  if (mainWindow_ && ownsMainWindow_) SDL_DestroyWindow(mainWindow_);
   mainWindow_ = nullptr;
+  ownsMainWindow_ = false;
 }
 
 int TApplication::AddEventHandler(TEventHandler handler) {

@@ -16,7 +16,7 @@
 //    goes on.
 // Everything runs on the main thread, except Terminate.
 // With SDL_VIDEODRIVER=offscreen or dummy, or headless (ENGINE_HEADLESS=1) without a display,
-// it runs without one.
+// it runs without one; otherwise a missing display makes Initialize raise EEngineError.
 #include <SDL.h>
 
 #include <atomic>
@@ -51,6 +51,10 @@ public:
   // x and y may be SDL_WINDOWPOS_CENTERED / SDL_WINDOWPOS_UNDEFINED.
   SDL_Window* CreateMainWindow(const std::string& caption, int x, int y, int width, int height, uint32_t flags);
   SDL_Window* MainWindow() const { return mainWindow_; }
+  // Registers a window its creator owns (the main form) as the main window, so message boxes
+  // have an owner; null clears it. The application never destroys such a window.
+  void SetMainWindow(SDL_Window* window);
+  // Destroys a main window made by CreateMainWindow; a registered one is only forgotten.
   void DestroyMainWindow();
 
   void SetMessageHook(TMessageHook hook) { hook_ = std::move(hook); }
@@ -85,6 +89,7 @@ private:
   bool initialized_ = false;
   std::string title_;
   SDL_Window* mainWindow_ = nullptr;
+  bool ownsMainWindow_ = false;
   TMessageHook hook_;
   TIdleHandler idle_;
   TExceptionHandler onException_;

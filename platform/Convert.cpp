@@ -1,6 +1,7 @@
 #include "platform/Convert.h"
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,40 @@ std::from_chars_result ParseFloat(std::string_view s, T& out) {
   // from_chars does not take a leading "+".
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   return std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+}
+
+// The power of ten of the first significant digit of a text that LooksDecimal accepts:
+// 2 for "123.4", -3 for "0.0015", 5 for "1e5"; 0 for a zero. Absurd exponents saturate.
+long long LeadingPowerOfTen(std::string_view s) {
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  long long integerDigits = 0, lead = 0;
+  bool found = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++integerDigits)
+    if (!found && s[i] != '0') {
+      found = true;
+      lead = integerDigits;  // index of the digit for now
+    }
+  if (found) {
+    lead = integerDigits - 1 - lead;
+  } else if (i < s.size() && s[i] == '.') {
+    ++i;
+    for (long long j = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++j)
+      if (s[i] != '0') {
+        found = true;
+        lead = -(j + 1);
+        break;
+      }
+  }
+  if (!found) return 0;
+  while (i < s.size() && s[i] != 'e' && s[i] != 'E') ++i;
+  if (i == s.size()) return lead;
+  ++i;
+  bool negative = s[i] == '-';
+  if (s[i] == '+' || s[i] == '-') ++i;
+  long long exponent = 0;
+  for (; i < s.size(); ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000LL);
+  return lead + (negative ? -exponent : exponent);
 }
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
@@ -157,9 +192,7 @@ bool TryStrToFloat(std::string_view text, float& value) {
   if (ec == std::errc::result_out_of_range) {
     // Underflow rounds to zero (or a denormal); overflow is an error.
     double d;
-    auto r = ParseFloat(s, d);
-    if (r.ec != std::errc() || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-      return false;
+    if (!TryStrToDouble(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     f = static_cast<float>(d);
   } else if (ec != std::errc()) {
     return false;
@@ -181,11 +214,13 @@ bool TryStrToDouble(std::string_view text, double& value) {
   auto [end, ec] = ParseFloat(s, d);
   if (end != s.data() + s.size()) return false;
   if (ec == std::errc::result_out_of_range) {
-    // libstdc++ reports underflow as out of range as well; only overflow is an error.
-    size_t e = s.find_first_of("eE");
-    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') {
-      d = 0.0;
-      if (!s.empty() && s.front() == '-') d = -0.0;
+    // libstdc++ reports underflow as out of range as well; only overflow is an error. A value
+    // below one in magnitude can only have underflowed: it reads as the nearest double, a
+    // subnormal or zero with the text's sign.
+    if (LeadingPowerOfTen(s) < 0) {
+      long double wide;
+      d = ParseFloat(s, wide).ec == std::errc() ? static_cast<double>(wide) : 0.0;
+      if (d == 0.0 && s.front() == '-') d = -0.0;
     } else {
       // The largest doubles write as "1.79769313486232E308", a hair above the range once
       // rounded to 15 digits; they read back as the largest double.

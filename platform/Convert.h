@@ -28,7 +28,8 @@ std::string IntToStr(int64_t value);
 bool TryStrToFloat(std::string_view text, float& value);
 float StrToFloat(std::string_view text);
 
-// Double precision.
+// Double precision. Values beyond the double range are errors; tiny values, however they are
+// written, read as the nearest subnormal or zero.
 bool TryStrToDouble(std::string_view text, double& value);
 double StrToDouble(std::string_view text);
 double StrToDoubleDef(std::string_view text, double def);

@@ -18,8 +18,10 @@ bool HasExtension(const std::string& extensions, const std::string& name) {
   return false;
 }
 
-void ReadGLCaps(const std::string& ext) {
-  TGLCaps& c = GLCaps();
+void ReadGLCaps(const std::string& ext) { GLCaps() = ParseGLCaps(ext); }
+
+TGLCaps ParseGLCaps(const std::string& ext) {
+  TGLCaps c;
   c.ARB_vertex_buffer_object = HasExtension(ext, "GL_ARB_vertex_buffer_object");
   c.EXT_compiled_vertex_array = HasExtension(ext, "GL_EXT_compiled_vertex_array");
   c.ARB_texture_compression = HasExtension(ext, "GL_ARB_texture_compression");
@@ -32,4 +34,5 @@ void ReadGLCaps(const std::string& ext) {
   c.ARB_multisample = HasExtension(ext, "GL_ARB_multisample");
   c.ARB_texture_float = HasExtension(ext, "GL_ARB_texture_float");
   c.ARB_texture_border_clamp = HasExtension(ext, "GL_ARB_texture_border_clamp");
+  return c;
 }

@@ -26,5 +26,8 @@ TGLCaps& GLCaps();
 // True when the space-separated extension list holds exactly that name.
 bool HasExtension(const std::string& extensions, const std::string& name);
 
-// Fills GLCaps() from an extension list.
+// The flags an extension list offers (exact names); the window-system flags keep their defaults.
+TGLCaps ParseGLCaps(const std::string& extensions);
+
+// GLCaps() := ParseGLCaps(extensions).
 void ReadGLCaps(const std::string& extensions);

@@ -40,7 +40,8 @@ void SetMessageBoxSink(TMessageBoxSink sink) {
   Sink() = std::move(sink);
 }
 
-void ShowMessageBox(const std::string& text, const std::string& caption, TMessageBoxKind kind) {
+void ShowMessageBox(const std::string& text, const std::string& caption, TMessageBoxKind kind,
+                    TMessageBoxFallback fallback) {
   const std::string line = caption + ": " + text;
   {
     // A copy, so a sink that shows a box itself does not deadlock.
@@ -52,11 +53,13 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
     if (sink) sink(line);
   }
   if (IsHeadless()) {
-    ToStderr(line);
+    if (fallback == TMessageBoxFallback::Stderr) ToStderr(line);
     return;
   }
   Uint32 flags = kind == TMessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                  : kind == TMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                     : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), MessageBoxOwner()) != 0) ToStderr(line);
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), MessageBoxOwner()) != 0 &&
+      fallback == TMessageBoxFallback::Stderr)
+    ToStderr(line);
 }

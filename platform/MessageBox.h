@@ -10,8 +10,15 @@ struct SDL_Window;
 
 enum class TMessageBoxKind { Information, Warning, Error };
 
+// Where the text of a box that cannot be shown (headless, no display) goes.
+enum class TMessageBoxFallback {
+  Stderr,
+  None,  // the caller has written "caption: text" to stderr already
+};
+
 void ShowMessageBox(const std::string& text, const std::string& caption,
-                    TMessageBoxKind kind = TMessageBoxKind::Information);
+                    TMessageBoxKind kind = TMessageBoxKind::Information,
+                    TMessageBoxFallback fallback = TMessageBoxFallback::Stderr);
 
 // Receives "caption: text" for every message box; an empty function removes the sink.
 using TMessageBoxSink = std::function<void(const std::string& line)>;

@@ -383,7 +383,9 @@ TXmlNode TXmlDocument::Create(std::string_view rootName, std::string_view encodi
   doc_->reset();
   crlf_ = false;
   bom_ = false;
-  indent_ = "\t";
+  // Not `indent_ = "\t"`: GCC 12 at -O2 warns (-Wrestrict) that the literal may overlap the
+  // string's own buffer, which it cannot; a character fill takes another path.
+  indent_.assign(1, '\t');
   pugi::xml_node decl = doc_->append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
   if (!encoding.empty()) decl.append_attribute("encoding") = S(encoding).c_str();

@@ -7,6 +7,7 @@
 #include "engine/input/InputMapper.h"
 #include "engine/input/InputMessage.h"
 #include "engine/input/InterfaceDef.h"
+#include "engine/input/KeyboardFocus.h"
 #include "engine/input/MouseReader.h"
 #include "engine/input/SdlCursorSource.h"
 #include "platform/KeyCodes.h"

@@ -1,5 +1,7 @@
 #include "engine/input/InputManager.h"
 
+#include <SDL_events.h>
+
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -57,7 +59,13 @@ void TInputManager::RemoveKeyListener(IKeyListener* listener) {
   keyListeners_.erase(std::remove(keyListeners_.begin(), keyListeners_.end(), listener), keyListeners_.end());
 }
 
-void TInputManager::ProcessMessage(const SDL_Event& event) { ProcessInput(TranslateSdlEvent(event)); }
+void TInputManager::ProcessMessage(const SDL_Event& event) {
+  if (event.type == SDL_TEXTINPUT) {
+    keyboardFocus_.Text(event.text.text);
+    return;
+  }
+  ProcessInput(TranslateSdlEvent(event));
+}
 
 void TInputManager::UpdateKeyState(const TInputMessage& message) {
   bool down;
@@ -89,6 +97,7 @@ void TInputManager::ProcessInput(const TInputMessage& message) {
   UpdateKeyState(message);
 
   if (keyboardMapper_->Enabled()) keyboardMapper_->MapMessage(message);
+  if (message.kind == TInputMessageKind::KeyDown) keyboardFocus_.KeyDown(message.code);
 
   // System keys (Alt held without Ctrl) do not reach the raw listeners. A listener may
   // remove itself (or another) while called, so the walk is over a copy.

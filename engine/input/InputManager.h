@@ -17,6 +17,7 @@
 #include "engine/input/InputMapper.h"
 #include "engine/input/InputMessage.h"
 #include "engine/input/InterfaceDef.h"
+#include "engine/input/KeyboardFocus.h"
 #include "engine/input/MouseReader.h"
 
 union SDL_Event;
@@ -70,6 +71,8 @@ public:
 
   TKeyboardMapper& KeyboardMapper() { return *keyboardMapper_; }
   TMouseReader& MouseReader() { return *mouseReader_; }
+  // The main window's keyboard focus: key presses and typed text go to its target.
+  TKeyboardFocus& KeyboardFocus() { return keyboardFocus_; }
 
 private:
   void UpdateKeyState(const TInputMessage& message);
@@ -80,4 +83,5 @@ private:
   std::vector<IKeyListener*> keyListeners_;
   std::unique_ptr<TMouseReader> mouseReader_;
   std::array<bool, 256> keyState_{};
+  TKeyboardFocus keyboardFocus_;
 };

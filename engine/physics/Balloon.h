@@ -7,6 +7,9 @@
 class TBalloon : public TBuoyObject {
 public:
   explicit TBalloon(TSceneNode* Node) : TBuoyObject(Node) {}
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TBalloon>(Node);
+  }
 
   // Replaces the buoy-object forces: drag, spin drag, gravity and air lift.
   void ComputeForces() override;

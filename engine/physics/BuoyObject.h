@@ -145,6 +145,9 @@ public:
   // until LoadParams or AddBuoy.
   explicit TBuoyObject(TSceneNode* Node);
   ~TBuoyObject() override;
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TBuoyObject>(Node);
+  }
 
   // Mass and inertia, then one buoy per Desc.Buoys entry (replacing any), the object hull box
   // and, when given, WaterAngularDamping.

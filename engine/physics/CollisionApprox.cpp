@@ -297,7 +297,7 @@ std::unique_ptr<TCollisionApprox> LoadCollisionApprox(TSceneNode* Node, int Laye
   }
   const bool groundCollision = !hardpoints.empty() && file.GroundCollision();
 
-  auto shape = std::make_unique<TCollisionApprox>(Node, Body, LayerID < 0 ? 0 : LayerID);
+  auto shape = std::make_unique<TCollisionApprox>(Node, Body, LayerID);
   shape->Restitution = restitution;
   shape->Friction = friction;
   for (const auto& b : boxes) shape->AddBox(b.Matrix, b.Dimensions);

@@ -108,9 +108,10 @@ private:
 bool CollideShapes(TCollisionApprox* A, TCollisionApprox* B, bool Record, TVec3& Point, TVec3& Normal, float& Depth);
 
 // Reads a "CollisionApproximation" file (FileName as given; callers resolve search paths) and
-// creates the shape on Node, in layer LayerID (a negative id means layer 0: a loaded shape is
-// always in a layer). A missing or bad value raises the XML layer's EEngineError and nothing
-// is created. Box rotations in the file are degrees.
+// creates the shape on Node, in layer LayerID; -1 keeps it in no layer (a prop template that
+// must collide with nothing). A missing or bad value raises the XML layer's EEngineError and
+// nothing is created. Box rotations in the file are degrees.
 std::unique_ptr<TCollisionApprox> LoadCollisionApprox(TSceneNode* Node, int LayerID, TRigidBody* Body,
                                                      const std::string& FileName);
+// The same in layer 0.
 std::unique_ptr<TCollisionApprox> LoadCollisionApprox(TSceneNode* Node, TRigidBody* Body, const std::string& FileName);

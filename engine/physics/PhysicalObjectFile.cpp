@@ -1,10 +1,12 @@
 #include "engine/physics/PhysicalObjectFile.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "engine/physics/Balloon.h"
 #include "engine/physics/Rocket.h"
 #include "engine/scene/SceneNode.h"
+#include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
@@ -27,15 +29,74 @@ void RequireBuoy(const TBuoyObjectDesc& Desc, const char* message) {
   if (Desc.Buoys.empty()) throw EEngineError(message);
 }
 
-}  // namespace
-
-TVec3 ReadXmlVector(const TXmlNode& Element) {
-  return {Element.RequiredFloat("X"), Element.RequiredFloat("Y"), Element.RequiredFloat("Z")};
+bool InRange(float Value, TValueRange Range) {
+  switch (Range) {
+    case TValueRange::AtLeastZero: return Value >= 0.0f;
+    case TValueRange::AboveZero: return Value > 0.0f;
+    case TValueRange::ZeroToOne: return Value >= 0.0f && Value <= 1.0f;
+    default: return true;
+  }
 }
 
-TVec3 TXmlElementBinding::OptionalVector(std::string_view Child, const TVec3& Default) const {
+const char* RangeText(TValueRange Range) {
+  switch (Range) {
+    case TValueRange::AtLeastZero: return "0 or more";
+    case TValueRange::AboveZero: return "greater than 0";
+    case TValueRange::ZeroToOne: return "within 0..1";
+    default: return "a number";
+  }
+}
+
+// A damping factor multiplies a velocity every step: above 1 it would be a push.
+TValueRange ResistanceRange(uint8_t Kind) {
+  return Kind == ResistanceDamping ? TValueRange::ZeroToOne : TValueRange::AtLeastZero;
+}
+
+// The inverse exists and is finite, and the tensor is positive definite (leading minors > 0).
+bool IsUsableInertia(const TMat3& m) {
+  const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0],
+               h = m[2][1], k = m[2][2];
+  const double minor2 = a * e - b * d;
+  const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  if (!(a > 0.0 && minor2 > 0.0 && det > 0.0)) return false;
+  TMat3 inv = m;
+  Mat3Invert(inv);
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 3; ++col)
+      if (!std::isfinite(inv[r][col])) return false;
+  return true;
+}
+
+}  // namespace
+
+float CheckXmlValue(const TXmlNode& Element, std::string_view Attribute, float Value, TValueRange Range) {
+  if (!InRange(Value, Range))
+    Element.RaiseError(Attribute, Format("%s must be %s", FloatToStr(Value).c_str(), RangeText(Range)));
+  return Value;
+}
+
+TVec3 ReadXmlVector(const TXmlNode& Element, TValueRange Range) {
+  return {CheckXmlValue(Element, "X", Element.RequiredFloat("X"), Range),
+          CheckXmlValue(Element, "Y", Element.RequiredFloat("Y"), Range),
+          CheckXmlValue(Element, "Z", Element.RequiredFloat("Z"), Range)};
+}
+
+float TXmlElementBinding::RequiredValue(std::string_view Child, TValueRange Range) const {
+  const TXmlNode e = Node.RequiredChild(Child);
+  return CheckXmlValue(e, {}, Node.RequiredChildFloat(Child), Range);
+}
+
+float TXmlElementBinding::OptionalValue(std::string_view Child, float Default, TValueRange Range) const {
+  return HasChild(Child) ? RequiredValue(Child, Range) : Default;
+}
+
+float TXmlElementBinding::RequiredAttribute(std::string_view Attribute, TValueRange Range) const {
+  return CheckXmlValue(Node, Attribute, Node.RequiredFloat(Attribute), Range);
+}
+
+TVec3 TXmlElementBinding::OptionalVector(std::string_view Child, const TVec3& Default, TValueRange Range) const {
   const TXmlNode e = Node.Child(Child);
-  return e.IsNull() ? Default : ReadXmlVector(e);
+  return e.IsNull() ? Default : ReadXmlVector(e, Range);
 }
 
 // ---- "CollisionApproximation" ------------------------------------------------------------------
@@ -60,9 +121,10 @@ std::vector<TCollisionHardpointElement> TCollisionApproximationFile::Hardpoints(
 TBuoyDesc TBuoyElement::Desc() const {
   TBuoyDesc d;
   d.ResistanceType = WaterResistanceTypeFromText(Node.ChildString("ResistanceType"));
-  d.ResistanceFactor = OptionalVector("ResistanceFactor", d.ResistanceFactor);
+  d.ResistanceFactor = OptionalVector("ResistanceFactor", d.ResistanceFactor, ResistanceRange(d.ResistanceType));
   d.AirResistanceType = AirResistanceTypeFromText(Node.ChildString("AirResistanceType"));
-  d.AirResistanceFactor = OptionalVector("AirResistanceFactor", d.AirResistanceFactor);
+  d.AirResistanceFactor =
+      OptionalVector("AirResistanceFactor", d.AirResistanceFactor, ResistanceRange(d.AirResistanceType));
   for (const TXmlNode& t : Node.Children("Triangle"))
     d.Triangles.push_back(MakeHullTriangle(ReadXmlVector(t.RequiredChild("VertexA")),
                                            ReadXmlVector(t.RequiredChild("VertexB")),
@@ -74,12 +136,16 @@ TMat3 TBuoyObjectElement::InertiaTensor() const {
   const TXmlNode t = Node.RequiredChild("InertiaTensor");
   TMat3 m;
   const char* rows[3] = {"Vect0", "Vect1", "Vect2"};
+  const char* diagonal[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {
-    const TVec3 r = ReadXmlVector(t.RequiredChild(rows[i]));
+    const TXmlNode row = t.RequiredChild(rows[i]);
+    const TVec3 r = ReadXmlVector(row);
+    CheckXmlValue(row, diagonal[i], r[i], TValueRange::AboveZero);
     m[i][0] = r.x;
     m[i][1] = r.y;
     m[i][2] = r.z;
   }
+  if (!IsUsableInertia(m)) t.RaiseError({}, "the tensor is not positive definite");
   return m;
 }
 
@@ -90,29 +156,30 @@ TBuoyObjectDesc TBuoyObjectElement::Desc() const {
   d.Mass = Mass();
   d.Inertia = InertiaTensor();
   d.HasWaterAngularDamping = HasChild("WaterAngularDamping");
-  if (d.HasWaterAngularDamping) d.WaterAngularDamping = RequiredVector("WaterAngularDamping");
+  if (d.HasWaterAngularDamping) d.WaterAngularDamping = RequiredVector("WaterAngularDamping", TValueRange::ZeroToOne);
   for (const TBuoyElement& b : Buoys()) d.Buoys.push_back(b.Desc());
   return d;
 }
 
 TRudderDesc TRudderElement::Desc() const {
   TRudderDesc d;
-  d.Area = Node.RequiredFloat("Area");
-  d.MaxAngleDegrees = Node.RequiredFloat("MaxAngle");
-  d.ReturnFactor = Node.RequiredChildFloat("ReturnFactor");
+  d.Area = RequiredAttribute("Area", TValueRange::AtLeastZero);
+  d.MaxAngleDegrees = RequiredAttribute("MaxAngle", TValueRange::AtLeastZero);
+  d.ReturnFactor = RequiredValue("ReturnFactor", TValueRange::AtLeastZero);
   d.Position = RequiredVector("Position");
   return d;
 }
 
 TBoatPropulsionDesc TPropulsionElement::Desc() const {
   TBoatPropulsionDesc d;
-  d.IdlingTurns = Node.ChildFloat("IdlingTurns", d.IdlingTurns);
-  d.Inertia = Node.ChildFloat("Inertia", d.Inertia);
-  d.ClutchMaxTurns = Node.ChildFloat("ClutchMaxTurns", d.ClutchMaxTurns);
-  d.MaxLoadTurns = Node.ChildFloat("MaxLoadTurns", d.MaxLoadTurns);
-  d.MaxNitroTurns = Node.ChildFloat("MaxNitroTurns", d.MaxNitroTurns);
-  d.PropRadius = Node.ChildFloat("PropRadius", d.PropRadius);
-  d.PropInertia = Node.ChildFloat("PropInertia", d.PropInertia);
+  // The turns model divides by these.
+  d.IdlingTurns = OptionalValue("IdlingTurns", d.IdlingTurns, TValueRange::ZeroToOne);
+  d.Inertia = OptionalValue("Inertia", d.Inertia, TValueRange::AboveZero);
+  d.ClutchMaxTurns = OptionalValue("ClutchMaxTurns", d.ClutchMaxTurns, TValueRange::AboveZero);
+  d.MaxLoadTurns = OptionalValue("MaxLoadTurns", d.MaxLoadTurns, TValueRange::AboveZero);
+  d.MaxNitroTurns = OptionalValue("MaxNitroTurns", d.MaxNitroTurns, TValueRange::AboveZero);
+  d.PropRadius = OptionalValue("PropRadius", d.PropRadius, TValueRange::AboveZero);
+  d.PropInertia = OptionalValue("PropInertia", d.PropInertia, TValueRange::AtLeastZero);
   if (HasChild("ThrustDirection")) d.ThrustDirection = RequiredVector("ThrustDirection");
   d.PropPosition = RequiredVector("PropPosition");
   d.MaxThrust = Node.RequiredChildFloat("MaxThrust");
@@ -128,11 +195,15 @@ TBoatDesc TBoatElement::BoatDesc() const {
   d.Body = Desc();
   for (const TPropulsionElement& p : BindAll<TPropulsionElement>(Node, "Propulsion")) d.Propulsions.push_back(p.Desc());
   const TXmlNode box = Node.RequiredChild("BoundingBoxResistance");
-  d.Air = ReadXmlVector(box.RequiredChild("Air"));
-  d.MinWater = ReadXmlVector(box.RequiredChild("MinWater"));
-  d.MaxWater = ReadXmlVector(box.RequiredChild("MaxWater"));
-  if (!box.Child("RudderUpgMinWaterY").IsNull()) d.RudderUpgMinWaterY = box.RequiredChildFloat("RudderUpgMinWaterY");
-  if (!box.Child("RudderUpgMaxWaterY").IsNull()) d.RudderUpgMaxWaterY = box.RequiredChildFloat("RudderUpgMaxWaterY");
+  // Resistance coefficients: below 0 the water would push the boat on.
+  const TXmlElementBinding resistance(box);
+  d.Air = resistance.RequiredVector("Air", TValueRange::AtLeastZero);
+  d.MinWater = resistance.RequiredVector("MinWater", TValueRange::AtLeastZero);
+  d.MaxWater = resistance.RequiredVector("MaxWater", TValueRange::AtLeastZero);
+  if (resistance.HasChild("RudderUpgMinWaterY"))
+    d.RudderUpgMinWaterY = resistance.RequiredValue("RudderUpgMinWaterY", TValueRange::AtLeastZero);
+  if (resistance.HasChild("RudderUpgMaxWaterY"))
+    d.RudderUpgMaxWaterY = resistance.RequiredValue("RudderUpgMaxWaterY", TValueRange::AtLeastZero);
   const TXmlNode offset = box.Child("WaterResOffset");
   if (!offset.IsNull()) d.WaterResOffset = ReadXmlVector(offset);
   for (const TRudderElement& r : BindAll<TRudderElement>(Node, "Rudder")) d.Rudders.push_back(r.Desc());
@@ -142,24 +213,25 @@ TBoatDesc TBoatElement::BoatDesc() const {
 TTorpedoDesc TTorpedoElement::TorpedoDesc() const {
   TTorpedoDesc d;
   d.Body = Desc();
-  d.StabilizerArea = Node.RequiredChildFloat("StabilizerArea");
-  d.RollStabilizerArea = Node.RequiredChildFloat("RollStabilizerArea");
+  d.StabilizerArea = RequiredValue("StabilizerArea", TValueRange::AtLeastZero);
+  d.RollStabilizerArea = RequiredValue("RollStabilizerArea", TValueRange::AtLeastZero);
   return d;
 }
 
 TSeaplaneDesc TSeaplaneElement::SeaplaneDesc() const {
   TSeaplaneDesc d;
   d.Body = Desc();
-  auto f = [&](const char* name) { return Node.RequiredChildFloat(name); };
+  auto f = [&](const char* name) { return RequiredValue(name); };
+  auto area = [&](const char* name) { return RequiredValue(name, TValueRange::AtLeastZero); };
   auto v = [&](const char* name) { return RequiredVector(name); };
-  d.VerticalStabilizerArea = f("VerticalStabilizerArea");
-  d.HorizontalStabilizerArea = f("HorizontalStabilizerArea");
+  d.VerticalStabilizerArea = area("VerticalStabilizerArea");
+  d.HorizontalStabilizerArea = area("HorizontalStabilizerArea");
   d.WingLiftCoef = f("WingLiftCoef");
-  d.WingArea = f("WingArea");
+  d.WingArea = area("WingArea");
   d.AileronLiftCoef = f("AileronLiftCoef");
-  d.AileronArea = f("AileronArea");
-  d.RudderArea = f("RudderArea");
-  d.ElevatorArea = f("ElevatorArea");
+  d.AileronArea = area("AileronArea");
+  d.RudderArea = area("RudderArea");
+  d.ElevatorArea = area("ElevatorArea");
   d.VerticalStabilizerAirCenter = v("VerticalStabilizerAirCenter");
   d.HorizontalStabilizerAirCenter = v("HorizontalStabilizerAirCenter");
   d.ElevatorCenter = v("ElevatorCenter");
@@ -176,9 +248,9 @@ TSeaplaneDesc TSeaplaneElement::SeaplaneDesc() const {
   d.PropPos = v("PropPos");
   d.PropThrust = v("PropThrust");
   d.FlapsStartRaiseSpeed = f("FlapsStartRaiseSpeed");
-  d.FlapsRaiseSpeedDelta = f("FlapsRaiseSpeedDelta");
+  d.FlapsRaiseSpeedDelta = RequiredValue("FlapsRaiseSpeedDelta", TValueRange::AboveZero);  // a divisor
   d.WaterRudderPos = v("WaterRudderPos");
-  d.WaterRudderArea = f("WaterRudderArea");
+  d.WaterRudderArea = area("WaterRudderArea");
   d.MaxFlapsCoef = f("MaxFlapsCoef");
   d.DragCenter = v("DragCenter");
   d.PropMaxAirSpeed = f("PropMaxAirSpeed");

@@ -9,7 +9,8 @@
 // Each element has a small typed binding over TXmlNode (the handle must not outlive its
 // document). A vector element has the float attributes "X", "Y" and "Z". Required values that
 // are absent, and values that do not convert, raise the XML layer's EEngineError naming file,
-// element and attribute. Box rotations and rudder angles are degrees in the files.
+// element and attribute, and so do physical values out of their range (TValueRange). Box
+// rotations and rudder angles are degrees in the files.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,20 +24,35 @@
 
 class TSceneNode;
 
-// The vector held by Element (attributes X, Y, Z, all required).
-TVec3 ReadXmlVector(const TXmlNode& Element);
+// What a physical value may be. A value out of its range (a negative mass, a restitution above
+// 1) would break the solver at every later step, so the load refuses it with an EEngineError
+// that names the file, the element (and attribute) and the value.
+enum class TValueRange { Any, AtLeastZero, AboveZero, ZeroToOne };
 
-// Base of the bindings: one element and typed reads of its children.
+// Value, read from Element's Attribute (empty: the element's text), checked against Range.
+float CheckXmlValue(const TXmlNode& Element, std::string_view Attribute, float Value, TValueRange Range);
+
+// The vector held by Element (attributes X, Y, Z, all required), each component in Range.
+TVec3 ReadXmlVector(const TXmlNode& Element, TValueRange Range = TValueRange::Any);
+
+// Base of the bindings: one element and typed, range-checked reads of its children.
 class TXmlElementBinding {
 public:
   explicit TXmlElementBinding(TXmlNode Node) : Node(Node) {}
   const TXmlNode& GetNode() const { return Node; }
 
-protected:
-  TVec3 RequiredVector(std::string_view Child) const { return ReadXmlVector(Node.RequiredChild(Child)); }
-  TVec3 OptionalVector(std::string_view Child, const TVec3& Default) const;
   bool HasChild(std::string_view Child) const { return !Node.Child(Child).IsNull(); }
+  TVec3 RequiredVector(std::string_view Child, TValueRange Range = TValueRange::Any) const {
+    return ReadXmlVector(Node.RequiredChild(Child), Range);
+  }
+  TVec3 OptionalVector(std::string_view Child, const TVec3& Default, TValueRange Range = TValueRange::Any) const;
+  // A float child element's text.
+  float RequiredValue(std::string_view Child, TValueRange Range = TValueRange::Any) const;
+  float OptionalValue(std::string_view Child, float Default, TValueRange Range) const;
+  // A float attribute of this element.
+  float RequiredAttribute(std::string_view Attribute, TValueRange Range = TValueRange::Any) const;
 
+protected:
   TXmlNode Node;
 };
 
@@ -54,7 +70,7 @@ public:
 class TCollisionSphereElement : public TXmlElementBinding {
 public:
   using TXmlElementBinding::TXmlElementBinding;
-  float Radius() const { return Node.RequiredFloat("Radius"); }
+  float Radius() const { return RequiredAttribute("Radius", TValueRange::AtLeastZero); }
   TVec3 Position() const { return RequiredVector("Position"); }
 };
 
@@ -68,8 +84,8 @@ public:
 class TCollisionApproximationFile : public TXmlElementBinding {
 public:
   using TXmlElementBinding::TXmlElementBinding;
-  float ReflectionFactor() const { return Node.RequiredChildFloat("ReflectionFactor"); }
-  float FrictionFactor() const { return Node.RequiredChildFloat("FrictionFactor"); }
+  float ReflectionFactor() const { return RequiredValue("ReflectionFactor", TValueRange::ZeroToOne); }
+  float FrictionFactor() const { return RequiredValue("FrictionFactor", TValueRange::AtLeastZero); }
   bool GroundCollision() const { return Node.RequiredChildBool("GroundCollision"); }
   std::vector<TCollisionBoxElement> Boxes() const;
   std::vector<TCollisionSphereElement> Spheres() const;
@@ -88,7 +104,7 @@ public:
 class TBuoyObjectElement : public TXmlElementBinding {
 public:
   using TXmlElementBinding::TXmlElementBinding;
-  float Mass() const { return Node.RequiredChildFloat("Mass"); }
+  float Mass() const { return RequiredValue("Mass", TValueRange::AboveZero); }
   TMat3 InertiaTensor() const;
   std::vector<TBuoyElement> Buoys() const;
   TBuoyObjectDesc Desc() const;

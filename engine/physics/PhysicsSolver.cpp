@@ -36,9 +36,6 @@ void ApplyContactImpulse(TRigidBody& body, const TVec3& J, const TVec3& r, bool 
   body.AngularVelocity += Vec3MulMat3(body.WorldToLocalDir(Vec3Cross(r, J)), body.InvInertia);
 }
 
-TSceneNode* BodyNode(const TCollisionApprox* shape) {
-  return shape && shape->Body ? shape->Body->GetNode() : nullptr;
-}
 
 }  // namespace
 
@@ -148,20 +145,34 @@ void TPhysicsSolver::Step(double dt) {
   }
 }
 
+// The shape's body when the solver moves it: a body taken out of the solver (a prop template,
+// a removed gate) stands still like scenery, in the correction and in the impulses.
+TRigidBody* TPhysicsSolver::SimulatedBody(const TCollisionApprox* Shape) const {
+  TRigidBody* body = Shape ? Shape->Body : nullptr;
+  return body && body->GetNode() && HasBody(body) ? body : nullptr;
+}
+
 void TPhysicsSolver::CorrectPenetrations(float Factor) {
   for (int i = 0; i < ContactCount; ++i) {
     const TContact& c = Contacts[size_t(i)];
     const float d = c.Depth * Factor;
     const TVec3& n = c.Normal;
-    TSceneNode* nodeA = BodyNode(c.ShapeA);
-    TSceneNode* nodeB = BodyNode(c.ShapeB);
-    if (!nodeA) continue;
-    if (!nodeB) {
-      nodeA->TranslateBy(n * d);
+    TRigidBody* a = SimulatedBody(c.ShapeA);
+    TRigidBody* b = SimulatedBody(c.ShapeB);
+    if (!a && !b) continue;
+    // Against something that stands still the moving side takes the whole correction.
+    if (!b) {
+      a->GetNode()->TranslateBy(n * d);
       continue;
     }
-    const float mA = c.ShapeA->Body->Mass;
-    const float mB = c.ShapeB->Body->Mass;
+    if (!a) {
+      b->GetNode()->TranslateBy(n * -d);
+      continue;
+    }
+    TSceneNode* nodeA = a->GetNode();
+    TSceneNode* nodeB = b->GetNode();
+    const float mA = a->Mass;
+    const float mB = b->Mass;
     float shareA, shareB;  // the heavier body moves less; with equal masses only B moves
     if (mA > mB) {
       const float q = mB / mA;
@@ -203,6 +214,8 @@ void TPhysicsSolver::PrepareBodies(double dt) {
     b.Torque = Vec3Zero;
     b.LastDt = float(dt);
     const TMat4& local = node->GetLocalMatrixRef();
+    // Row vectors: a world vector turns into body axes by R^T, the body's inverse inertia
+    // acts there, and R turns the result back, so x * (R^T * I^-1 * R) is the world answer.
     TMat3 R, Rt;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
@@ -210,8 +223,8 @@ void TPhysicsSolver::PrepareBodies(double dt) {
         Rt[c][r] = local[r][c];
       }
     TMat3 tmp;
-    Mat3Multiply(R, b.InvInertia, tmp);
-    Mat3Multiply(tmp, Rt, b.WorldInvInertia);
+    Mat3Multiply(Rt, b.InvInertia, tmp);
+    Mat3Multiply(tmp, R, b.WorldInvInertia);
 
     b.ComputeForces();
 
@@ -230,10 +243,9 @@ void TPhysicsSolver::ApplyParticipantForces(double dt) {
 void TPhysicsSolver::ResolveContacts() {
   for (int i = 0; i < ContactCount; ++i) {
     const TContact& c = Contacts[size_t(i)];
-    TRigidBody* a = c.ShapeA ? c.ShapeA->Body : nullptr;
-    if (!a || !a->GetNode()) continue;
-    TRigidBody* b = c.ShapeB ? c.ShapeB->Body : nullptr;
-    if (b && !b->GetNode()) b = nullptr;
+    TRigidBody* a = SimulatedBody(c.ShapeA);
+    TRigidBody* b = SimulatedBody(c.ShapeB);
+    if (!a && !b) continue;
     const TVec3& P = c.Point;
     const TVec3& n = c.Normal;
     // A point of exactly (0, 0, 0) means "no contact point known" (a box pair whose overlap gave
@@ -241,9 +253,12 @@ void TPhysicsSolver::ResolveContacts() {
     // denominator either; measuring one to the world origin would invent a spin and a mass.
     const bool central = Vec3IsNull(P);
 
-    const TVec3 rA = central ? Vec3Zero : P - a->GetNode()->GetPosition();
-    TVec3 u = a->Velocity + Vec3Cross(a->LocalToWorldDir(a->AngularVelocity), rA);
-    TVec3 rB;
+    // A side that stands still has no velocity and adds nothing to the denominator.
+    TVec3 u, rA, rB;
+    if (a) {
+      rA = central ? Vec3Zero : P - a->GetNode()->GetPosition();
+      u = a->Velocity + Vec3Cross(a->LocalToWorldDir(a->AngularVelocity), rA);
+    }
     if (b) {
       rB = central ? Vec3Zero : P - b->GetNode()->GetPosition();
       u -= b->Velocity + Vec3Cross(b->LocalToWorldDir(b->AngularVelocity), rB);
@@ -261,7 +276,8 @@ void TPhysicsSolver::ResolveContacts() {
       f = (c.ShapeA->Friction + 1.0f) * 0.5f;
     }
 
-    float k = 1.0f / a->Mass + Vec3Dot(n, Vec3Cross(Vec3MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
+    float k = 0.0f;
+    if (a) k += 1.0f / a->Mass + Vec3Dot(n, Vec3Cross(Vec3MulMat3(Vec3Cross(rA, n), a->WorldInvInertia), rA));
     if (b) k += 1.0f / b->Mass + Vec3Dot(n, Vec3Cross(Vec3MulMat3(Vec3Cross(rB, n), b->WorldInvInertia), rB));
 
     float j = -(1.0f + e) * vn / k;
@@ -274,7 +290,7 @@ void TPhysicsSolver::ResolveContacts() {
     const TVec3 t = Vec3Cross(n, Vec3Cross(n, Vec3Normalized(u)));
     if (std::fabs(Vec3Dot(u, t)) > 0.0f) J += t * (f * j);
 
-    ApplyContactImpulse(*a, J, rA, central);
+    if (a) ApplyContactImpulse(*a, J, rA, central);
     if (b) ApplyContactImpulse(*b, -J, rB, central);
   }
 }

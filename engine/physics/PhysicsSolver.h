@@ -3,7 +3,10 @@
 // loop with fixed steps (0.0125 s times the time scale). One step runs, in this order:
 //   1. OnBeforeStep(dt), when set;
 //   2. CorrectPenetrations: the contacts found by the previous step push their nodes apart;
-//   3. PrepareBodies: per awake body, clear the accumulators, rebuild the world inverse inertia,
+//      a body that is not in the body list (SetSimulated(false)) stands still like a static
+//      shape, here and in step 5;
+//   3. PrepareBodies: per awake body, clear the accumulators, rebuild the world inverse inertia
+//      (R^T * I^-1 * R for row vectors, R the rotation of the node's local matrix),
 //      call TRigidBody::ComputeForces, damp slow bodies;
 //   4. ApplyParticipantForces: every TPhysicalParticipant::ApplyForces;
 //   5. ResolveContacts: one sequential impulse pass over the previous step's contacts (a contact
@@ -111,6 +114,7 @@ public:
 
 private:
   const TSceneNode* CurrentCamera() const { return CameraSource ? CameraSource() : nullptr; }
+  TRigidBody* SimulatedBody(const TCollisionApprox* Shape) const;
   bool SleepTestPasses(const TRigidBody& Body) const;
 
   int ContactCount = 0;

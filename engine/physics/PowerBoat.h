@@ -144,6 +144,9 @@ public:
   // Awake, never sleeps, no low-speed damping.
   explicit TPowerBoat(TSceneNode* Node);
   ~TPowerBoat() override;
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TPowerBoat>(Node);
+  }
 
   // The propulsions and rudders are checked first: unusable engine values raise EEngineError
   // and leave the boat as it was. Then the buoy-object part, the propulsions, the box

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <cstdint>
+#include <memory>
 
 class TSceneNode;
 
@@ -29,6 +30,10 @@ public:
   void SetNode(TSceneNode* node) override;
   // Refreshes Position and InvMatrix from the node's local matrix.
   void NodeTransformChanged() override;
+  // The virtual constructor: a new body of this body's own class on Node (top-level, else the
+  // error above), with that class's defaults, in the solver. A prop is cloned from its library
+  // template this way; AssignParams then copies the template's values.
+  virtual std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const = 0;
   // Adds this step's forces and torques (AddForce, AddForceAtPoint, or Force/Torque directly).
   virtual void ComputeForces() = 0;
   // Leaves / joins the solver's body list (joining twice keeps one entry).
@@ -80,7 +85,7 @@ public:
   float Mass = 0.0f;
   TMat3 Inertia = Mat3Zero;
   TMat3 InvInertia = Mat3Zero;
-  TMat3 WorldInvInertia = Mat3Zero;  // R * InvInertia * R^T, rebuilt every step
+  TMat3 WorldInvInertia = Mat3Zero;  // R^T * InvInertia * R (row vectors), rebuilt every step
   TVec3 Force;                // body axes
   TVec3 Torque;               // body axes
   TVec3 Position;             // the node's translation (world)

@@ -11,6 +11,9 @@ class TRocket : public TBuoyObject {
 public:
   // Awake, never sleeps, no low-speed damping.
   explicit TRocket(TSceneNode* Node);
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TRocket>(Node);
+  }
 
   // EEngineError "TRocket.LoadParams: a rocket needs at least one buoy" without a buoy
   // (nothing changes); else the buoy-object load.

@@ -44,6 +44,9 @@ struct TSeaplaneDesc {
 class TSeaplaneObject : public TBuoyObject {
 public:
   explicit TSeaplaneObject(TSceneNode* Node) : TBuoyObject(Node) {}
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TSeaplaneObject>(Node);
+  }
 
   // The buoy-object load, then the aircraft's values.
   void LoadParams(const TSeaplaneDesc& Desc);

@@ -19,6 +19,9 @@ class TTorpedoObject : public TBuoyObject {
 public:
   // Awake, never sleeps, no low-speed damping.
   explicit TTorpedoObject(TSceneNode* Node);
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override {
+    return std::make_unique<TTorpedoObject>(Node);
+  }
 
   // EEngineError "TTorpedo.LoadParams: a torpedo needs at least one buoy" without a buoy
   // (nothing changes); else the buoy-object load and the fin areas.

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/render/ShaderProgram.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
 namespace {
 
-int NoAttribLocation(const char*) { return -1; }
-TAttribLocationLookup gAttribLookup = &NoAttribLocation;
+int ProgramAttribLocation(const char* name) { return GetCurrentAttribLocation(name); }
+TAttribLocationLookup gAttribLookup = &ProgramAttribLocation;
 
 const GLenum kUsage[] = {GL_STATIC_DRAW,  GL_STATIC_READ,  GL_STATIC_COPY,  GL_STREAM_DRAW, GL_STREAM_READ,
                          GL_STREAM_COPY,  GL_DYNAMIC_DRAW, GL_DYNAMIC_READ, GL_DYNAMIC_COPY};
@@ -89,7 +90,7 @@ void StandardSetUp(void* userData) {
 
 }  // namespace
 
-void SetMeshAttribLocationLookup(TAttribLocationLookup lookup) { gAttribLookup = lookup ? lookup : &NoAttribLocation; }
+void SetMeshAttribLocationLookup(TAttribLocationLookup lookup) { gAttribLookup = lookup ? lookup : &ProgramAttribLocation; }
 
 int MeshAttribLocation(const char* name) { return gAttribLookup(name); }
 

@@ -44,7 +44,7 @@ enum TBufferUsage : uint8_t {
 using TVertexSetUpRoutine = void (*)(void* userData);
 
 // The location of a generic vertex attribute in the shader program in use, -1 when it has
-// none. The shader code installs the real look-up; until then every name reads -1.
+// none: GetCurrentAttribLocation, unless a test installs its own look-up.
 using TAttribLocationLookup = int (*)(const char* name);
 void SetMeshAttribLocationLookup(TAttribLocationLookup lookup);  // null restores the default
 int MeshAttribLocation(const char* name);

@@ -98,9 +98,12 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) void WriteThrough
   *p = 1;
 }
 
-__attribute__((no_sanitize("undefined"), noinline)) int DivideBy(int d) {
+// The quotient goes to a volatile object, so an optimised build must divide (and trap) even
+// though the caller drops the result.
+volatile int g_quotient = 0;
+__attribute__((no_sanitize("undefined"), noinline)) void DivideBy(int d) {
   volatile int divisor = d;
-  return 100 / divisor;
+  g_quotient = 100 / divisor;
 }
 
 [[gnu::noinline]] int ReadPastTheEnd(const std::vector<int>& v, size_t i) { return v[i]; }
@@ -314,6 +317,33 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
     EXPECT_EQ(ReadWholeFile(user + "ErrorLog.txt"), "old 0");
     EXPECT_FALSE(Exists(user + "ExceptionLog.txt"));
     EXPECT_THAT(r.stderrText, HasSubstr("Runtime Error 2"));
+  }
+}
+
+// The report reaches stderr exactly once, whether the box goes there (headless) or cannot be
+// shown at all (no display).
+TEST(ConsoleCrash, ReportIsOnStderrOnceWhenNoBoxCanBeShown) {
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "no display");
+    TTempFolder base;
+    TChildResult r = RunChild(base, [&] {
+      if (!headless) {
+        ::setenv("ENGINE_HEADLESS", "0", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+      }
+      try {
+        Throw(0);
+      } catch (...) {
+        HandleCurrentException();
+      }
+    });
+    ExpectEndedWithCodeOne(r);
+    const std::string needle = "with message: TGame.Start: no venue";
+    const size_t first = r.stderrText.find(needle);
+    ASSERT_NE(first, std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find(needle, first + 1), std::string::npos) << r.stderrText;
   }
 }
 

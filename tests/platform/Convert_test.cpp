@@ -143,6 +143,52 @@ TEST(Convert, NumbersAndTheirErrors) {
   EXPECT_EQ(FloatToStr(-std::numeric_limits<double>::infinity()), "-INF");
 }
 
+// Beyond the range only a true overflow is an error: a tiny value, however it is spelt, reads
+// as zero or the nearest subnormal, in double and single precision alike.
+TEST(Convert, UnderflowReadsAsZeroOrSubnormalAndOnlyOverflowFails) {
+  const std::string tinyPlain = "0." + std::string(330, '0') + "1";
+  const std::string hugePlain = "1" + std::string(320, '0');
+  const double minSub = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    std::string text;
+    bool ok;
+    double value;  // the double read
+  };
+  const Case cases[] = {
+      {tinyPlain, true, 0.0},
+      {"-" + tinyPlain, true, -0.0},
+      {"1e-400", true, 0.0},
+      {"0.001e-400", true, 0.0},
+      {"123e-320", true, 123e-320},  // a subnormal
+      {"4.9406564584124654e-324", true, minSub},
+      {"1e-99999999999999999999", true, 0.0},
+      {"0.000001e-310", true, 0.000001e-310},
+      {hugePlain, false, 0},
+      {"-" + hugePlain, false, 0},
+      {"1e400", false, 0},
+      {"0.0001e313", false, 0},  // 1e309: the leading digit decides, not the exponent's sign
+      {"1e99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    double d = 42;
+    ASSERT_EQ(TryStrToDouble(c.text, d), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(d, 42);
+      continue;
+    }
+    EXPECT_EQ(d, c.value);
+    EXPECT_EQ(std::signbit(d), std::signbit(c.value));
+    float f = 42;
+    ASSERT_TRUE(TryStrToFloat(c.text, f));
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(std::signbit(f), std::signbit(c.value));
+    bool b = true;
+    ASSERT_TRUE(TryStrToBool(c.text, b));
+    EXPECT_EQ(b, c.value != 0.0);
+  }
+}
+
 TEST(Convert, DateTimeAndCurrency) {
   EXPECT_EQ(StrToDateTime("1899-12-30"), 0.0);
   EXPECT_EQ(StrToDateTime("1900-01-01 12:00:00"), 2.5);

@@ -1,7 +1,9 @@
 // Each program started as a real process in a temporary program folder: it starts in order,
-// runs frames, and SIGTERM ends it cleanly; a missing settings file ends it with exit code 1.
+// runs frames, and SIGTERM ends it cleanly; a missing settings file or a missing display ends it
+// with exit code 1. And the program folder the build assembles keeps the player's settings.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,14 +58,25 @@ struct RunResult {
   int signal = 0;
 };
 
-// Starts the program with its base folder pointed at `folder`; with `terminate`, waits
-// until the log shows the frame loop running, lets it run, then sends SIGTERM.
-RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate) {
+// Starts the program with its base folder pointed at `folder` and its stderr in
+// folder/stderr.txt; with `terminate`, waits until the log shows the frame loop running, lets
+// it run, then sends SIGTERM. Without `headless` it runs as a player would, with no display.
+RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate, bool headless = true) {
   std::string exe = std::string(TEST_DIST_DIR) + "/" + name;
+  const std::string errPath = (folder / "stderr.txt").string();
   pid_t pid = fork();
   if (pid == 0) {
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, STDERR_FILENO);
     setenv("ENGINE_BASE_DIR", folder.c_str(), 1);
-    setenv("ENGINE_HEADLESS", "1", 1);
+    if (headless) {
+      setenv("ENGINE_HEADLESS", "1", 1);
+    } else {
+      unsetenv("ENGINE_HEADLESS");
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    }
     setenv("ENGINE_FIXED_DT", "0.01", 1);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -136,9 +149,9 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
                       {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
                        "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
                        "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
-                       "ObjectRenderer: GL version=", "SoundManager: === Initializing Sound Engine ===",
-                       "SoundManager: Opened Device: ", "SoundManager: === Sound Engine initialized ===",
-                       "Engine: Run "},
+                       "ObjectRenderer: GL version=", "TextureManager: Initialized, MaxSize=",
+                       "SoundManager: === Initializing Sound Engine ===", "SoundManager: Opened Device: ",
+                       "SoundManager: === Sound Engine initialized ===", "Engine: Run "},
                       missing))
       << "missing " << missing << " in\n"
       << log;
@@ -163,6 +176,60 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
   EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
   // Nothing ran past the failed step.
   EXPECT_EQ(log.find("Engine: Run "), std::string::npos) << log;
+}
+
+// Without a display (and not headless) a program does not run unseen: it ends at start-up
+// with exit code 1 and says why on stderr, once.
+TEST(NoDisplay, StartUpEndsWithACleanErrorOnStderr) {
+  ProgramFolder folder("Brisalune-no-display");
+  RunResult r = RunProgram("Brisalune", folder.Root(), false, false);
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string err = ReadText(folder.Root() / "stderr.txt");
+  const std::string needle = "no display to show the window on";
+  const size_t first = err.find(needle);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(needle, first + 1), std::string::npos) << err;
+}
+
+// ---- The program folder the build assembles: data refreshed, the player's settings kept ----
+
+// What the build runs to assemble the program folder.
+int Assemble(const fs::path& source, const fs::path& dest) {
+  const std::string command = std::string("\"") + CMAKE_COMMAND_PATH + "\" -DSOURCE=\"" + source.string() +
+                              "\" -DDEST=\"" + dest.string() + "\" -P \"" + DIST_SCRIPT_PATH + "\"";
+  return std::system(command.c_str());
+}
+
+TEST(ProgramFolder, RebuildKeepsThePlayersSettingsAndRefreshesTheData) {
+  const fs::path root = fs::temp_directory_path() / ("engine-dist-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path source = root / "data", dist = root / "dist";
+  WriteText(source / "FS.ini", "[Path]\ndata\n");
+  WriteText(source / "user" / "System.ini", "[WindowSettings]\nWidth=640\n");
+  WriteText(source / "user" / "Engine.ini", "[ObjectRenderer]\nWaitVerticalBlank=1\n");
+  WriteText(source / "data" / "Nature.xml", "<Nature v=\"1\"/>");
+
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=640\n");
+  EXPECT_EQ(ReadText(dist / "data" / "Nature.xml"), "<Nature v=\"1\"/>");
+
+  // The player changes the window size; the sources change too; then the program is rebuilt.
+  WriteText(dist / "user" / "System.ini", "[WindowSettings]\nWidth=1024\n");
+  WriteText(source / "user" / "System.ini", "[WindowSettings]\nWidth=800\n");
+  WriteText(source / "user" / "Game.ini", "[General]\n");
+  WriteText(source / "data" / "Nature.xml", "<Nature v=\"2\"/>");
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=1024\n");
+  EXPECT_EQ(ReadText(dist / "user" / "Engine.ini"), "[ObjectRenderer]\nWaitVerticalBlank=1\n");
+  EXPECT_EQ(ReadText(dist / "user" / "Game.ini"), "[General]\n");  // a new settings file is installed
+  EXPECT_EQ(ReadText(dist / "data" / "Nature.xml"), "<Nature v=\"2\"/>");
+
+  // A settings file the player deleted comes back with the shipped values.
+  fs::remove(dist / "user" / "System.ini");
+  ASSERT_EQ(Assemble(source, dist), 0);
+  EXPECT_EQ(ReadText(dist / "user" / "System.ini"), "[WindowSettings]\nWidth=800\n");
+  fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MissingSettings,

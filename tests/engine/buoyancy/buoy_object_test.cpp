@@ -11,6 +11,7 @@ namespace {
 
 struct TPlainBody : TRigidBody {
   using TRigidBody::TRigidBody;
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override { return std::make_unique<TPlainBody>(Node); }
   void ComputeForces() override {}
 };
 
@@ -173,6 +174,36 @@ TEST(BuoyObject, AnchorHoldsTheBodyOnItsRope) {
 
   body->ClearAnchors();
   EXPECT_EQ(body->GetAnchorCount(), 0);
+}
+
+// On a turned body with unequal inertia the rope's impulse must use the world inverse inertia
+// R^T I^-1 R (row vectors): then it takes away exactly the point's velocity along the rope.
+TEST(BuoyObject, AnchorOnATurnedBodyRemovesThePointVelocityAlongTheRope) {
+  TBuoyWorld world;
+  TBuoyObjectDesc desc;  // no buoys: high above the water only gravity and the rope act
+  desc.Mass = 50.0f;
+  desc.Inertia = Mat3Zero;
+  desc.Inertia[0][0] = 1.0f;
+  desc.Inertia[1][1] = 5.0f;
+  desc.Inertia[2][2] = 20.0f;
+  TBuoyObject* body = world.AddBuoyObject({0, 0, 50}, desc);
+  body->GetNode()->RotateLocalX(0.7f);
+  body->GetNode()->RotateLocalY(-0.4f);
+  body->GetNode()->RotateLocalZ(1.1f);
+  body->GetNode()->UpdateWorld(true);
+  const TVec3 bodyPoint{1.0f, 0.5f, -0.3f};
+  const TVec3 anchor = body->LocalToWorldPoint(bodyPoint) + TVec3{-3, 1, -2};
+  body->AddAnchor(bodyPoint, anchor, 0.0f);
+  // Stretch the rope and send the point outwards and sideways, the body spinning.
+  body->GetNode()->TranslateBy({0.2f, -0.1f, 0.1f});
+  body->GetNode()->UpdateWorld(true);
+  const TVec3 dir = Vec3Normalized(anchor - body->LocalToWorldPoint(bodyPoint));
+  body->SetVelocity({1.5f, -0.5f, 0.8f});
+  body->AngularVelocity = {0.6f, -1.2f, 0.9f};
+  world.Solver.PrepareBodies(kStep);  // world inverse inertia, then the forces and the rope
+  const TVec3 vp = body->GetPointVelocity(bodyPoint);
+  EXPECT_NEAR(Vec3Dot(vp, dir), 0.0f, 1e-4f);
+  EXPECT_GT(Vec3Length(vp), 0.5f);  // only the part along the rope is gone
 }
 
 TEST(BuoyObject, EachAnchorSeesTheBodyWhereTheAnchorsBeforeItMovedIt) {

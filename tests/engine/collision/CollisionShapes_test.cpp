@@ -103,13 +103,25 @@ TEST(CollisionLoad, LayerSixteenIsRefusedAndNothingIsLeft) {
   EXPECT_EQ(node->GetObjectCount(), 0);
 }
 
-TEST(CollisionLoad, ALoadWithoutALayerUsesLayerZero) {
+// Only the load that names no layer uses layer 0; an explicit -1 (a prop-library template)
+// keeps the shape out of every collision.
+TEST(CollisionLoad, ALoadWithoutALayerUsesLayerZeroAndMinusOneNone) {
   TCollisionWorld w;
   auto a = LoadCollisionApprox(w.AddNode({}), nullptr, CollisionData("box.coll"));
   auto b = LoadCollisionApprox(w.AddNode({}), -1, nullptr, CollisionData("box.coll"));
+  TFallingBody* body = w.AddBody({0, 0, 0.5f});
+  auto c = LoadCollisionApprox(body->GetNode(), -1, body, CollisionData("box.coll"));
   EXPECT_EQ(a->GetLayerID(), 0);
-  EXPECT_EQ(b->GetLayerID(), 0);
-  EXPECT_EQ(w.Layer0().StaticShapes.size(), 2u);
+  EXPECT_EQ(b->GetLayerID(), -1);
+  EXPECT_EQ(c->GetLayerID(), -1);
+  EXPECT_EQ(w.Layer0().StaticShapes.size(), 1u);
+  EXPECT_TRUE(w.Layer0().DynamicShapes.empty());
+  EXPECT_EQ(w.Solver->GetCollisionLayerCount(), 1);
+  // The templates overlap the static box at the origin and are found by nobody.
+  w.Detect(3);
+  TVec3 point, normal;
+  float depth;
+  EXPECT_FALSE(w.Layer0().TestShape(a.get(), point, normal, depth));
 }
 
 // ---- Bounding sphere -------------------------------------------------------------------------
@@ -489,6 +501,20 @@ TEST(CollisionStep, ASphereDroppedOnAStaticBoxComesToRest) {
   }
   EXPECT_LT(hi - lo, 1e-3f);
   for (float h : r.Heights) EXPECT_GT(h, 5.0f);  // never falls through
+}
+
+// A body taken out of the solver (a prop template, a removed gate) that overlaps scenery is
+// neither pushed out step after step nor left with a stale world matrix.
+TEST(CollisionStep, ABodyOutOfTheSolverOverlappingScenerySitsStill) {
+  TCollisionWorld w;
+  auto floor = LoadCollisionApprox(w.AddNode({0, 0, 5}), 0, nullptr, CollisionData("box.coll"));  // top at z = 5
+  TFallingBody* prop = w.AddBody({0.3f, -0.2f, 5.2f}, 2.0f);
+  w.AddSpheres(prop, {{{0, 0, 0}, 0.5f}});
+  prop->SetSimulated(false);
+  for (int i = 0; i < 80; ++i) w.Solver->Step(0.0125);
+  EXPECT_EQ(prop->GetNode()->GetPosition(), (TVec3{0.3f, -0.2f, 5.2f}));
+  EXPECT_EQ(prop->GetNode()->GetWorldPosition(), (TVec3{0.3f, -0.2f, 5.2f}));
+  EXPECT_EQ(prop->Velocity, Vec3Zero);
 }
 
 TEST(CollisionStep, DropIsDeterministic) {

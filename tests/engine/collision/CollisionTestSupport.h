@@ -37,6 +37,7 @@ public:
 class TFallingBody : public TRigidBody {
 public:
   using TRigidBody::TRigidBody;
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override { return std::make_unique<TFallingBody>(Node); }
   void ComputeForces() override { AddForce(WorldToLocalDir({0.0f, 0.0f, -9.8f * Mass})); }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <typeinfo>
@@ -43,6 +44,38 @@ TEST(PhysicalObjectFactory, EveryTypeCreatesItsClass) {
     for (int i = 0; i < body->BuoyCount; ++i) EXPECT_GT(body->GetBuoy(i).HullVolume, 0.1f);  // hulls are closed
     body.reset();
     EXPECT_TRUE(w.Solver->GetBodies().empty());
+  }
+}
+
+// A prop is cloned from its template: a body of the template's own class on the new node
+// (the virtual constructor), then the template's values.
+TEST(PhysicalObjectFactory, VirtualConstructorMakesABodyOfTheTemplatesClass) {
+  for (const char* file :
+       {"buoyobject.phys", "boat.phys", "rocket.phys", "torpedo.phys", "balloon.phys", "seaplane.phys"}) {
+    SCOPED_TRACE(file);
+    TCollisionWorld w;
+    auto templ = CreatePhysicalObject(w.AddNode({0, 0, 3}), CollisionData(file));
+    templ->SetSimulated(false);
+    TSceneNode* node = w.AddNode({10, 0, 3});
+    std::unique_ptr<TRigidBody> clone = templ->Create(node);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(typeid(*clone), typeid(*templ));
+    EXPECT_EQ(clone->GetNode(), node);
+    EXPECT_TRUE(clone->IsSimulated());
+    EXPECT_EQ(clone->SleepMode, templ->SleepMode);  // the class's own defaults
+    EXPECT_NO_THROW(clone->AssignParams(*templ));   // the kinds accept only their own class
+    EXPECT_EQ(clone->Mass, templ->Mass);
+    for (int i = 0; i < 10; ++i) w.Solver->Step(0.0125);
+    EXPECT_TRUE(std::isfinite(clone->GetNode()->GetPosition().z));
+
+    TSceneNode* child = w.AddNode({})->CreateChild<TSceneNode>("child");
+    try {
+      templ->Create(child);
+      FAIL() << "no error";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(e.Message(), "Physical object may be placed only on Top-Level SceneNode");
+    }
+    EXPECT_EQ(child->GetObjectCount(), 0);
   }
 }
 

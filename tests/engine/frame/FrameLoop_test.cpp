@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/physics/PhysicsSolver.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
@@ -341,6 +343,40 @@ TEST_F(FrameLoop, StopFreesTheSceneAndResetsTheTiming) {
   EXPECT_EQ(engine_->MomentaryFrameRate(), 0.0);
 }
 
+// The camera normally lives in the scene: when that scene goes, a resize, a frame or the
+// solver's sleep test must not reach it (AddressSanitizer reports the freed camera otherwise).
+TEST_F(FrameLoop, CameraInsideAFreedSceneIsDropped) {
+  struct Case {
+    const char* label;
+    std::function<void(TEngine&)> freeScene;
+  };
+  const Case cases[] = {
+      {"stop", [](TEngine& e) { e.Stop(); }},
+      {"scene replaced", [](TEngine& e) { e.SetScene(std::make_unique<TScene>()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto scene = std::make_unique<TScene>();
+    TSceneNode* rig = scene->CreateChild<TSceneNode>("Rig");
+    TCamera* camera = rig->CreateChild<TCamera>("Camera");
+    engine_->SetScene(std::move(scene));
+    engine_->SetCamera(camera);
+    ASSERT_EQ(engine_->Solver()->CameraSource(), camera);
+    c.freeScene(*engine_);
+    EXPECT_EQ(engine_->Camera(), nullptr);
+    EXPECT_EQ(engine_->Solver()->CameraSource(), nullptr);
+    engine_->SetViewport(0, 0, 200, 100);
+    engine_->Render(false);
+  }
+  // A camera the scene does not hold stays.
+  TCamera outside("Outside");
+  engine_->SetScene(std::make_unique<TScene>());
+  engine_->SetCamera(&outside);
+  engine_->Stop();
+  EXPECT_EQ(engine_->Camera(), &outside);
+  engine_->SetCamera(nullptr);
+}
+
 TEST(WindowSettings, ReadTable) {
   struct Case {
     const char* ini;
@@ -375,6 +411,41 @@ TEST(WindowSettings, ReadTable) {
     EXPECT_EQ(s.fullscreen, c.fullscreen) << c.ini;
   }
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowSettings, PositionOutsideEveryDisplayIsCentred) {
+  const int C = -1;  // stands for "centred"
+  const std::vector<TScreenRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    int px, py;
+    std::vector<TScreenRect> displays;
+    int x, y;
+  };
+  const Case cases[] = {
+      {100, 50, two, 100, 50},
+      {2500, 900, two, 2500, 900},            // on the second display
+      {100000, 100000, two, C, C},            // a display that is gone
+      {3300, 10, two, C, C},                  // right of both
+      {0, 100000, two, C, C},                 // centred x, y far below
+      {3190, 1000, two, 3190, 1000},          // partly on the second display
+      {0, 0, two, C, C},                      // nothing saved
+      {100000, 100000, {}, 100000, 100000},   // no displays known: keep what was saved
+  };
+  for (const Case& c : cases) {
+    TWindowSettings s;
+    s.positionX = c.px;
+    s.positionY = c.py;
+    s.width = 640;
+    s.height = 480;
+    int x = 0, y = 0;
+    ChooseWindowPosition(s, c.displays, C, x, y);
+    EXPECT_EQ(x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/GLContext.h"
+#include "platform/IniFile.h"
 
 TEST(GLVersion, ParseTable) {
   struct Case {
@@ -50,4 +57,72 @@ TEST(Multisample, ChoiceTable) {
       {{0, 2, 4, 8}, 16, 8}, {{0, 2, 4, 8}, 1, 0}, {{0}, 4, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseMultisampleCount(c.supported, c.wanted), c.chosen) << c.wanted;
+}
+
+// The capability switches: an extension counts only under its exact name, an "ObjectRenderer"
+// key of 0 turns an offered one off (a key of 1 cannot turn on a missing one), each flag left
+// on is logged as "<name> enabled", WaitVerticalBlank sets the swap interval, and the
+// slow-hardware warning follows shader objects, UseSimpleShaders and the render-to-texture paths.
+TEST(GLCapabilities, SwitchTable) {
+  const std::string all =
+      "GL_ARB_shader_objects GL_ARB_vertex_buffer_object GL_EXT_compiled_vertex_array GL_ARB_texture_compression "
+      "GL_EXT_texture_filter_anisotropic GL_EXT_framebuffer_object";
+  struct Case {
+    const char* label;
+    std::string extensions;
+    const char* ini;
+    bool swapControl;
+    std::vector<std::string> enabled;
+    int swapInterval;
+    bool slow;
+  };
+  const Case cases[] = {
+      {"defaults", all, "", true,
+       {"GL_EXT_texture_filter_anisotropic enabled", "GL_EXT_framebuffer_object enabled"}, 1, false},
+      {"keys switch on the optional ones and off the default ones", all,
+       "[ObjectRenderer]\nGL_ARB_vertex_buffer_object=1\nGL_EXT_compiled_vertex_array=1\n"
+       "GL_ARB_texture_compression=1\nGL_EXT_texture_filter_anisotropic=0\nWaitVerticalBlank=0\n",
+       true,
+       {"GL_ARB_vertex_buffer_object enabled", "GL_EXT_compiled_vertex_array enabled",
+        "GL_ARB_texture_compression enabled", "GL_EXT_framebuffer_object enabled"},
+       0, false},
+      {"framebuffer objects off: no render-to-texture path is left", all,
+       "[objectrenderer]\ngl_ext_framebuffer_object=0\n", true, {"GL_EXT_texture_filter_anisotropic enabled"}, 1,
+       true},
+      {"a key cannot turn on what the driver lacks", "GL_ARB_shader_objects",
+       "[ObjectRenderer]\nGL_EXT_framebuffer_object=1\nWGL_ARB_render_texture=1\nGL_ARB_vertex_buffer_object=1\n", true,
+       {}, 1, true},
+      {"only exact names count",
+       "GL_ARB_shader_objects_extra GL_EXT_framebuffer_object2 XGL_EXT_texture_filter_anisotropic "
+       "GL_ARB_vertex_buffer_object_rgb32",
+       "[ObjectRenderer]\nGL_ARB_vertex_buffer_object=1\n", true, {}, 1, true},
+      {"simple shaders asked for", all, "[ObjectRenderer]\nUseSimpleShaders=1\n", true,
+       {"GL_EXT_texture_filter_anisotropic enabled", "GL_EXT_framebuffer_object enabled"}, 1, true},
+      {"no swap control leaves the interval", all, "[ObjectRenderer]\nWaitVerticalBlank=0\n", false,
+       {"GL_EXT_texture_filter_anisotropic enabled", "GL_EXT_framebuffer_object enabled"}, -1, false},
+  };
+  const std::string path = std::string(TEST_BINARY_DIR) + "/gl-capabilities-test.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << c.ini;
+    }
+    TIniFile ini(path);
+    TGLCaps offered = ParseGLCaps(c.extensions);
+    offered.EXT_swap_control = c.swapControl;
+    const TGLCapabilitySetup setup = SetUpGLCapabilities(offered, ini);
+    EXPECT_EQ(setup.enabledLines, c.enabled);
+    EXPECT_EQ(setup.swapInterval, c.swapInterval);
+    EXPECT_EQ(setup.slowHardware, c.slow);
+    // The flags agree with the lines.
+    auto on = [&](const char* name) {
+      return std::find(setup.enabledLines.begin(), setup.enabledLines.end(), std::string(name) + " enabled") !=
+             setup.enabledLines.end();
+    };
+    EXPECT_EQ(setup.caps.EXT_framebuffer_object, on("GL_EXT_framebuffer_object"));
+    EXPECT_EQ(setup.caps.ARB_vertex_buffer_object, on("GL_ARB_vertex_buffer_object"));
+    EXPECT_EQ(setup.caps.EXT_texture_filter_anisotropic, on("GL_EXT_texture_filter_anisotropic"));
+  }
+  std::remove(path.c_str());
 }

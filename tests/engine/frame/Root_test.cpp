@@ -22,6 +22,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -174,6 +175,9 @@ TEST_F(RootTest, StartUpLoadsAtOnceThenTheLoopRunsFramesAndDeferredLoads) {
   ASSERT_TRUE(static_cast<bool>(Engine()->OnLogicStep));
   EXPECT_EQ(Engine()->ViewportWidth(), 160);
   EXPECT_EQ(Engine()->ViewportHeight(), 120);
+  // Message boxes (crash boxes, the loop's error box) are owned by the form's window.
+  EXPECT_EQ(Application().MainWindow(), root_->MainForm()->Window());
+  EXPECT_EQ(MessageBoxOwner(), root_->MainForm()->Window());
   // The window's surface has the depth and stencil buffers the renderer relies on.
   GLint depthBits = 0, stencilBits = 0;
   glGetIntegerv(GL_DEPTH_BITS, &depthBits);
@@ -205,6 +209,7 @@ TEST_F(RootTest, MultisampleSurfaceAndResizeKeepTheWindowInStep) {
   // The window made anew for the surface is shown like the first one.
   SDL_Window* window = root_->MainForm()->Window();
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+  EXPECT_EQ(MessageBoxOwner(), window);
   // A resize reaches the viewport through the form.
   SDL_SetWindowSize(window, 200, 100);
   SDL_Event e{};
@@ -219,6 +224,18 @@ TEST_F(RootTest, MultisampleSurfaceAndResizeKeepTheWindowInStep) {
   EXPECT_EQ(Engine()->ViewportHeight(), root_->MainForm()->ClientHeight());
 }
 
+TEST_F(RootTest, AWindowSavedOffEveryDisplayOpensCentred) {
+  WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=160\nHeight=120\nPositionX=100000\nPositionY=100000\n");
+  root_ = std::make_unique<TRoot>(options_);
+  if (!StartEngine()) GTEST_SKIP() << "no GL display: " << error_;
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(root_->MainForm()->Window(), &x, &y);
+  EXPECT_EQ(x, display.x + (display.w - 160) / 2);
+  EXPECT_EQ(y, display.y + (display.h - 120) / 2);
+}
+
 TEST_F(RootTest, WithoutARunManagerTheLoopRunsWithoutIdleHandler) {
   root_ = std::make_unique<TRoot>(options_);
   if (!StartEngine()) GTEST_SKIP() << "no GL display: " << error_;
@@ -227,6 +244,9 @@ TEST_F(RootTest, WithoutARunManagerTheLoopRunsWithoutIdleHandler) {
   EXPECT_FALSE(Application().HasIdleHandler());
   Engine()->OnLogicStep(*Engine(), 0.025);
   Engine()->OnRender(*Engine(), 0.025);
+  // The form's window goes with the root; no box may be owned by it afterwards.
+  root_.reset();
+  EXPECT_EQ(MessageBoxOwner(), nullptr);
 }
 
 }  // namespace

@@ -336,6 +336,7 @@ TEST(PhysicsSolverContacts, PenetrationCorrectionSplitsByMass) {
     EOther Other;
     float MassB;
     float MoveA, MoveB;  // along the normal, in units of depth * 0.2
+    bool OutA = false, OutB = false;  // taken out of the solver: stands still like scenery
   };
   const TCase cases[] = {
       {"equal masses: only B moves", 10, Body, 10, 0, -1},
@@ -344,6 +345,11 @@ TEST(PhysicsSolverContacts, PenetrationCorrectionSplitsByMass) {
       {"ground", 10, Ground, 0, 1, 0},
       {"static shape", 10, Scenery, 0, 1, 0},
       {"both massless: nothing moves", 0, Body, 0, 0, 0},
+      {"A out of the solver: B takes it all", 30, Body, 10, 0, -1, true, false},
+      {"B out of the solver: A takes it all", 10, Body, 30, 1, 0, false, true},
+      {"A out of the solver on the ground", 10, Ground, 0, 0, 0, true, false},
+      {"A out of the solver on scenery", 10, Scenery, 0, 0, 0, true, false},
+      {"both out of the solver", 10, Body, 10, 0, 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -352,6 +358,8 @@ TEST(PhysicsSolverContacts, PenetrationCorrectionSplitsByMass) {
     TCollisionApprox* sa = w.AddShape(a);
     TTestBody* b = c.Other == Body ? w.AddBody({5, 0, 0}, c.MassB) : nullptr;
     TCollisionApprox* sb = c.Other == Ground ? nullptr : w.AddShape(b);
+    if (c.OutA) a->SetSimulated(false);
+    if (c.OutB) b->SetSimulated(false);
     const TVec3 n = Vec3Normalized({0, 0.6f, 0.8f});
     w.Solver->AddContact(sa, sb, {1, 1, 1}, n, 0.5f);
     w.Solver->CorrectPenetrations(TPhysicsSolver::kContactFactor);
@@ -425,6 +433,57 @@ TEST_F(PhysicsSolverTest, OffCentreContactSpinsAndSharesWithTheOtherBody) {
   ExpectVec(b->Velocity, {0, 0, 1 - j / 2});
   ExpectVec(a->AngularVelocity, {0, -j, 0});  // pushed up at +x: turns about -y
   ExpectVec(b->AngularVelocity, {0, 0, 0});   // pushed along its lever arm
+}
+
+// A body taken out of the solver keeps its velocity; the body that hits it gets the whole
+// impulse, as from a static shape.
+TEST_F(PhysicsSolverTest, BodyOutOfTheSolverGetsNoImpulseAndCountsAsStatic) {
+  TTestBody* a = W.AddBody({0, 0, 1}, 2.0f);
+  TTestBody* b = W.AddBody({0, 0, 0}, 2.0f);
+  TCollisionApprox* sa = W.AddShape(a, 0.3f, 0.0f);
+  TCollisionApprox* sb = W.AddShape(b, 0.5f, 0.0f);
+  a->SetSimulated(false);
+  a->Velocity = {0, 0, 3};  // stale: it must neither count nor change
+  b->Velocity = {0, 0, 1};
+  Solver().AddContact(sa, sb, {0, 0, 0.5f}, {0, 0, 1}, 0.0f);
+  Solver().ResolveContacts();
+  // vn = -1 (B closes on A), e = 0.4, k = 1/mB = 0.5: j = 1.4 * 1 / 0.5 * 0.2 = 0.56.
+  ExpectVec(a->Velocity, {0, 0, 3});
+  ExpectVec(b->Velocity, {0, 0, 1 - 0.56f / 2});
+  // Its own ground contact moves it no more than it would move scenery.
+  Solver().AddContact(sa, nullptr, {0, 0, 0.5f}, {0, 0, 1}, 0.2f);
+  Solver().CorrectPenetrations(TPhysicsSolver::kContactFactor);
+  Solver().ResolveContacts();
+  ExpectVec(a->Velocity, {0, 0, 3});
+  ExpectVec(a->GetNode()->GetPosition(), {0, 0, 1});
+}
+
+// World inverse inertia R^T I^-1 R (row vectors): on a turned body with unequal inertia, the
+// impulse rule's denominator is the point's true response, so a frictionless contact changes
+// the point's normal velocity by exactly -0.2 (1 + e) vn.
+TEST_F(PhysicsSolverTest, ContactOnATurnedBodyChangesThePointVelocityByTheRule) {
+  TTestBody* body = W.AddBody({0, 0, 0}, 2.0f, {1, 5, 20});
+  body->GetNode()->RotateLocalX(0.7f);
+  body->GetNode()->RotateLocalY(-0.4f);
+  body->GetNode()->RotateLocalZ(1.1f);
+  body->GetNode()->UpdateWorld(true);
+  body->DampingEnabled = false;
+  TCollisionApprox* shape = W.AddShape(body, 0.5f, 0.0f);
+  TCollisionApprox* floor = W.AddShape(nullptr, 0.5f, 0.0f);
+  body->Velocity = {0.3f, 0.2f, -1.0f};
+  body->AngularVelocity = {0.5f, -1.0f, 0.7f};
+  Solver().PrepareBodies(kDt);
+  const TVec3 P{0.6f, -0.4f, -0.5f};
+  const TVec3 n{0, 0, 1};
+  auto normalSpeed = [&] {
+    return Vec3Dot(body->Velocity + Vec3Cross(body->LocalToWorldDir(body->AngularVelocity), P), n);
+  };
+  const float before = normalSpeed();
+  ASSERT_LT(before, -0.5f);
+  Solver().AddContact(shape, floor, P, n, 0.0f);
+  Solver().ResolveContacts();
+  const float e = 0.5f;
+  EXPECT_NEAR(normalSpeed(), before * (1.0f - TPhysicsSolver::kContactFactor * (1.0f + e)), 1e-4f);
 }
 
 TEST_F(PhysicsSolverTest, ContactBufferHoldsOneHundredTwentyEight) {

@@ -12,6 +12,7 @@
 class TTestBody : public TRigidBody {
 public:
   using TRigidBody::TRigidBody;
+  std::unique_ptr<TRigidBody> Create(TSceneNode* Node) const override { return std::make_unique<TTestBody>(Node); }
   void ComputeForces() override {
     ++ComputeCalls;
     if (Forces) Forces(*this);

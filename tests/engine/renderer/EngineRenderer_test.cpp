@@ -2,11 +2,6 @@
 // rendered frame (after the render hook, before the scene passes), freed with the engine.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "engine/Engine.h"
@@ -15,6 +10,7 @@
 #include "engine/scene/Camera.h"
 #include "platform/IniFile.h"
 #include "tests/engine/renderer/RecordingBinder.h"
+#include "tests/support/TestEngineIni.h"
 
 namespace {
 
@@ -33,10 +29,8 @@ public:
 
 TEST(EngineRenderer, CreatedAtInitializeResetPerFrameFreedWithTheEngine) {
   TNoHost host;
-  const std::string iniName =
-      (std::filesystem::temp_directory_path() / ("engine-renderer-" + std::to_string(getpid()) + ".ini")).string();
-  std::ofstream(iniName) << "[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=8\n";
-  auto engine = std::make_unique<TEngine>(std::make_unique<TIniFile>(iniName), &host, std::make_unique<TStillClock>());
+  TTestEngineIni ini;
+  auto engine = std::make_unique<TEngine>(ini.Open(), &host, std::make_unique<TStillClock>());
   EXPECT_EQ(GeometryRenderer(), nullptr);
   engine->Initialize(nullptr);
   ASSERT_NE(engine->GeometryRenderer(), nullptr);
@@ -63,7 +57,6 @@ TEST(EngineRenderer, CreatedAtInitializeResetPerFrameFreedWithTheEngine) {
   EXPECT_EQ(renderer.TriangleCount(), 0);
 
   engine.reset();
-  std::remove(iniName.c_str());
   EXPECT_EQ(GeometryRenderer(), nullptr);
   EXPECT_EQ(RenderCamera(), nullptr);
 }

@@ -74,11 +74,11 @@ TEST_F(RealLoadersTest, ShapesBindToTheBodyLoadedBeforeThem) {
   EXPECT_EQ(body->Position, Vec3Make(5, 0, 1));
   ASSERT_EQ(solver_.GetBodies().size(), 1u);
   EXPECT_EQ(solver_.GetBodies()[0], body);
-  // Layer 200 is -56 as a signed byte; a negative layer loads into layer 0.
+  // Layer 200 is -56 as a signed byte; a negative layer keeps the shape out of every layer.
   auto* rock = dynamic_cast<TCollisionApprox*>(scene_.GetChild(1)->GetObject(0));
   ASSERT_NE(rock, nullptr);
-  EXPECT_EQ(rock->GetLayerID(), 0);
-  EXPECT_EQ(ShapesInLayer(0), 2);
+  EXPECT_EQ(rock->GetLayerID(), -1);
+  EXPECT_EQ(ShapesInLayer(0), 1);
   EXPECT_EQ(ShapesInLayer(2), 1);
 }
 

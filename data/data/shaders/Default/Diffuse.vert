@@ -1,0 +1,15 @@
+#version 110
+// Textured and lit by the sun, given in object space; the world height feeds the water clip
+// of the reflection and refraction passes.
+uniform vec3 Eng_LocalLighting;
+uniform mat4 Eng_ObjectMatrix;
+varying vec2 TexCoord;
+varying float Light;
+varying float WorldZ;
+
+void main() {
+  gl_Position = ftransform();
+  TexCoord = gl_MultiTexCoord0.xy;
+  Light = 0.35 + 0.65 * max(dot(normalize(gl_Normal), Eng_LocalLighting), 0.0);
+  WorldZ = (Eng_ObjectMatrix * gl_Vertex).z;
+}
