@@ -42,7 +42,7 @@ void InitializeUnits() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(options.buildLabel) {
+TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), viewer_(options.viewer), buildLabel_(options.buildLabel) {
   ENGINE_ASSERT(gRoot == nullptr);
   gRoot = this;
   try {
@@ -91,6 +91,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
     ReportInitializationError(e);
     std::_Exit(1);
   }
+  if (devel_) engine_->EnableDevel(viewer_);
   engine_->Initialize(form);
   // The quadtree reads its settings once more, before any part exists.
   engine_->Quadtree()->Initialize(engine_->EngineIni());
