@@ -5,14 +5,18 @@
 #include "devel/RenderWin.h"
 #include "engine/ProgramMain.h"
 
-int RunDevelProgram(bool viewer, const std::string& buildLabel,
-                    const std::function<std::unique_ptr<TDevelSession>()>& createSession) {
+TRootOptions DevelRootOptions(bool viewer, const std::string& buildLabel) {
   TRootOptions options;
   options.devel = true;
   options.viewer = viewer;
   options.buildLabel = buildLabel;
+  return options;
+}
+
+int RunDevelProgram(bool viewer, const std::string& buildLabel,
+                    const std::function<std::unique_ptr<TDevelSession>()>& createSession) {
   return RunProgram(
-      options,
+      DevelRootOptions(viewer, buildLabel),
       [&createSession] {
         auto* manager = new TDevelManager();
         manager->SetSession(createSession());

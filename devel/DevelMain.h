@@ -5,7 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/Root.h"
+
 class TDevelSession;
+
+// The root options of a tool.
+TRootOptions DevelRootOptions(bool viewer, const std::string& buildLabel);
 
 int RunDevelProgram(bool viewer, const std::string& buildLabel,
                     const std::function<std::unique_ptr<TDevelSession>()>& createSession);

@@ -91,3 +91,15 @@ void TDevelSession::FlyCamera(double dt) {
   if (dy != 0) camera->RotateLocalX(static_cast<float>(dy * kMouseTurn));
   camera->UpdateWorld(true);
 }
+
+void TFreeFlySession::Activate() {
+  TDevelSession::Activate();
+  Input().MouseReader().SetCaptured(false);
+}
+
+void TFreeFlySession::Update(double dt) {
+  TMouseReader& mouse = Input().MouseReader();
+  const bool held = mouse.LeftButton() || mouse.RightButton() || mouse.MiddleButton();
+  if (held != mouse.Captured()) mouse.SetCaptured(held);
+  TDevelSession::Update(dt);
+}

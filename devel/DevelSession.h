@@ -58,9 +58,12 @@ private:
   TGameCamera* flying_ = nullptr;
 };
 
-// What both tools run until their own sessions exist: an empty scene to fly around in.
+// What both tools run until their own sessions exist: an empty scene to fly around in. The
+// mouse turns the camera only while a button is held, so the cursor is free otherwise.
 class TFreeFlySession : public TDevelSession {
 public:
   using TDevelSession::TDevelSession;
   void Load() override {}
+  void Activate() override;
+  void Update(double dt) override;
 };

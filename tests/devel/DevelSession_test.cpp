@@ -291,3 +291,38 @@ TEST(DevelManager, BindingsAreTheGamesWithoutSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FreeFlySession, CapturesTheMouseOnlyWhileAButtonIsHeld) {
+  TInputManager input;
+  auto cursor = std::make_unique<TFakeCursor>();
+  TFakeCursor* fake = cursor.get();
+  input.MouseReader().SetSource(std::move(cursor));
+  TFreeFlySession session(input);
+  session.Activate();
+  EXPECT_FALSE(input.MouseReader().Captured());
+
+  auto step = [&] {
+    input.MouseReader().Update();
+    session.Update(0.025);
+  };
+  const TVec3 ahead = session.Camera()->GetWorldAxisY();
+  fake->x += 40;
+  step();
+  EXPECT_FALSE(input.MouseReader().Captured());
+  EXPECT_EQ(session.Camera()->GetWorldAxisY().x, ahead.x);
+
+  fake->button = true;
+  step();  // capture starts: the cursor goes to the capture point
+  EXPECT_TRUE(input.MouseReader().Captured());
+  fake->x += 40;
+  step();
+  EXPECT_NE(session.Camera()->GetWorldAxisY().x, ahead.x);
+
+  fake->button = false;
+  step();
+  EXPECT_FALSE(input.MouseReader().Captured());
+}
+
+}  // namespace

@@ -38,11 +38,12 @@ public:
 class TFakeCursor : public ICursorSource {
 public:
   int x = 0, y = 0;
+  bool button = false;  // every mouse button
   bool IsForeground() override { return true; }
   void GetCursorPos(int& cx, int& cy) override { cx = x; cy = y; }
   void SetCursorPos(int cx, int cy) override { x = cx; y = cy; }
   void GetClientOrigin(int& ox, int& oy) override { ox = 200; oy = 100; }
-  bool IsButtonDown(int) override { return false; }
+  bool IsButtonDown(int) override { return button; }
 };
 
 inline TInputMessage KeyMessage(int key, bool down) {
