@@ -1,6 +1,8 @@
 #include "devel/DevelManager.h"
 
 #include "devel/DevelSession.h"
+#include "devel/ImGuiDialogs.h"
+#include "engine/MainForm.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
 #include "platform/Assert.h"
@@ -38,6 +40,7 @@ TDevelManager::TDevelManager(TInputManager& input) {
 
 TDevelManager::~TDevelManager() {
   session_.reset();
+  if (dialogs_ && Dialogs() == dialogs_.get()) SetDialogs(nullptr);
   if (gDevelManager == this) gDevelManager = nullptr;
 }
 
@@ -45,7 +48,13 @@ void TDevelManager::SetSession(std::unique_ptr<TDevelSession> session) { session
 
 // The session's load becomes the engine's first load.
 void TDevelManager::Initialize() {
-  if (Root()) Root()->StartLoading();
+  if (!Root()) return;
+  // The render window exists now: the tools' questions are asked on it.
+  if (Root()->MainForm() && Root()->MainForm()->Window()) {
+    dialogs_ = std::make_unique<TImGuiDialogs>(Root()->MainForm()->Window());
+    SetDialogs(dialogs_.get());
+  }
+  Root()->StartLoading();
 }
 
 void TDevelManager::Update(double dt) {

@@ -7,6 +7,7 @@
 #include "engine/input/InterfaceDef.h"
 
 class TDevelSession;
+class TImGuiDialogs;
 class TInputManager;
 
 // The tools' key bindings: the game's without the Space event.
@@ -37,6 +38,7 @@ public:
 
 private:
   std::unique_ptr<TDevelSession> session_;
+  std::unique_ptr<TImGuiDialogs> dialogs_;
 };
 
 // The manager of the process, or nullptr.
