@@ -16,6 +16,7 @@
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/Exception.h"
+#include "platform/GLCaps.h"
 #include "platform/IniFile.h"
 #include "tests/devel/DevelTestSupport.h"
 
@@ -193,6 +194,28 @@ TEST_F(CameraLog, AFileThatCannotBeOpenedRaisesAnIOError) {
   dialogs_.answers = {{true, "Pier"}};
   EXPECT_THROW(engine_->SaveCameraPosition(), Exception);
   EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+TEST_F(DevelEngine, VeyraTakesFramebufferObjectsAwayFromEachNewRenderTarget) {
+  const TGLCaps saved = GLCaps();
+  struct Case {
+    bool devel;
+    const char* ini;
+    bool fboLeft;
+  };
+  const Case cases[] = {{true, "[Debug]\nVeyra=1\n", false},
+                        {true, "[Debug]\nVeyra=0\n", true},
+                        {false, "[Debug]\nVeyra=1\n", true}};  // the game ignores it
+  for (const Case& c : cases) {
+    engine_.reset();
+    WriteText(IniPath(), c.ini);
+    engine_ = MakeEngine(IniPath(), host_);
+    if (c.devel) engine_->EnableDevel(false);
+    GLCaps().EXT_framebuffer_object = true;
+    engine_->DevelRenderTargetCreating();
+    EXPECT_EQ(GLCaps().EXT_framebuffer_object, c.fboLeft) << c.ini << c.devel;
+  }
+  GLCaps() = saved;
 }
 
 TEST_F(DevelEngine, PausingTwiceIsHarmlessAndResumingLeavesNoTimeBehind) {
