@@ -42,7 +42,8 @@ void InitializeUnits() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), viewer_(options.viewer), buildLabel_(options.buildLabel) {
+TRoot::TRoot(const TRootOptions& options)
+    : devel_(options.devel), viewer_(options.viewer), buildLabel_(options.buildLabel) {
   ENGINE_ASSERT(gRoot == nullptr);
   gRoot = this;
   try {

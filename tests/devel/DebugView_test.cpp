@@ -20,7 +20,9 @@
 namespace {
 
 auto Is(int r, int g, int b) {
-  return [=](const TSnapshotPixel& p) { return std::abs(p.r - r) < 50 && std::abs(p.g - g) < 50 && std::abs(p.b - b) < 50; };
+  return [=](const TSnapshotPixel& p) {
+    return std::abs(p.r - r) < 50 && std::abs(p.g - g) < 50 && std::abs(p.b - b) < 50;
+  };
 }
 
 class DebugView : public GLTest {
