@@ -13,6 +13,7 @@
 #include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/environment/Environment.h"
 #include "engine/SceneLoaders.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/Sound.h"
+#include "engine/water/Water.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -83,6 +85,8 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundManager_ = std::make_unique<TSoundManager>();
     sampleManager_ = std::make_unique<TSoundSampleManager>();
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+    natureServices_ = std::make_unique<TEngineNatureServices>();
+    nature_ = std::make_unique<TNature>(*natureServices_);
   } catch (...) {
     gEngine = nullptr;
     throw;
@@ -107,6 +111,9 @@ TEngine::~TEngine() {
   soundEnvironment_.reset();
   sampleManager_.reset();
   soundManager_.reset();
+  // The sky, flare and water hold GL objects and textures: before the context and the managers.
+  nature_.reset();
+  natureServices_.reset();
   graphicClasses_.reset();
   shaderSource_.reset();
   solver_.reset();
@@ -149,6 +156,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
   InstallSceneDrawDefaults();
+  if (nature_ && HasGL()) nature_->CreateWater(*engineIni_, GLCaps());
   if (soundManager_) soundManager_->Initialize(*engineIni_);
   // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
   ownGuiFramework_ = std::make_unique<TGuiFramework>();
@@ -169,6 +177,24 @@ void TEngine::InstallSceneDrawDefaults() {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
   }
+  InstallEnvironmentDraw();
+}
+
+// The environment's steps of the scene draw: the sun first, the sky before the water, the
+// lens flare last.
+void TEngine::InstallEnvironmentDraw() {
+  if (!nature_ || !HasGL()) return;
+  TNature* nature = nature_.get();
+  if (!SceneDraw.ApplyLight) SceneDraw.ApplyLight = [nature] { nature->ApplyLight(); };
+  if (!SceneDraw.RenderWaterTextures)
+    SceneDraw.RenderWaterTextures = [nature] { if (TWaterBase* w = nature->Water()) w->RenderTextures(); };
+  if (!SceneDraw.RenderWater)
+    SceneDraw.RenderWater = [this, nature] { if (TWaterBase* w = nature->Water()) w->Render(frameTime_); };
+  if (!SceneDraw.DrawSky) SceneDraw.DrawSky = [this, nature] { nature->Sky().Draw(*camera_); };
+  if (!SceneDraw.DrawLensFlare)
+    SceneDraw.DrawLensFlare = [this, nature] {
+      nature->LensFlare().Draw(*camera_, frameTime_, nature->Sky().KeepHorizon);
+    };
 }
 
 // The materials, after the rendering context and before the geometry renderer.
@@ -263,6 +289,7 @@ void TEngine::Stop() {
   if (soundEnvironment_) soundEnvironment_->Clear();
   ReleaseScene();
   if (solver_) solver_->Clear();
+  if (nature_) nature_->Clear();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }

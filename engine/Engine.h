@@ -35,6 +35,8 @@ class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
+class TNature;
+class INatureServices;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -112,6 +114,8 @@ public:
   TSoundManager* SoundManager() const { return soundManager_.get(); }
   TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
   TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
+  // The environment (sun, fog, sky, lens flare, water); its water is made by Initialize.
+  TNature* Environment() const { return nature_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -201,6 +205,7 @@ private:
   void SolverStep(double dt);
   void CreateGraphicClasses();
   void InstallSceneDrawDefaults();
+  void InstallEnvironmentDraw();
   void ReleaseScene();
   void RenderGui();
 
@@ -243,6 +248,9 @@ private:
   std::unique_ptr<TGraphicClassManager> graphicClasses_;
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
+  // The environment and its loaders.
+  std::unique_ptr<INatureServices> natureServices_;
+  std::unique_ptr<TNature> nature_;
   TDevelState devel_;
 };
 

@@ -25,6 +25,7 @@ void GenerateTextures(const TAssetOutput& out);
 void GenerateModels(const TAssetOutput& out);
 void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
+void GenerateFlare(const TAssetOutput& out);
 
 // Every asset of the program folder, module after module.
 void GenerateAll(const TAssetOutput& out);
@@ -32,3 +33,7 @@ void GenerateAll(const TAssetOutput& out);
 // The island venue's "Scene" file, data-relative, and its text.
 inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
 std::string IslandSceneText();
+
+// The lens-flare atlas (4 x 4 frames of 64 x 64 texels), data-relative, and its TGA bytes.
+inline constexpr const char* kFlareAtlasFile = "textures/sky/flare.tga";
+std::string FlareAtlasTga();
