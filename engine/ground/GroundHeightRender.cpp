@@ -8,6 +8,7 @@
 #include "engine/render/RenderableMesh.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureRenderTarget.h"
+#include "platform/Assert.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void RenderGroundHeights(TRenderableMesh& mesh, const TMat4& matrix, int n, cons
     mesh.EndDraw();
   }
   const TRenderTargetTexels texels = target.ReadTexture();
+  ENGINE_ASSERT(texels.width == field.Size && texels.height == field.Size);
   const size_t count = size_t(texels.width) * size_t(texels.height);
   field.Heights.assign(count, field.Min.z);
   const size_t step = size_t(texels.components);

@@ -8,6 +8,7 @@
 
 #include "GroundTestSupport.h"
 #include "engine/render/TextureRenderTarget.h"
+#include "platform/Exception.h"
 #include "platform/GLCaps.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Snapshot.h"
@@ -140,6 +141,23 @@ TEST_F(GroundBuildGL, CopyMethodTargetIsClearedSmallerAndNotCached) {
   EXPECT_EQ(ground.GetGroundHeight(35, 35), 0.0f);
   EXPECT_FALSE(std::filesystem::exists(cache)) << "a field of another size than asked is not cached";
   WriteHeightPicture(ground, "ground_copy_method_ramp");
+}
+
+TEST_F(GroundBuildGL, MissingProgramFilesRaiseTheLoadersError) {
+  TTempFolder dir, noShaders;
+  const std::string mesh = dir.File("hill.kvb");
+  WriteGridMesh(mesh, -50, 50, -50, 50, 10, Hill);
+  SetGroundShaderFolder(noShaders.Folder());
+  TGroundCollision ground;
+  try {
+    ground.BuildHeightField(dir.File("hill.bin"), mesh, 32, Mat4Identity);
+    FAIL() << "built without its programs";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("File not found"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("GroundHeightData.vs"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(ground.Heights.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("hill.bin")));
 }
 
 }  // namespace
