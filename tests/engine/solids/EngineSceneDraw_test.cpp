@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 200, kHeight = 150;
-constexpr float kSpacing = 10.0f;  // between cube centres; cubes are 2 wide
+constexpr float kSpacing = 10.0f;  // between cube centres
+constexpr float kHalf = 2.0f;      // cubes are 4 wide, standing on z = 0
+constexpr float kHeight3D = 135.0f;  // of the camera
 constexpr float kGridOrigin = 100.0f;
 
 void WriteText(const fs::path& p, const std::string& text) {
@@ -60,16 +62,19 @@ protected:
     WriteSolidTga((folder_ / "data" / "red.tga").string(), 255, 0, 0);
     TSobSubMesh cube = SobSubMesh("cube", "");
     cube.MapFile = "red.tga";
+    cube.Mins = {-kHalf, -kHalf, -kHalf};
+    cube.Maxs = {kHalf, kHalf, kHalf};
     TSobSpec spec;
     spec.Lods = {{cube}};
-    WriteSobModel((folder_ / "data" / "cube").string(), spec);
+    spec.TopHalfSize = kHalf;
+    WriteSobModel((folder_ / "data" / "cube").string(), spec, MakeCubeKvb(kHalf));
 
     std::string scene = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Scene>\n<Root>\n";
     for (int i = 0; i < 10; ++i)
       for (int j = 0; j < 10; ++j)
         scene += "<Node Name=\"Cube" + std::to_string(i * 10 + j) + "\"><Translation X=\"" +
                  std::to_string(kGridOrigin + kSpacing * i) + "\" Y=\"" + std::to_string(kGridOrigin + kSpacing * j) +
-                 "\" Z=\"1\"/><Object Filename=\"CUBE.SOB\"/></Node>\n";
+                 "\" Z=\"2\"/><Object Filename=\"CUBE.SOB\"/></Node>\n";
     scene += "</Root>\n</Scene>\n";
     WriteText(folder_ / "data" / "grid.xml", scene);
     options_.basePath = folder_.string() + "/";
@@ -127,7 +132,7 @@ TEST_F(EngineSceneDrawTest, GridOfModelsDrawnFromTheCamera) {
   // Straight above the grid's middle, looking down with +y up the screen.
   TCamera* camera = root->CreateChild<TCamera>("Camera");
   const float middle = kGridOrigin + kSpacing * 4.5f;
-  camera->SetPosition({middle, middle, 150});
+  camera->SetPosition({middle, middle, kHeight3D});
   camera->SetOrientation({0, 0, -1}, {0, 1, 0});
   camera->SetFovY(45);
   camera->UpdateWorld(true);
@@ -148,7 +153,7 @@ TEST_F(EngineSceneDrawTest, GridOfModelsDrawnFromTheCamera) {
     for (int j = 0; j < 10; ++j) {
       const float cx = kGridOrigin + kSpacing * i, cy = kGridOrigin + kSpacing * j;
       int x = 0, y = 0;
-      if (!PixelOf(*camera, {cx, cy, 2}, x, y)) continue;
+      if (!PixelOf(*camera, {cx, cy, 2 * kHalf}, x, y)) continue;
       ++seen;
       EXPECT_TRUE(IsRed(shot.At(x, y))) << "cube " << i << "," << j << " at " << x << "," << y;
       if (PixelOf(*camera, {cx + kSpacing / 2, cy + kSpacing / 2, 0}, x, y)) {
@@ -157,9 +162,10 @@ TEST_F(EngineSceneDrawTest, GridOfModelsDrawnFromTheCamera) {
     }
   }
   EXPECT_EQ(seen, 100);
-  // Coverage: the 100 top faces (2 x 2 at distance 148) and a sliver of the sides.
-  const float pixelsPerUnit = kHeight / (2 * 148 * std::tan(22.5f * std::numbers::pi_v<float> / 180));
-  const double faces = 100 * 4 * pixelsPerUnit * pixelsPerUnit / (kWidth * kHeight);
+  // Coverage: the 100 top faces and a sliver of the sides.
+  const float distance = kHeight3D - 2 * kHalf;
+  const float pixelsPerUnit = kHeight / (2 * distance * std::tan(22.5f * std::numbers::pi_v<float> / 180));
+  const double faces = 100 * 4 * kHalf * kHalf * pixelsPerUnit * pixelsPerUnit / (kWidth * kHeight);
   const double coverage = shot.Coverage([](const TSnapshotPixel& p) { return p.r > 40 && p.g < 60; });
   EXPECT_GT(coverage, faces * 0.8);
   EXPECT_LT(coverage, faces * 1.6);

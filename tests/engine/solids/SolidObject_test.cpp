@@ -18,6 +18,7 @@
 #include "engine/render/GraphicClasses.h"
 #include "engine/render/MeshManager.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/RenderCamera.h"
 #include "engine/render/RenderableMesh.h"
 #include "engine/render/SolidObject.h"
 #include "engine/resources/TextureManager.h"
@@ -30,6 +31,7 @@
 #include "tests/core/TempFolder_support.h"
 #include "tests/engine/solids/SolidsTestSupport.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/Snapshot.h"
 
 namespace {
 
@@ -208,6 +210,13 @@ TEST_F(SolidObjectTest, BuildsNodesPartsLevelsAndBonesAndQueuesEverySubObject) {
   renderer_->Clear();
   quadtree_.QueueVisible(camera.GetFrustum());
   EXPECT_EQ(renderer_->OpaqueCount() + renderer_->TransparentCount(), 5);
+  // Sorted by the distance from the camera to the nearest point of each envelope box.
+  SetRenderCamera(&camera);
+  EXPECT_NEAR(top->GetSortKey(), 29.0f, 1e-4f);
+  camera.SetPosition({0, 0, 0.5f});
+  camera.UpdateWorld(true);
+  EXPECT_EQ(top->GetSortKey(), 0.0f);  // inside the box
+  SetRenderCamera(nullptr);
 
   // Freeing the model takes back everything it made.
   EXPECT_EQ(model->Mesh()->UseCount(), 1);
@@ -368,6 +377,79 @@ TEST_F(SolidObjectTest, TurnedNodesGetBoxesHoldingEveryCorner) {
     EXPECT_TRUE(b->Envelope()->Contains(node->LocalPointToWorld(inModel))) << "corner " << k;
   }
   EXPECT_FALSE(b->Envelope()->Contains(node->LocalPointToWorld({4, 9, 0})));
+}
+
+// A material of the test's own whose colour shows what the sub-object sent: red its own
+// "Colour" (only B given: a vec3), green the low byte of "Eng_ObjID", blue the translation z of
+// the last bone matrix.
+TEST_F(SolidObjectTest, OwnUniformsObjectIDAndBonesReachTheProgram) {
+  dir_.Write("shaders/probe.vert", "#version 110\nvoid main() { gl_Position = ftransform(); }\n");
+  dir_.Write("shaders/probe.frag",
+             "#version 110\nuniform vec3 Colour;\nuniform vec2 Eng_ObjID;\nuniform mat4 Eng_Bones[3];\n"
+             "void main() { gl_FragColor = vec4(Colour.z, Eng_ObjID.y / 255.0, Eng_Bones[2][3].z, 1.0); }\n");
+  dir_.Write("shaders/Probe.xml", R"(<GraphicClasses><GraphicClass Name="Probe"><ObjectType Name="Probe">
+    <Case Name="abovewater"><VertexShaderFilename>probe.vert</VertexShaderFilename>
+    <FragmentShaderFilename>probe.frag</FragmentShaderFilename>
+    <ObjectUniform>objid</ObjectUniform><ObjectUniform>bones</ObjectUniform></Case>
+    </ObjectType></GraphicClass></GraphicClasses>)");
+  renderer_.reset();
+  classes_.reset();
+  classes_ = std::make_unique<TGraphicClassManager>(dir_.Path() + "shaders/", dir_.Path() + "shaders/Probe.xml");
+  renderer_ = std::make_unique<TGeometryRenderer>(classes_.get());
+
+  TSobSpec spec = StandardSpec();
+  TSobSubMesh probe = SobSubMesh("probe", "");
+  probe.ClassName = probe.ObjTypeName = "Probe";
+  probe.Uniforms = R"(<Uniformf Name="Colour" B="0.5"/>)";
+  spec.Nodes.clear();
+  spec.Lods = {{probe}};
+  SetSolidObjectIDCounter(299);
+  TSceneNode* node = nullptr;
+  auto model = Load(WriteModel(spec), node);
+  node->UpdateWorld(true);
+  TSolidSubObject* sub = Sub(*model, "probe");
+  ASSERT_EQ(sub->ObjectID(), 300);  // "Eng_ObjID" (1, 44)
+  ASSERT_EQ(sub->Uniforms(rcAboveWater).size(), 1u);
+  EXPECT_EQ(sub->Uniforms(rcAboveWater)[0].Count, 3);
+  // The tip bone moved half a unit up from its bind pose.
+  model->GetBone(TVariant("tip"))->Translate(0, 0, 0.5f);
+  std::vector<TRenderCase> hooked;
+  sub->OnSetProgramParams = [&](TRenderCase c, TShaderProgramObject* program) {
+    EXPECT_NE(program, nullptr);
+    hooked.push_back(c);
+  };
+
+  TCamera camera("Camera");
+  camera.SetPosition({0, -10, 0});
+  camera.UpdateWorld(true);
+  camera.Apply();
+  auto draw = [&] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    classes_->SetRenderCase(rcAboveWater);
+    renderer_->Clear();
+    quadtree_.QueueVisible(camera.GetFrustum());
+    renderer_->DrawOpaque();
+    return TSnapshot::Read(256, 256);
+  };
+  const TSnapshot shot = draw();
+  shot.WritePng("solids_uniform_probe");
+  const TSnapshotPixel p = shot.At(128, 128);
+  EXPECT_NEAR(p.r, 128, 2);
+  EXPECT_NEAR(p.g, 44, 2);
+  EXPECT_NEAR(p.b, 128, 2);
+  EXPECT_EQ(hooked, std::vector<TRenderCase>{rcAboveWater});
+  EXPECT_NEAR(model->BoneMatrices()[2].Translation().z, 0.5f, 1e-5f);
+  EXPECT_EQ(shot.At(5, 5).r, 0);
+
+  // Hidden parts and disabled sub-objects draw nothing.
+  model->SetVisible(false);
+  EXPECT_EQ(draw().At(128, 128).r, 0);
+  model->SetVisible(true);
+  sub->Enabled = false;
+  EXPECT_EQ(draw().At(128, 128).r, 0);
+  renderer_->Clear();
 }
 
 TEST_F(SolidObjectTest, LoadErrorsNameTheirCauseAndLeaveNothingBehind) {

@@ -93,6 +93,7 @@ struct TSobSpec {
   std::vector<std::vector<TSobSubMesh>> Lods;
   std::vector<TSobBone> Bones;
   bool WriteBones = false;
+  float TopHalfSize = 1;  // the top node's box: a cube of this half size
 };
 
 namespace sob_detail {
@@ -148,7 +149,8 @@ inline std::string WriteSobModel(const std::string& base, const TSobSpec& spec, 
   root.append_attribute("Version") = 1;
   if (spec.WriteBones) Bones(root.append_child("Bones"), "", spec);
   pugi::xml_node top = root.append_child("TopNode");
-  Bounds(top, {-1, -1, -1}, {1, 1, 1});
+  const float h = spec.TopHalfSize;
+  Bounds(top, {-h, -h, -h}, {h, h, h});
   Nodes(top, "", spec);
   pugi::xml_node details = root.append_child("Details");
   for (const auto& lod : spec.Lods) {
