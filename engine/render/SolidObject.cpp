@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/Console.h"
 #include "engine/render/AsmShader.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/GraphicClassStates.h"
@@ -376,7 +377,12 @@ TSolidObjectAbstract::~TSolidObjectAbstract() {
   FreeBones();
   if (mesh_) {
     TRenderableMesh* mesh = std::exchange(mesh_, nullptr);
-    if (MeshManager()) MeshManager()->ReleaseMesh(mesh);
+    // A destructor must not throw: a mesh the manager no longer knows is only reported.
+    try {
+      if (MeshManager()) MeshManager()->ReleaseMesh(mesh);
+    } catch (const std::exception& e) {
+      ConsoleLog("TSolidObjectAbstract", e.what());
+    }
   }
   DetachFromNode();
 }

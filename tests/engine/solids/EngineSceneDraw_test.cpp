@@ -64,10 +64,10 @@ protected:
     cube.MapFile = "red.tga";
     cube.Mins = {-kHalf, -kHalf, -kHalf};
     cube.Maxs = {kHalf, kHalf, kHalf};
-    TSobSpec spec;
-    spec.Lods = {{cube}};
-    spec.TopHalfSize = kHalf;
-    WriteSobModel((folder_ / "data" / "cube").string(), spec, MakeCubeKvb(kHalf));
+    TSobDescription desc;
+    desc.Lods = {{cube}};
+    desc.TopHalfSize = kHalf;
+    WriteSobModel((folder_ / "data" / "cube").string(), desc, MakeCubeKvb(kHalf));
 
     std::string scene = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Scene>\n<Root>\n";
     for (int i = 0; i < 10; ++i)

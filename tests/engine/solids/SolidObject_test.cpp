@@ -29,6 +29,7 @@
 #include "platform/GLCaps.h"
 #include "platform/IniFile.h"
 #include "tests/core/TempFolder_support.h"
+#include "tests/engine/shaders/ShaderTestSupport.h"
 #include "tests/engine/solids/SolidsTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Snapshot.h"
@@ -39,8 +40,8 @@ const std::string kShaders = std::string(TEST_SOURCE_DIR) + "/../../../data/data
 
 // Three nodes (B below A, turned 45 degrees), two bones with an unused ID between them, and two
 // levels: level 0 on the top node, A and B; level 1 on A and C.
-TSobSpec StandardSpec() {
-  TSobSpec s;
+TSobDescription StandardModel() {
+  TSobDescription s;
   s.Nodes = {SobNode("A", "", {4, 0, 0}), SobNode("B", "A", {0, 4, 0}, {0, 0, 1}, 45), SobNode("C", "", {0, 0, 4})};
   TSobSubMesh top = SobSubMesh("top", "", 0, 12);
   top.MapFile = "red.tga";
@@ -98,8 +99,8 @@ protected:
   }
 
   std::string Data(const std::string& name) const { return dir_.Path() + "data/" + name; }
-  std::string WriteModel(const TSobSpec& spec, const std::string& name = "boat") {
-    const std::string path = WriteSobModel(Data(name), spec);
+  std::string WriteModel(const TSobDescription& desc, const std::string& name = "boat") {
+    const std::string path = WriteSobModel(Data(name), desc);
     fs_->Refresh();
     return path;
   }
@@ -136,7 +137,7 @@ protected:
 
 TEST_F(SolidObjectTest, BuildsNodesPartsLevelsAndBonesAndQueuesEverySubObject) {
   TSceneNode* node = nullptr;
-  auto model = Load(WriteModel(StandardSpec()), node);
+  auto model = Load(WriteModel(StandardModel()), node);
 
   // Nodes: sorted without regard to case, the empty name is the model node.
   ASSERT_EQ(model->GetNodeCount(), 3);
@@ -233,7 +234,7 @@ TEST_F(SolidObjectTest, ObjectIDsStartAtOneAndWrapPastZero) {
   EXPECT_EQ(TSolidSubObject::ObjIDUniform(1), (TVec2{0, 1}));
   SetSolidObjectIDCounter(0);
   TSceneNode* node = nullptr;
-  const std::string path = WriteModel(StandardSpec());
+  const std::string path = WriteModel(StandardModel());
   auto first = Load(path, node);
   EXPECT_EQ(Sub(*first, "top")->ObjectID(), 1);
 
@@ -247,7 +248,7 @@ TEST_F(SolidObjectTest, ObjectIDsStartAtOneAndWrapPastZero) {
 
 TEST_F(SolidObjectTest, CloneHasItsOwnNodesPartsBonesAndIDsButSharesMeshAndTextures) {
   TSceneNode* node = nullptr;
-  auto source = Load(WriteModel(StandardSpec()), node);
+  auto source = Load(WriteModel(StandardModel()), node);
   node->UpdateWorld(true);
   // Something other code hung below a node of the model is not the model's to copy.
   source->GetNode("A")->CreateChild<TSceneNode>("Extra");
@@ -305,7 +306,7 @@ TEST_F(SolidObjectTest, CloneHasItsOwnNodesPartsBonesAndIDsButSharesMeshAndTextu
 
 TEST_F(SolidObjectTest, MapsLeftToTheProgramAreFilledBySetMap) {
   TSceneNode* node = nullptr;
-  auto model = Load(WriteModel(StandardSpec()), node);
+  auto model = Load(WriteModel(StandardModel()), node);
   TSolidSubObject* skin = Sub(*model, "c1");
   TSolidSubObject* top = Sub(*model, "top");
   ASSERT_EQ(skin->Maps(rcAboveWater).size(), 1u);
@@ -338,7 +339,7 @@ TEST_F(SolidObjectTest, MapsLeftToTheProgramAreFilledBySetMap) {
 
 TEST_F(SolidObjectTest, TurnedNodesGetBoxesHoldingEveryCorner) {
   TSceneNode* node = nullptr;
-  auto model = Load(WriteModel(StandardSpec()), node);
+  auto model = Load(WriteModel(StandardModel()), node);
   node->RotateAroundAxis({0, 0, 1}, std::numbers::pi_v<float> / 4);
   node->SetPosition({10, 20, 0});
   node->UpdateWorld(true);
@@ -397,15 +398,15 @@ TEST_F(SolidObjectTest, OwnUniformsObjectIDAndBonesReachTheProgram) {
   classes_ = std::make_unique<TGraphicClassManager>(dir_.Path() + "shaders/", dir_.Path() + "shaders/Probe.xml");
   renderer_ = std::make_unique<TGeometryRenderer>(classes_.get());
 
-  TSobSpec spec = StandardSpec();
+  TSobDescription desc = StandardModel();
   TSobSubMesh probe = SobSubMesh("probe", "");
   probe.ClassName = probe.ObjTypeName = "Probe";
   probe.Uniforms = R"(<Uniformf Name="Colour" B="0.5"/>)";
-  spec.Nodes.clear();
-  spec.Lods = {{probe}};
+  desc.Nodes.clear();
+  desc.Lods = {{probe}};
   SetSolidObjectIDCounter(299);
   TSceneNode* node = nullptr;
-  auto model = Load(WriteModel(spec), node);
+  auto model = Load(WriteModel(desc), node);
   node->UpdateWorld(true);
   TSolidSubObject* sub = Sub(*model, "probe");
   ASSERT_EQ(sub->ObjectID(), 300);  // "Eng_ObjID" (1, 44)
@@ -452,25 +453,69 @@ TEST_F(SolidObjectTest, OwnUniformsObjectIDAndBonesReachTheProgram) {
   renderer_->Clear();
 }
 
+// On the ARB path the sub-object gives the program its clip plane in the part's own frame:
+// nothing is clipped in the main pass, the reflection drops what lies below the water level.
+TEST_F(SolidObjectTest, ArbClipPlaneFollowsTheWaterLevelInThePartsFrame) {
+  TFakeParamSource source;
+  renderer_.reset();
+  classes_.reset();
+  classes_ = std::make_unique<TGraphicClassManager>(kShaders, kShaders + "GraphicClasses.xml", &source, true);
+  ASSERT_TRUE(classes_->Class(0).UsesAsm());
+  renderer_ = std::make_unique<TGeometryRenderer>(classes_.get());
+
+  TSobDescription desc;
+  TSobSubMesh cube = SobSubMesh("cube", "");
+  cube.MapFile = "red.tga";
+  cube.Cases = {"abovewater", "reflection"};
+  desc.Lods = {{cube}};
+  TSceneNode* node = nullptr;
+  auto model = Load(WriteModel(desc), node);
+  node->SetPosition({0, 0, 10});  // the cube spans z = 9 .. 11
+  node->UpdateWorld(true);
+
+  TCamera camera("Camera");
+  camera.SetPosition({0, -10, 10});
+  camera.UpdateWorld(true);
+  camera.Apply();
+  auto centreIsRed = [&](TRenderCase renderCase) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    classes_->SetRenderCase(renderCase);
+    renderer_->Clear();
+    quadtree_.QueueVisible(camera.GetFrustum());
+    renderer_->DrawOpaque();
+    renderer_->Clear();
+    const TSnapshotPixel p = TSnapshot::Read(256, 256).At(128, 128);
+    return p.r > 60 && p.g < 30;
+  };
+  EXPECT_TRUE(centreIsRed(rcAboveWater));
+  source.level = 12;
+  EXPECT_FALSE(centreIsRed(rcReflection));
+  source.level = 8;
+  EXPECT_TRUE(centreIsRed(rcReflection));
+  source.level = 100;  // the main pass ignores the water
+  EXPECT_TRUE(centreIsRed(rcAboveWater));
+}
+
 TEST_F(SolidObjectTest, LoadErrorsNameTheirCauseAndLeaveNothingBehind) {
   struct TCase {
     const char* what;
-    std::function<void(TSobSpec&)> change;
+    std::function<void(TSobDescription&)> change;
     std::string message;
   };
   const TCase cases[] = {
-      {"range past the mesh", [](TSobSpec& s) { s.Lods[0][0].Stop = 40; }, "boat.sob"},
-      {"unknown node", [](TSobSpec& s) { s.Lods[1][1].NodeName = "Nowhere"; },
+      {"range past the mesh", [](TSobDescription& s) { s.Lods[0][0].Stop = 40; }, "boat.sob"},
+      {"unknown node", [](TSobDescription& s) { s.Lods[1][1].NodeName = "Nowhere"; },
        "TSolidObjectAbstract.GetNode: Node \"Nowhere\" not found"},
-      {"node name twice", [](TSobSpec& s) { s.Nodes.push_back(SobNode("a", "C")); }, "String list does not allow duplicates"},
-      {"unknown class", [](TSobSpec& s) { s.Lods[1][0].ClassName = "Nope"; },
+      {"node name twice", [](TSobDescription& s) { s.Nodes.push_back(SobNode("a", "C")); }, "String list does not allow duplicates"},
+      {"unknown class", [](TSobDescription& s) { s.Lods[1][0].ClassName = "Nope"; },
        "TGraphicClassManager.GetClassIndex: unknown cls name \"Nope\""},
-      {"missing texture", [](TSobSpec& s) { s.Lods[1][1].AutoLoad = true; }, "File not found: skin.tga"},
+      {"missing texture", [](TSobDescription& s) { s.Lods[1][1].AutoLoad = true; }, "File not found: skin.tga"},
   };
   for (const TCase& c : cases) {
-    TSobSpec spec = StandardSpec();
-    c.change(spec);
-    const std::string path = WriteModel(spec);
+    TSobDescription desc = StandardModel();
+    c.change(desc);
+    const std::string path = WriteModel(desc);
     TSceneNode* node = scene_.CreateChild<TSceneNode>("Broken");
     const std::string message = ErrorOf([&] { TSolidObjectAbstract::CreateFromFile(node, path); });
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;

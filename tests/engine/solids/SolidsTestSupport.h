@@ -1,6 +1,6 @@
 #pragma once
 // Generated models for the solid-object tests: a textured cube mesh (".kvb") and a description
-// (".sob") written with pugixml from a small spec, and a solid-colour texture.
+// (".sob") written with pugixml from a small description, and a solid-colour texture.
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -59,7 +59,8 @@ struct TSobSubMesh {
   std::string MapFile;  // "": no "Map"
   bool AutoLoad = true;
   TVec3 Mins{-1, -1, -1}, Maxs{1, 1, 1};
-  std::string Uniforms;  // extra XML put in the "abovewater" case
+  std::string Uniforms;  // extra XML put in each of the cases
+  std::vector<std::string> Cases{"abovewater"};  // each with the map and the uniforms; "waterclip" follows
 };
 
 inline TSobNode SobNode(std::string name, std::string parent, TVec3 translation = {}, TVec3 axis = {},
@@ -88,7 +89,7 @@ struct TSobBone {
   TVec3 Translation;
 };
 
-struct TSobSpec {
+struct TSobDescription {
   std::vector<TSobNode> Nodes;
   std::vector<std::vector<TSobSubMesh>> Lods;
   std::vector<TSobBone> Bones;
@@ -116,44 +117,44 @@ inline void Rotation(pugi::xml_node parent, const TVec3& axis, float angle) {
   r.append_attribute("AxisZ") = axis.z;
   r.append_attribute("Angle") = angle;
 }
-inline void Nodes(pugi::xml_node parent, const std::string& parentName, const TSobSpec& spec) {
-  for (const TSobNode& n : spec.Nodes) {
+inline void Nodes(pugi::xml_node parent, const std::string& parentName, const TSobDescription& desc) {
+  for (const TSobNode& n : desc.Nodes) {
     if (n.Parent != parentName) continue;
     pugi::xml_node e = parent.append_child("Node");
     e.append_attribute("Name") = n.Name.c_str();
     Bounds(e, n.Mins, n.Maxs);
     Vector(e, "Translation", n.Translation);
     Rotation(e, n.Axis, n.Angle);
-    Nodes(e, n.Name, spec);
+    Nodes(e, n.Name, desc);
   }
 }
-inline void Bones(pugi::xml_node parent, const std::string& parentName, const TSobSpec& spec) {
-  for (const TSobBone& b : spec.Bones) {
+inline void Bones(pugi::xml_node parent, const std::string& parentName, const TSobDescription& desc) {
+  for (const TSobBone& b : desc.Bones) {
     if (b.Parent != parentName) continue;
     pugi::xml_node e = parent.append_child("Bone");
     e.append_attribute("Name") = b.Name.c_str();
     e.append_attribute("ID") = b.ID;
     Vector(e, "Translation", b.Translation);
     Rotation(e, {}, 0);
-    Bones(e, b.Name, spec);
+    Bones(e, b.Name, desc);
   }
 }
 }  // namespace sob_detail
 
 // Writes <base>.sob and <base>.kvb (a cube); returns the ".sob" path.
-inline std::string WriteSobModel(const std::string& base, const TSobSpec& spec, const TKvbData& mesh = MakeCubeKvb()) {
+inline std::string WriteSobModel(const std::string& base, const TSobDescription& desc, const TKvbData& mesh = MakeCubeKvb()) {
   using namespace sob_detail;
   WriteKvb(base + ".kvb", mesh);
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("NerevistaModel");
   root.append_attribute("Version") = 1;
-  if (spec.WriteBones) Bones(root.append_child("Bones"), "", spec);
+  if (desc.WriteBones) Bones(root.append_child("Bones"), "", desc);
   pugi::xml_node top = root.append_child("TopNode");
-  const float h = spec.TopHalfSize;
+  const float h = desc.TopHalfSize;
   Bounds(top, {-h, -h, -h}, {h, h, h});
-  Nodes(top, "", spec);
+  Nodes(top, "", desc);
   pugi::xml_node details = root.append_child("Details");
-  for (const auto& lod : spec.Lods) {
+  for (const auto& lod : desc.Lods) {
     pugi::xml_node l = details.append_child("Lod");
     for (const TSobSubMesh& s : lod) {
       pugi::xml_node e = l.append_child("SubMesh");
@@ -168,18 +169,20 @@ inline std::string WriteSobModel(const std::string& base, const TSobSpec& spec, 
       pugi::xml_node m = e.append_child("Material");
       m.append_attribute("ClassName") = s.ClassName.c_str();
       m.append_attribute("ObjTypeName") = s.ObjTypeName.c_str();
-      pugi::xml_node rc = m.append_child("RenderCase");
-      rc.append_attribute("Name") = "abovewater";
-      if (!s.MapFile.empty()) {
-        pugi::xml_node map = rc.append_child("Map");
-        map.append_attribute("Name") = "DiffuseMap";
-        map.append_attribute("Filename") = s.MapFile.c_str();
-        if (!s.AutoLoad) map.append_attribute("AutoLoad") = "false";
-      }
-      if (!s.Uniforms.empty()) {
-        pugi::xml_document extra;
-        extra.load_string(s.Uniforms.c_str());
-        for (pugi::xml_node c : extra.children()) rc.append_copy(c);
+      for (const std::string& name : s.Cases) {
+        pugi::xml_node rc = m.append_child("RenderCase");
+        rc.append_attribute("Name") = name.c_str();
+        if (!s.MapFile.empty()) {
+          pugi::xml_node map = rc.append_child("Map");
+          map.append_attribute("Name") = "DiffuseMap";
+          map.append_attribute("Filename") = s.MapFile.c_str();
+          if (!s.AutoLoad) map.append_attribute("AutoLoad") = "false";
+        }
+        if (!s.Uniforms.empty()) {
+          pugi::xml_document extra;
+          extra.load_string(s.Uniforms.c_str());
+          for (pugi::xml_node c : extra.children()) rc.append_copy(c);
+        }
       }
       pugi::xml_node clip = m.append_child("RenderCase");
       clip.append_attribute("Name") = "waterclip";
