@@ -13,7 +13,8 @@
 
 namespace {
 TFontManager* gFontManager = nullptr;
-std::unique_ptr<TFontManager> gOwnedManager;
+// Not a static object: it must not be destroyed after the GUI's own statics at exit.
+TFontManager* gOwnedManager = nullptr;
 }  // namespace
 
 TFontManager* FontManager() { return gFontManager; }
@@ -24,10 +25,13 @@ const std::vector<std::string>& RegisteredFontFiles() {
 }
 
 void CreateFontManager() {
-  if (!gOwnedManager) gOwnedManager = std::make_unique<TFontManager>();
+  if (!gOwnedManager) gOwnedManager = new TFontManager();
 }
 
-void FreeFontManager() { gOwnedManager.reset(); }
+void FreeFontManager() {
+  delete gOwnedManager;
+  gOwnedManager = nullptr;
+}
 
 TFontManager::TFontManager() {
   gFontManager = this;
