@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/FileServices.h"
 #include "engine/gui/FontManager.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/GuiGL.h"
+#include "engine/gui/GuiResources.h"
 #include "engine/gui/SystemFont.h"
 #include "engine/resources/ImageFile.h"
 #include "engine/resources/TextureManager.h"
@@ -79,17 +79,6 @@ std::vector<int> MeasureAtlasWidths(const TImageFileData& image, int charCount, 
   return widths;
 }
 
-namespace {
-std::string FindDataFile(const std::string& name) {
-  if (TFileServices* fs = FileServices()) return fs->FindFile(name);
-  if (FILE* f = std::fopen(name.c_str(), "rb")) {
-    std::fclose(f);
-    return name;
-  }
-  throw Exception(Format("File not found: %s", name.c_str()));
-}
-}  // namespace
-
 TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName) {
   TXmlDocument doc;
   doc.LoadFromFile(xmlFileName);
@@ -104,7 +93,7 @@ TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName) {
   if (raster.cellWidth <= 0 || raster.cellHeight <= 0)
     root.RaiseError("", "the cell size in texels must be positive");
   raster.anisotropy = 4;
-  raster.image = LoadImageFile(FindDataFile(root.RequiredChild("Image").RequiredString("Filename")));
+  raster.image = LoadImageFile(FindGuiDataFile(root.RequiredChild("Image").RequiredString("Filename")));
   // One-channel atlases are coverage: text takes the current colour.
   if (raster.image->pixelCode == kPixelLuminance) raster.image->pixelCode = kPixelAlpha;
   raster.widths = MeasureAtlasWidths(*raster.image, int(raster.charSet.size()), raster.cellWidth,

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/FileServices.h"
 #include "engine/gui/FontManager.h"
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiEdit.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/GuiRegistry.h"
+#include "engine/gui/GuiResources.h"
 #include "engine/gui/Minimap.h"
 #include "engine/gui/TextSprite.h"
 #include "platform/Convert.h"
@@ -20,14 +20,6 @@ namespace {
 const TColorRGBA kWhite{1, 1, 1, 1};
 const TColorRGBA kOpaqueBlack{0, 0, 0, 1};
 
-std::string FindGuiDataFile(const std::string& name) {
-  if (TFileServices* fs = FileServices()) return fs->FindFile(name);
-  if (FILE* f = std::fopen(name.c_str(), "rb")) {
-    std::fclose(f);
-    return name;
-  }
-  throw Exception(Format("File not found: %s", name.c_str()));
-}
 
 TRefPtr<IFont> FontByName(const std::string& name) {
   if (name.empty()) return nullptr;
