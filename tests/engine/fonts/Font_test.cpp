@@ -13,6 +13,7 @@
 #include "engine/resources/ImageFile.h"
 #include "engine/resources/ImageWriter.h"
 #include "platform/Exception.h"
+#include "tests/support/CorpusVariants.h"
 #include "tests/support/TestEngineIni.h"
 
 namespace {
@@ -320,6 +321,25 @@ TEST(SystemFont, RegisteredFilesAreSearchedFirstAndMustBeFonts) {
     EXPECT_TRUE(manager.ResourceFiles().empty());
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontFileTest, DamagedDescriptionsReadOrFailCleanly) {
+  auto image = TwoCellAtlas(kPixelBGRA);
+  const std::string tga = (dir_ / "atlas.tga").string();
+  WriteTGA(tga, image->width, image->height, 32, image->pixels);
+  // The unused keys and their long text give damage that still reads.
+  const std::string good = Description(tga, "<Spacing>0</Spacing><LineSize>8</LineSize><Note>" +
+                                                std::string(200, 'n') + "</Note>");
+  std::vector<std::string> variants = TruncatedVariants(good, 7);
+  for (std::string& v : CorruptedVariants(good, 60, 5, "<>\"&=/ x9-")) variants.push_back(std::move(v));
+  ExpectReadOrCleanError(variants, [&](const std::string& v) {
+    TFontRaster raster = LoadBitmapFontRaster(Write("damaged.xml", v));
+    EXPECT_EQ(raster.widths.size(), raster.charSet.size());
+  });
 }
 
 }  // namespace
