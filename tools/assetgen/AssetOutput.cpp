@@ -25,4 +25,5 @@ void GenerateAll(const TAssetOutput& out) {
   GeneratePhysics(out);
   GenerateScene(out);
   GenerateFlare(out);
+  GenerateFonts(out);
 }
