@@ -162,7 +162,8 @@ public:
     });
     nature_.Sky().KeepHorizon = sky.GetKeepHorizont();
     // The cache lives beside the file it belongs to, whatever the search paths say.
-    const std::string cache = NatureFileFolder(doc->FileName()) + root.GetGroundCollisionStorageFile();
+    const std::string storage = root.GetGroundCollisionStorageFile();
+    const std::string cache = storage.empty() ? std::string() : NatureFileFolder(doc->FileName()) + storage;
     const std::string mesh = FindNatureDataFile(root.GetGroundCollisionMeshFile());
     nature_.Services().BuildGround(cache, mesh, root.GetGroundCollisionSize(), Mat4Identity);
   }

@@ -83,7 +83,7 @@ public:
   // A new water of that kind; an empty one (no surface) when the build has none.
   virtual TNatureWater CreateWater(TWaterKind kind) = 0;
   // The ground-collision height field (created when none exists) from the cache file (already
-  // a path), the resolved mesh file, its size and the mesh placement.
+  // a path; empty: no cache), the resolved mesh file, its size and the mesh placement.
   virtual void BuildGround(const std::string& cacheFile, const std::string& meshFile, int size,
                            const TMat4& matrix) = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The environment's loaders on the engine's managers: textures and cube maps from the texture
-// manager. The sky model, the water and the ground height field come from their subsystems
-// where the build has them; without one, that part of the environment stays empty.
+// manager, the sky model as a solid object on a parentless node (none without a mesh manager),
+// the ground height field through the ground subsystem. The water comes from its subsystem
+// where the build has it; without one, the environment has no water.
 #include "engine/environment/Nature.h"
 
 class TEngineNatureServices : public INatureServices {

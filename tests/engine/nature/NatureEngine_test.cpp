@@ -36,14 +36,16 @@ protected:
     WriteText(folder_ / "FS.ini", "[Path]\ndata\\\n");
     WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=256\nHeight=256\n");
     WriteText(folder_ / "user" / "Engine.ini",
-              "[ObjectRenderer]\nWaitVerticalBlank=0\n[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=8\n");
+              "[ObjectRenderer]\nWaitVerticalBlank=0\n[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=8\n"
+              "[GraphicClasses]\nShadersPath=data/shaders/\nGraphicClassesDefFile=GraphicClasses.xml\n");
     // The generated textures and models, and the hand-written files of the data set.
     const TAssetOutput out(folder_.string());
     GenerateTextures(out);
     GenerateModels(out);
     GenerateFlare(out);
-    fs::copy(std::string(TEST_SOURCE_DIR) + "/../../../data/data/scenes", folder_ / "data" / "scenes",
-             fs::copy_options::recursive);
+    for (const char* folder : {"scenes", "shaders"})
+      fs::copy(std::string(TEST_SOURCE_DIR) + "/../../../data/data/" + folder, folder_ / "data" / folder,
+               fs::copy_options::recursive);
     TRootOptions options;
     options.basePath = folder_.string() + "/";
     root_ = std::make_unique<TRoot>(options);
