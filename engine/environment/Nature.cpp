@@ -58,7 +58,8 @@ void TNature::CreateWater(TWaterKind kind) {
   if (water_.Surface && CurrentWater() == water_.Surface.get()) SetCurrentWater(nullptr);
   water_ = {};
   water_ = services_.CreateWater(kind);
-  if (water_.Surface) SetCurrentWater(water_.Surface.get());
+  if (!water_.Surface) return;
+  SetCurrentWater(water_.Surface.get());
   ConsoleLog("Nature", kind == TWaterKind::Simple ? "Simple water" : "Projected-grid water");
 }
 

@@ -117,6 +117,36 @@ TEST_F(NatureGL, SkyDomeAndFlareInView) {
   EXPECT_FALSE(Lit(shot.At(40, 20)));
 }
 
+// The lowest lit row of column x (bottom-up), or -1.
+int DomeEdge(const TSnapshot& shot, int x) {
+  for (int y = 0; y < shot.Height(); ++y)
+    if (Lit(shot.At(x, y))) return y;
+  return -1;
+}
+
+// A raised camera sees the sea's edge below eye level: the kept horizon sinks with it, and in
+// the mirrored reflection pass (front faces culled) the tilt turns the other way.
+TEST_F(NatureGL, KeptHorizonTiltsWithCameraHeightAndTheOtherWayMirrored) {
+  TSky sky;
+  sky.SetModel(std::make_unique<TTestDome>());
+  camera_->SetPosition({0, 0, 300});
+  scene_.UpdateWorld(true);
+  camera_->Apply();
+  auto edge = [&](bool keep, GLenum cull) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky.KeepHorizon = keep;
+    glCullFace(cull);
+    sky.Draw(*camera_);
+    glCullFace(GL_BACK);
+    return DomeEdge(TSnapshot::Read(256, 256), 128);
+  };
+  const int level = edge(false, GL_BACK), kept = edge(true, GL_BACK), mirrored = edge(true, GL_FRONT);
+  EXPECT_NEAR(level, 128, 2);
+  // atan(300 / 1000) is 16.7 degrees: about 90 rows at this field of view.
+  EXPECT_NEAR(kept, 128 - 90, 8);
+  EXPECT_NEAR(mirrored, 128 + 90, 8);
+}
+
 TEST_F(NatureGL, SunBehindTheCameraDrawsNoFlare) {
   SetSun({0.2f, -1.0f, 0.2f});
   flare_.Draw(*camera_, 1.0, false);
