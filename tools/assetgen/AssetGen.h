@@ -17,3 +17,4 @@ private:
 
 // The modules, one call each from main.
 void GenerateSounds(const TAssetOutput& out);
+void GenerateWater(const TAssetOutput& out);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   try {
     const TAssetOutput out(argv[1]);
     GenerateSounds(out);
+    GenerateWater(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
     return 1;
