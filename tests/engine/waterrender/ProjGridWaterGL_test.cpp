@@ -55,6 +55,7 @@ TEST_F(ProjGridWaterTest, DrawsTheSeaBelowTheHorizon) {
   const TSnapshotPixel top = shot.At(shot.Width() / 2, shot.Height() - 3);
   EXPECT_FALSE(IsSea(top)) << int(top.r) << "," << int(top.g) << "," << int(top.b);
   EXPECT_GT(shot.Coverage(IsSea), 0.3);
+  ExpectHalvesAlike(shot, shot.Height() / 2);
 }
 
 TEST_F(ProjGridWaterTest, SkyOnlyViewDrawsNothingAndWavesWait) {

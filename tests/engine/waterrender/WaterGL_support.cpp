@@ -7,6 +7,7 @@
 #include "engine/render/RenderCamera.h"
 #include "engine/water/WaterSurroundings.h"
 #include "platform/GLCaps.h"
+#include "tests/support/Snapshot.h"
 #include "tools/assetgen/WaterAssets.h"
 
 namespace fs = std::filesystem;
@@ -73,4 +74,31 @@ void WaterGLTest::ClearToSky() {
   glClearColor(150 / 255.0f, 170 / 255.0f, 200 / 255.0f, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TMeanColour MeanColour(const TSnapshot& shot, int x0, int y0, int x1, int y1) {
+  TMeanColour m;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const TSnapshotPixel p = shot.At(x, y);
+      m.r += p.r;
+      m.g += p.g;
+      m.b += p.b;
+    }
+  if (n > 0) {
+    m.r /= n;
+    m.g /= n;
+    m.b /= n;
+  }
+  return m;
+}
+
+void ExpectHalvesAlike(const TSnapshot& shot, int seaTop) {
+  const int w = shot.Width();
+  const TMeanColour left = MeanColour(shot, 0, 0, w / 2, seaTop);
+  const TMeanColour right = MeanColour(shot, w / 2, 0, w, seaTop);
+  EXPECT_NEAR(left.r, right.r, 12.0);
+  EXPECT_NEAR(left.g, right.g, 12.0);
+  EXPECT_NEAR(left.b, right.b, 12.0);
 }

@@ -40,5 +40,14 @@ protected:
   TCamera camera_;
 };
 
+// Mean red, green and blue over [x0, x1) x [y0, y1) of a snapshot.
+struct TMeanColour {
+  double r = 0, g = 0, b = 0;
+};
+TMeanColour MeanColour(const class TSnapshot& shot, int x0, int y0, int x1, int y1);
+// The scene is symmetric about the view's vertical centre line: the two halves of the sea
+// below the horizon must look alike (a swapped normal channel shades one side differently).
+void ExpectHalvesAlike(const class TSnapshot& shot, int seaTop);
+
 // The water values the tests set up with: level 0, wave range 1, a small wave cache.
 inline constexpr int kTestGridSize = 32, kTestFrames = 8, kTestPoints = 6;
