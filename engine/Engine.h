@@ -34,6 +34,7 @@ class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
+class TWaterBase;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -135,6 +136,11 @@ public:
   };
   TSceneDrawHooks SceneDraw;
 
+  // The sea drawn by steps 2 and 7 of the scene draw (its textures, then the surface), or null.
+  // Held here until the environment owns it; it becomes the current water. Freed by Stop.
+  void SetWater(std::unique_ptr<TWaterBase> water);
+  TWaterBase* Water() const { return water_.get(); }
+
   // The spatial index of model parts; created by Initialize, emptied by Stop.
   TQuadtreeScene* Quadtree() const { return quadtree_.get(); }
   // The scene draw's selection callback (data is the quadtree): queues the object's geometry.
@@ -226,6 +232,7 @@ private:
   std::unique_ptr<TGraphicClassManager> graphicClasses_;
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
+  std::unique_ptr<TWaterBase> water_;
 };
 
 // The engine of the process, or nullptr.

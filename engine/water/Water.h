@@ -5,6 +5,7 @@
 #include "engine/water/GroundHeight.h"
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/SimpleWater.h"
+#include "engine/water/WaterChoice.h"
 #include "engine/water/WaterBase.h"
 #include "engine/water/WaterMath.h"
 #include "engine/water/WaterSurroundings.h"

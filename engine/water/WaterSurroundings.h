@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/math/Math.h"
+#include "engine/render/RenderCase.h"
 
 struct TWaterSurroundings {
   TVec3 SunDirection = Vec3Normalized(TVec3{0.3f, 0.4f, 0.87f});  // towards the sun
@@ -22,6 +23,8 @@ struct TWaterSurroundings {
   // Queues the spray bursts and the particle systems into the geometry renderer.
   std::function<void()> QueueSpray;
   std::function<void()> QueueParticles;
+  // Puts a render case in force for the water's passes; empty: the graphic-class manager's.
+  std::function<void(TRenderCase)> SetRenderCase;
   // Draws every boat wake into the wave height map with the given range correction.
   std::function<void(float rangeCorrection)> DrawAllWakes;
 };

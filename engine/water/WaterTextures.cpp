@@ -14,6 +14,7 @@
 namespace {
 
 void SetCase(TRenderCase renderCase) {
+  if (const auto& set = WaterSurroundings().SetRenderCase) return set(renderCase);
   if (TGraphicClassManager* classes = GraphicClassManager()) classes->SetRenderCase(renderCase);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterSurroundings.h"
 #include "platform/Exception.h"
+#include "tests/engine/waterrender/Island_support.h"
 #include "tests/engine/waterrender/WaterGL_support.h"
 #include "tests/support/Snapshot.h"
 #include "tools/assetgen/WaterAssets.h"
@@ -27,12 +28,17 @@ protected:
     water.Setup(WavesFile(), kTestPoints, kBeachMeshFile, kTestFrames, kTestGridSize, 1.0f, 0.0f);
   }
   // One scene frame as the engine draws it: the water's textures, the sky, the water.
-  void DrawFrame(TProjGridWater& water) {
+  void DrawFrame(TProjGridWater& water, TIslandScene* scene = nullptr) {
     camera_.Apply();
     water.RenderTextures();
     ClearToSky();
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    if (scene) scene->island->DrawCone();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
     water.Render(0.04);
+    glDepthMask(GL_TRUE);
     glFinish();
   }
 };
@@ -56,6 +62,65 @@ TEST_F(ProjGridWaterTest, DrawsTheSeaBelowTheHorizon) {
   EXPECT_FALSE(IsSea(top)) << int(top.r) << "," << int(top.g) << "," << int(top.b);
   EXPECT_GT(shot.Coverage(IsSea), 0.3);
   ExpectHalvesAlike(shot, shot.Height() / 2);
+}
+
+// The island rises from the sea bed: it is in the refraction (it dips below the level), its
+// mirror image shows in the sea in front of it.
+TEST_F(ProjGridWaterTest, IslandWithReflection) {
+  TIslandScene scene;
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  PlaceCamera({0, -160, 10}, 4.0f);
+  DrawFrame(water, &scene);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_GE(water.Textures.RefractionQueued, 1);
+  EXPECT_GE(scene.island->Queued, 3);  // reflection, refraction, shadow
+  const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+  shot.WritePng("waterrender_projgrid_island");
+  // The island's reflection: below the horizon in the middle, warmer (more red) than the sea
+  // at the same height off to the side.
+  int horizon = 0;
+  for (int y = shot.Height() - 1; y > 0; --y)
+    if (IsSea(shot.At(5, y))) {
+      horizon = y;
+      break;
+    }
+  ASSERT_GT(horizon, 20);
+  int warmer = 0;
+  for (int dy = 3; dy < 12; ++dy) {
+    const TSnapshotPixel mid = shot.At(shot.Width() / 2, horizon - dy), side = shot.At(8, horizon - dy);
+    if (mid.r > side.r + 8) ++warmer;
+  }
+  EXPECT_GE(warmer, 4);
+  EXPECT_GT(shot.Coverage(IsSea), 0.25);
+}
+
+// The shadow mask goes to the refraction target's alpha only.
+TEST_F(ProjGridWaterTest, ShadowPassKeepsTheRefractionColours) {
+  TIslandScene scene;
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  PlaceCamera({0, -160, 10}, 4.0f);
+  water.RenderTextures();
+  const TRenderTargetTexels before = water.Textures.RefractionTarget->ReadTexture();
+  water.Textures.RenderWaterShadowMap(WaterSurroundings().SunDirection);
+  EXPECT_GE(water.Textures.ShadowQueued, 1);
+  const TRenderTargetTexels after = water.Textures.RefractionTarget->ReadTexture();
+  ASSERT_EQ(before.bytes.size(), after.bytes.size());
+  ASSERT_EQ(after.components, 4);
+  size_t colourChanges = 0, alphaChanges = 0;
+  for (size_t i = 0; i < after.bytes.size(); ++i) {
+    if (before.bytes[i] == after.bytes[i]) continue;
+    if (i % 4 == 3)
+      ++alphaChanges;
+    else
+      ++colourChanges;
+  }
+  EXPECT_EQ(colourChanges, 0u);
+  EXPECT_GT(alphaChanges, after.bytes.size() / 8);
+  // A sun on the horizon skips the pass.
+  water.Textures.RenderWaterShadowMap({1, 0, 0});
+  EXPECT_EQ(water.Textures.ShadowQueued, 0);
 }
 
 TEST_F(ProjGridWaterTest, SkyOnlyViewDrawsNothingAndWavesWait) {
