@@ -35,6 +35,10 @@ std::string ResolveWaterFile(const std::string& name) {
   throw Exception("File not found: " + name);
 }
 
+void ApplyWaterAnisotropy(int anisotropy, const TTextureLimits& limits) {
+  if (anisotropy > 0 && limits.maxAnisotropy >= 1) SetTextureAnisotropy(GL_TEXTURE_2D, anisotropy, limits);
+}
+
 void TWaterGrid::Create(int sizeX, int sizeY, bool dynamic) {
   Free();
   const std::vector<float> vertices = MakeGridVertices(sizeX, sizeY);
@@ -261,7 +265,7 @@ void TProjGridWater::CreateWaveTextures(int anisotropy) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    SetTextureAnisotropy(GL_TEXTURE_2D, anisotropy, limits);
+    ApplyWaterAnisotropy(anisotropy, limits);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, internal, GridSize, GridSize, 0, GL_ALPHA, GL_FLOAT,
                  Frames[static_cast<size_t>(i)].data());

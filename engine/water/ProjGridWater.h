@@ -43,6 +43,10 @@ struct TWaterGrid {
 // without file services the name as given. "File not found: <name>" when there is none.
 std::string ResolveWaterFile(const std::string& name);
 
+// Anisotropy on the bound 2D texture, only where the limits know a maximum (a texture manager
+// that was never initialised knows none, and GL refuses a value below 1).
+void ApplyWaterAnisotropy(int anisotropy, const struct TTextureLimits& limits);
+
 class TProjGridWater : public TWaterBase {
 public:
   // engineIni: where the [ProjGridWater] keys are read at setup (null: the defaults).

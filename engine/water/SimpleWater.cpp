@@ -69,7 +69,7 @@ void TSimpleWater::CreateNormalMaps() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    SetTextureAnisotropy(GL_TEXTURE_2D, 4, limits);
+    ApplyWaterAnisotropy(4, limits);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GridSize, GridSize, 0, GL_BGR, GL_UNSIGNED_BYTE, bytes.data());
   }
