@@ -57,8 +57,6 @@ TMat4 TEngineShaderSource::WaterShadowTextureMatrix() {
   return m;
 }
 
-bool TEngineShaderSource::WaterShadowsDisabled() { return WaterSurroundings().WaterShadowsDisabled; }
-
 void TEngineShaderSource::BindCaustic() {
   TProjGridWater* water = GridWater();
   if (water && water->Initialized())

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's values for material programs: the camera drawn from, the sun and the water (the
 // current water; deep colour, visibility, the water-shadow matrix and the screen height map only
-// from the projected-grid water); the shadows give neutral values until they take their place
-// here.
+// from the projected-grid water); the shadows (the water-shadow switch among them) give neutral
+// values until they take their place here.
 #include "engine/render/EngineShaderParams.h"
 
 class TEngine;
@@ -21,7 +21,6 @@ public:
   float WaterDeepVisibility() override;
   float WaveHeight(const TVec3& point) override;
   TMat4 WaterShadowTextureMatrix() override;
-  bool WaterShadowsDisabled() override;
   void BindCaustic() override;
   void BindWaterHeightMap() override;
   void UnbindWaterHeightMap() override;
