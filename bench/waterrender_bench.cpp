@@ -57,6 +57,7 @@ struct TWaterBench {
 
     folder = fs::temp_directory_path() / ("water-bench-" + std::to_string(SDL_GetTicks()));
     WriteBytes(folder / "FS.ini", "[Path]\ndata\\\n");
+    fs::create_directories(folder / "data");
     fs::copy(fs::path(__FILE__).parent_path().parent_path() / "data" / "data" / "shaders", folder / "data" / "shaders",
              fs::copy_options::recursive);
     WriteBytes(folder / "data" / kFresnelFile, MakeFresnelTga());
