@@ -52,6 +52,14 @@ TEST_F(ProjGridWaterTest, DrawsTheSeaBelowTheHorizon) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ASSERT_TRUE(water.Projector().Visible);
   EXPECT_GT(water.WaterTriangles, 0);
+  // Light 0 was placed with the camera's view loaded: GL keeps it in eye space.
+  float light[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_POSITION, light);
+  const TVec3 eyeSun = Vec3TransformNormal(WaterSurroundings().SunDirection, camera_.GetViewMatrix());
+  EXPECT_NEAR(light[0], eyeSun.x, 1e-4f);
+  EXPECT_NEAR(light[1], eyeSun.y, 1e-4f);
+  EXPECT_NEAR(light[2], eyeSun.z, 1e-4f);
+  EXPECT_EQ(light[3], 0.0f);
   const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
   shot.WritePng("waterrender_projgrid");
   // The lower third is sea, the top rows sky.
@@ -77,21 +85,8 @@ TEST_F(ProjGridWaterTest, IslandWithReflection) {
   EXPECT_GE(scene.island->Queued, 3);  // reflection, refraction, shadow
   const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
   shot.WritePng("waterrender_projgrid_island");
-  // The island's reflection: below the horizon in the middle, warmer (more red) than the sea
-  // at the same height off to the side.
-  int horizon = 0;
-  for (int y = shot.Height() - 1; y > 0; --y)
-    if (IsSea(shot.At(5, y))) {
-      horizon = y;
-      break;
-    }
-  ASSERT_GT(horizon, 20);
-  int warmer = 0;
-  for (int dy = 3; dy < 12; ++dy) {
-    const TSnapshotPixel mid = shot.At(shot.Width() / 2, horizon - dy), side = shot.At(8, horizon - dy);
-    if (mid.r > side.r + 8) ++warmer;
-  }
-  EXPECT_GE(warmer, 4);
+  // Below the waterline the sea shows the island: its mirror image and its submerged slope.
+  EXPECT_GE(IslandReflectionRows(shot, camera_), 3);
   EXPECT_GT(shot.Coverage(IsSea), 0.25);
 }
 

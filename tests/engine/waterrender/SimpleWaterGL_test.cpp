@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/water/SimpleWater.h"
+#include "tests/engine/waterrender/Island_support.h"
 #include "tests/engine/waterrender/WaterGL_support.h"
 #include "tests/support/Snapshot.h"
 
@@ -20,12 +21,17 @@ protected:
   void SetUpWater(TSimpleWater& water) {
     water.Setup(WavesFile(), kTestGridSize, kTestFrames, kTestPoints, 10.0f, 0.02f, 0.1f, 1.0f, 0.0f);
   }
-  void DrawFrame(TSimpleWater& water) {
+  void DrawFrame(TSimpleWater& water, TIslandScene* scene = nullptr) {
     camera_.Apply();
     water.RenderTextures();
     ClearToSky();
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    if (scene) scene->island->DrawCone();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
     water.Render(0.04);
+    glDepthMask(GL_TRUE);
     glFinish();
   }
 };
@@ -48,6 +54,20 @@ TEST_F(SimpleWaterTest, DrawsTheSeaBelowTheHorizon) {
   EXPECT_FALSE(IsSea(shot.At(shot.Width() / 2, shot.Height() - 3)));
   EXPECT_GT(shot.Coverage(IsSea), 0.3);
   ExpectHalvesAlike(shot, shot.Height() / 2);
+}
+
+// The island's mirror image shows in the sea in front of it (only the reflection is made).
+TEST_F(SimpleWaterTest, IslandWithReflection) {
+  TIslandScene scene;
+  TSimpleWater water;
+  SetUpWater(water);
+  PlaceCamera({0, -160, 10}, 4.0f);
+  DrawFrame(water, &scene);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_GE(scene.island->Queued, 1);
+  const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+  shot.WritePng("waterrender_simple_island");
+  EXPECT_GE(IslandReflectionRows(shot, camera_), 3);
 }
 
 TEST_F(SimpleWaterTest, QuadGrowsWithTheFarPlaneOnly) {

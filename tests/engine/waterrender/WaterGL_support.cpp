@@ -102,3 +102,19 @@ void ExpectHalvesAlike(const TSnapshot& shot, int seaTop) {
   EXPECT_NEAR(left.g, right.g, 12.0);
   EXPECT_NEAR(left.b, right.b, 12.0);
 }
+
+int IslandReflectionRows(const TSnapshot& shot, const TCamera& camera) {
+  // The shore point nearest the camera: the cone's radius at the level, towards -Y.
+  TMat4 viewProjection;
+  camera.GetViewProjectionMatrix(viewProjection);
+  TVec4 clip;
+  Vec4Transform({0.0f, -45.0f * 18.0f / 23.0f, 0.0f, 1.0f}, viewProjection, clip);
+  const int waterline = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(shot.Height()));
+  const int x = shot.Width() / 2;
+  int rows = 0;
+  for (int dy = 2; dy <= 9 && waterline - dy > 0; ++dy) {
+    const TSnapshotPixel p = shot.At(x, waterline - dy);
+    if (p.g > p.b + 4) ++rows;
+  }
+  return rows;
+}

@@ -49,5 +49,9 @@ TMeanColour MeanColour(const class TSnapshot& shot, int x0, int y0, int x1, int 
 // below the horizon must look alike (a swapped normal channel shades one side differently).
 void ExpectHalvesAlike(const class TSnapshot& shot, int seaTop);
 
+// Rows right below the island's near waterline (centre column, as the camera projects it) that
+// show the island in the sea (green or sand, where open sea is bluer than green).
+int IslandReflectionRows(const class TSnapshot& shot, const TCamera& camera);
+
 // The water values the tests set up with: level 0, wave range 1, a small wave cache.
 inline constexpr int kTestGridSize = 32, kTestFrames = 8, kTestPoints = 6;
