@@ -25,4 +25,5 @@ void GenerateAll(const TAssetOutput& out) {
   GeneratePhysics(out);
   GenerateScene(out);
   GenerateFonts(out);
+  GenerateWater(out);
 }
