@@ -1,12 +1,8 @@
-// The free-look viewer: a devel build of the engine.
-#include "devel/DevelManager.h"
-#include "devel/RenderWin.h"
-#include "engine/ProgramMain.h"
+// The free-look viewer.
+#include "devel/DevelMain.h"
+#include "devel/DevelSession.h"
 
 int main() {
-  TRootOptions options;
-  options.devel = true;
-  options.buildLabel = "Build apr 2008";
-  return RunProgram(
-      options, [] { return new TDevelManager(); }, [] { return std::make_unique<TRenderWin>(); });
+  // Until the viewer's own session exists, it flies over an empty scene.
+  return RunDevelProgram(true, "Build apr 2008", [] { return std::make_unique<TFreeFlySession>(); });
 }

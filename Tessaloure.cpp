@@ -1,12 +1,8 @@
-// The scene editor: a devel build of the engine.
-#include "devel/DevelManager.h"
-#include "devel/RenderWin.h"
-#include "engine/ProgramMain.h"
+// The scene editor.
+#include "devel/DevelMain.h"
+#include "devel/DevelSession.h"
 
 int main() {
-  TRootOptions options;
-  options.devel = true;
-  options.buildLabel = "Build apr 29. 2008";
-  return RunProgram(
-      options, [] { return new TDevelManager(); }, [] { return std::make_unique<TRenderWin>(); });
+  // Until the editor's own session exists, it flies over an empty scene.
+  return RunDevelProgram(false, "Build apr 29. 2008", [] { return std::make_unique<TFreeFlySession>(); });
 }

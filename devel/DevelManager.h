@@ -1,12 +1,45 @@
 #pragma once
-// The tools' run manager: runs one devel session. Until the sessions are present it only
-// runs the frame loop without a scene.
+// The tools' run manager: forwards the engine's calls to the one devel session. A singleton
+// for the life of the program (the tools never free it; tests do, which frees the session).
+#include <memory>
+
 #include "engine/RunManager.h"
+#include "engine/input/InterfaceDef.h"
+
+class TDevelSession;
+class TImGuiDialogs;
+class TInputManager;
+
+// The tools' key bindings: the game's without the Space event.
+class TDevelInterfaceDef : public TInterfaceDef {
+public:
+  using TInterfaceDef::TInterfaceDef;
+  void Define() override;
+};
 
 class TDevelManager : public IRunManager {
 public:
+  // Becomes the global instance and defines the devel key bindings on `input`.
+  explicit TDevelManager(TInputManager& input);
+  // On the root's input manager.
+  TDevelManager();
+  ~TDevelManager() override;
+  TDevelManager(const TDevelManager&) = delete;
+  TDevelManager& operator=(const TDevelManager&) = delete;
+
+  void SetSession(std::unique_ptr<TDevelSession> session);
+  TDevelSession* Session() const { return session_.get(); }
+
   void Initialize() override;
   void Update(double dt) override;
   void UpdateInterface(double dt) override;
+  // Fails the assertion "No session for loading!" without a session.
   void Load() override;
+
+private:
+  std::unique_ptr<TDevelSession> session_;
+  std::unique_ptr<TImGuiDialogs> dialogs_;
 };
+
+// The manager of the process, or nullptr.
+TDevelManager* DevelManager();

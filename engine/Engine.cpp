@@ -504,6 +504,7 @@ void TEngine::RenderScene() {
   CallHook(SceneDraw.QueueParticles);
   CallHook(SceneDraw.DrawTransparent);
   CallHook(SceneDraw.DrawLensFlare);
+  if (devel_.enabled) DbgRender();
 }
 
 void TEngine::ClearBuffers(unsigned mask) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DevelAdditions.h"
 #include "engine/FrameClock.h"
 #include "engine/render/RenderCase.h"
 
@@ -161,6 +162,22 @@ public:
   // Materials; null before Initialize and without GL.
   TGraphicClassManager* GraphicClasses() const { return graphicClasses_.get(); }
 
+  // ---- Developer tools (DevelAdditions.cpp) ------------------------------------------------
+  // Switches the additions on and reads the [Debug] keys; the tools call it before Initialize.
+  void EnableDevel(bool viewer);
+  TDevelState& Devel() { return devel_; }
+  // Ctrl+Alt keys; modifiers kDevelShift | kDevelAlt | kDevelCtrl. True when handled.
+  bool HandleDevelKey(int key, int modifiers);
+  // Asks for a point name and appends it with the camera's position to "CameraPositions.txt".
+  void SaveCameraPosition();
+  void SetPhysicsPaused(bool value);
+  void SetPaused(bool value);
+  bool Paused() const { return devel_.paused; }
+  // The debug view, last of the scene drawing; only while the additions are on.
+  void DbgRender();
+  // Called by every render target as it is created: [Debug] Veyra forces the older paths.
+  void DevelRenderTargetCreating();
+
   // Test seams: put time straight into the accumulators.
   void AddTime(double seconds) { logicAccumulator_ += seconds; physicsAccumulator_ += seconds; }
 
@@ -226,6 +243,7 @@ private:
   std::unique_ptr<TGraphicClassManager> graphicClasses_;
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
+  TDevelState devel_;
 };
 
 // The engine of the process, or nullptr.

@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <utility>
+
+#include "core/Console.h"
 #include "engine/Engine.h"
 #include "engine/GLContext.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 
 TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& defaultTitle) {
@@ -20,6 +24,16 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& de
   s.fullscreen = ini.ReadBool(sec, "Fullscreen", false);
   s.fullScreenDisplayFreq = ini.ReadInteger(sec, "FullScreenDisplayFreq", 0);
   s.fullScreenColorDepth = ini.ReadInteger(sec, "FullScreenColorDepth", 0);
+  // A negative value means nothing sensible for any of them: it counts as 0, and says so.
+  const std::pair<const char*, int*> numbers[] = {
+      {"PositionX", &s.positionX}, {"PositionY", &s.positionY},
+      {"Width", &s.width}, {"Height", &s.height},
+      {"FullScreenDisplayFreq", &s.fullScreenDisplayFreq}, {"FullScreenColorDepth", &s.fullScreenColorDepth}};
+  for (const auto& [name, value] : numbers)
+    if (*value < 0) {
+      ConsoleLog("Engine", Format("WindowSettings: %s=%d is negative, 0 is used", name, *value));
+      *value = 0;
+    }
   // A window needs a size; nonsense sizes fall back to the defaults instead of failing later.
   if (s.width <= 0 || s.width > 16384) s.width = 640;
   if (s.height <= 0 || s.height > 16384) s.height = 480;

@@ -46,7 +46,8 @@ void InitializeUnits() {
   RegisterGuiToolkitClasses();
 }
 
-TRoot::TRoot(const TRootOptions& options) : devel_(options.devel), buildLabel_(options.buildLabel) {
+TRoot::TRoot(const TRootOptions& options)
+    : devel_(options.devel), viewer_(options.viewer), buildLabel_(options.buildLabel) {
   ENGINE_ASSERT(gRoot == nullptr);
   gRoot = this;
   try {
@@ -99,6 +100,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
     ReportInitializationError(e);
     std::_Exit(1);
   }
+  if (devel_) engine_->EnableDevel(viewer_);
   engine_->Initialize(form);
   // The quadtree reads its settings once more, before any part exists.
   engine_->Quadtree()->Initialize(engine_->EngineIni());

@@ -20,6 +20,7 @@ class TMainForm;
 struct TRootOptions {
   std::string basePath;  // empty: ENGINE_BASE_DIR when set, else the executable's folder
   bool devel = false;    // editor and viewer: "Development.ini" is the settings file
+  bool viewer = false;   // the viewer: its pause also pauses the sound
   std::string buildLabel = "Build apr 29. 2008";
 };
 
@@ -72,6 +73,7 @@ private:
   std::unique_ptr<class TApplicationIdleHost> idleHost_;
   int formHandlerId_ = 0;
   bool devel_;
+  bool viewer_;
   std::string buildLabel_;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/Console.h"
+#include "engine/physics/PhysicsSolver.h"
+#include "engine/render/DevelDraw.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/water/WaterBase.h"
 #include "platform/Assert.h"
@@ -364,8 +366,11 @@ const TBuoyObject::TAnchor& TBuoyObject::GetAnchor(int Index) const {
 void TBuoyObject::ApplyAnchors() {
   TSceneNode* node = GetNode();
   if (!node) return;
+  const TPhysicsSolver* solver = GetPhysicsSolver();
+  const bool showRopes = solver != nullptr && solver->ShowAnchors;
   for (const TAnchor& a : Anchors) {
     const TVec3 pw = LocalToWorldPoint(a.BodyPoint);
+    if (showRopes) DbgAddLine({1, 1, 0}, pw, Vec3Sub(a.AnchorPoint, pw));
     const float distSq = Vec3DistanceSq(pw, a.AnchorPoint);
     if (distSq <= a.MaxLength * a.MaxLength) continue;
     const TVec3 dir = Vec3Normalized(Vec3Sub(a.AnchorPoint, pw));

@@ -112,6 +112,11 @@ public:
 
   int SleepCheckIndex = 0;  // round-robin position of the sleep tests
 
+  // Developer-tool drawing switches: collision shapes drawn each frame, and every buoy
+  // anchor's rope added as a debug line on each step.
+  bool ShowCollisions = false;
+  bool ShowAnchors = false;
+
 private:
   const TSceneNode* CurrentCamera() const { return CameraSource ? CameraSource() : nullptr; }
   TRigidBody* SimulatedBody(const TCollisionApprox* Shape) const;

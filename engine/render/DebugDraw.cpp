@@ -70,7 +70,7 @@ void DbgFreeFont() { gFont.reset(); }
 
 void DbgTextOut(const std::string& text) { DbgFont().TextOut(text); }
 
-void DbgDrawText(const TVec3& position, const std::string& text) {
+void DbgDrawText(const TVec3& position, const std::string& text, float scale) {
   // Built before the push, so a font that fails to build leaves the matrix stack alone.
   TOutlineFont& font = DbgFont();
   glMatrixMode(GL_MODELVIEW);
@@ -81,7 +81,7 @@ void DbgDrawText(const TVec3& position, const std::string& text) {
   TMat4 m;
   glGetFloatv(GL_MODELVIEW_MATRIX, m.Data());
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
+    for (int c = 0; c < 3; ++c) m[r][c] = r == c ? scale : 0.0f;
   glLoadMatrixf(m.Data());
   font.TextOut(text);
   glPopMatrix();

@@ -27,8 +27,8 @@ void DbgDrawBox(float sizeX, float sizeY, float sizeZ);
 // The text from the current position with the shared font (built on first use).
 void DbgTextOut(const std::string& text);
 // The text at the position, its X and Y axes along the eye's whatever the camera's rotation;
-// one unit per em.
-void DbgDrawText(const TVec3& position, const std::string& text);
+// `scale` units per em.
+void DbgDrawText(const TVec3& position, const std::string& text, float scale = 1.0f);
 
 // The shared font, building it when there is none yet.
 TOutlineFont& DbgFont();

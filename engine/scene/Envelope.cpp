@@ -40,3 +40,9 @@ bool TBoxEnvelope::Contains(const TVec3& p) const {
     if (!(boxMin_[i] <= q[i] && q[i] <= boxMax_[i])) return false;
   return true;
 }
+
+void TBoxEnvelope::DrawEnvelope(IEnvelopeDrawer& drawer) const {
+  drawer.PushMatrix(GetWorldMatrixRef());
+  drawer.DrawBox(size_.x, size_.y, size_.z);
+  drawer.PopMatrix();
+}

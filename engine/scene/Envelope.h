@@ -5,12 +5,26 @@
 #include "engine/scene/NonRefInterfacedObject.h"
 #include "engine/scene/SceneNode.h"
 
+// What an envelope draws itself with in the developer tools' debug view (the render layer
+// implements it; the scene layer cannot draw).
+class IEnvelopeDrawer {
+public:
+  virtual void PushMatrix(const TMat4& m) = 0;
+  virtual void DrawBox(float sizeX, float sizeY, float sizeZ) = 0;
+  virtual void PopMatrix() = 0;
+
+protected:
+  ~IEnvelopeDrawer() = default;
+};
+
 class IEnvelope : public virtual IInterface {
 public:
   // Moves p to the nearest point of the volume; a point inside is left untouched.
   virtual void ClampPoint(TVec3& p) const = 0;
   // Whether p lies in the volume, boundary included.
   virtual bool Contains(const TVec3& p) const = 0;
+  // The debug view's outline of the volume; nothing by default.
+  virtual void DrawEnvelope(IEnvelopeDrawer&) const {}
 
 protected:
   ~IEnvelope() override = default;
@@ -33,6 +47,8 @@ public:
 
   void ClampPoint(TVec3& p) const override;
   bool Contains(const TVec3& p) const override;
+  // A wire box of the envelope's size in its world matrix.
+  void DrawEnvelope(IEnvelopeDrawer& drawer) const override;
 
   void WorldChanged() override;
 

@@ -68,6 +68,13 @@ public:
   // source without a lock. Switching on is therefore ignored; switching off is what remains.
   void SetThreadedMusic(bool on);
 
+  // The viewer's pause: every playing real source is paused and the per-step pass stops;
+  // resuming refreshes the listener and plays again what was playing. Each does nothing when
+  // already in that state.
+  void SetPaused(bool value);
+  void PauseAll();
+  void ResumeAll();
+
   // Creates the pool of real sources (once; nothing when disabled or without a context).
   void CreateSourcePool(int count);
   // Registration for the pass; a source may be registered once per list.

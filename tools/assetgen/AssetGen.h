@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TAssetOutput {
 public:
@@ -10,10 +11,24 @@ public:
   explicit TAssetOutput(std::string root) : root_(std::move(root)) {}
   // Writes data/<relative>, making folders as needed. Raises std::runtime_error on failure.
   void Write(const std::string& relative, std::string_view bytes) const;
+  // The data-relative names written so far, in order.
+  const std::vector<std::string>& Written() const { return written_; }
 
 private:
   std::string root_;
+  mutable std::vector<std::string> written_;
 };
 
-// The modules, one call each from main.
+// The modules, one call each from GenerateAll.
 void GenerateSounds(const TAssetOutput& out);
+void GenerateTextures(const TAssetOutput& out);
+void GenerateModels(const TAssetOutput& out);
+void GeneratePhysics(const TAssetOutput& out);
+void GenerateScene(const TAssetOutput& out);
+
+// Every asset of the program folder, module after module.
+void GenerateAll(const TAssetOutput& out);
+
+// The island venue's "Scene" file, data-relative, and its text.
+inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
+std::string IslandSceneText();

@@ -5,6 +5,7 @@
 
 #include "BuoyWorld.h"
 #include "core/Console.h"
+#include "engine/render/DevelDraw.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -320,3 +321,27 @@ TEST(BuoyObject, PlaceOnWaterStandsItUprightOnTheWave) {
 }
 
 }  // namespace
+
+TEST(BuoyObject, ShownAnchorsAddTheirRopesAsYellowLinesWithoutChangingThePhysics) {
+  DbgClearLines();
+  TBuoyWorld world;
+  TBuoyObject* body = world.AddBuoyObject({0, 0, 0}, MakeBoxBodyDesc(500, {1, 1, 1}, 0));
+  body->AddAnchor(Vec3Zero, {-5, 0, 0}, 0.0f);
+  body->GetNode()->SetPosition({0.3f, 0, 0});
+  body->GetNode()->UpdateWorld(true);
+  body->ComputeForces();
+  EXPECT_TRUE(DbgLines().empty());
+
+  world.Solver.ShowAnchors = true;
+  body->GetNode()->SetPosition({0.3f, 0, 0});
+  body->GetNode()->UpdateWorld(true);
+  body->ComputeForces();
+  ASSERT_EQ(DbgLines().size(), 1u);
+  const TDbgLine& line = DbgLines()[0];
+  ExpectVecNear(line.Colour, {1, 1, 0}, 0);
+  ExpectVecNear(line.Start, {0.3f, 0, 0}, 1e-5f);
+  ExpectVecNear(Vec3Add(line.Start, line.Offset), {-5, 0, 0}, 1e-5f);
+  // The rope still pulled the body back.
+  ExpectVecNear(body->GetNode()->GetPosition(), {0, 0, 0}, 1e-5f);
+  DbgClearLines();
+}

@@ -301,3 +301,52 @@ TEST(SoundManager, StreamRefillsProcessedBuffers) {
 }
 
 }  // namespace
+
+TEST(SoundManager, PauseAllPausesPlayingSlotsAndResumeAllPlaysThemAgainWithTheListenerRefreshed) {
+  TSoundFixture sound;
+  sound.Initialize();
+  sound.manager->CreateSourcePool(1);
+  TFakeSource s;
+  s.State = ssPlaying;
+  sound.manager->RegisterSource(&s);
+  sound.manager->Update(0.025);
+  ASSERT_TRUE(s.HasRealSource());
+  // A looping second of silence keeps the real source playing.
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  std::vector<int16_t> silence(22050, 0);
+  alBufferData(buffer, AL_FORMAT_MONO16, silence.data(), ALsizei(silence.size() * 2), 22050);
+  alSourcei(s.SourceName, AL_BUFFER, ALint(buffer));
+  alSourcei(s.SourceName, AL_LOOPING, AL_TRUE);
+  alSourcePlay(s.SourceName);
+  auto state = [&] {
+    ALint st = 0;
+    alGetSourcei(s.SourceName, AL_SOURCE_STATE, &st);
+    return st;
+  };
+  ASSERT_EQ(state(), AL_PLAYING);
+
+  TSceneNode listener("ears");
+  sound.manager->SetListener(&listener);
+  sound.manager->PauseAll();
+  sound.manager->PauseAll();
+  EXPECT_TRUE(sound.manager->Paused);
+  EXPECT_EQ(state(), AL_PAUSED);
+
+  listener.SetPosition({3, -4, 5});
+  listener.UpdateWorld(true);
+  sound.manager->ResumeAll();
+  EXPECT_FALSE(sound.manager->Paused);
+  EXPECT_EQ(state(), AL_PLAYING);
+  ALfloat p[3] = {0, 0, 0};
+  alGetListener3f(AL_POSITION, &p[0], &p[1], &p[2]);
+  EXPECT_FLOAT_EQ(p[0], 3);
+  EXPECT_FLOAT_EQ(p[1], -4);
+  EXPECT_FLOAT_EQ(p[2], 5);
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+  sound.manager->SetListener(nullptr);
+  alSourceStop(s.SourceName);
+  alSourcei(s.SourceName, AL_BUFFER, 0);
+  alDeleteBuffers(1, &buffer);
+}
