@@ -114,12 +114,25 @@ TEST_F(VenueData, TheDeferredPropLoadsWhenATrackFirstUsesIt) {
   EXPECT_NE(barrel->GetBody(), nullptr);
 }
 
-TEST_F(VenueData, TheStaticSceneBuildsOnceItIsThere) {
-  files->SetDefaultPaths();
-  if (files->ResolvePath(std::string(TEST_DIST_DIR) + "/data/" + venue->Scenery().ObjectsScene).empty())
-    GTEST_SKIP() << "the generator has not written " << venue->Scenery().ObjectsScene;
+TEST_F(VenueData, TheVenueLoadsWithItsStaticSceneAndKeepsObjectsAcrossDayTimes) {
+  // Models stand in as plain objects: this checks the venue's files, not the renderer.
+  const TSceneLoaders saved = SceneLoaders();
   RegisterSceneLoaders();
-  venue->LoadScene("Time2");
-  EXPECT_TRUE(venue->Loaded());
-  EXPECT_GT(root.GetChildCount(), 0);
+  SceneLoaders().Model = [](TSceneNode* node, const std::string&) -> std::unique_ptr<TSceneObject> {
+    return std::make_unique<TFakeModel>(node);
+  };
+  try {
+    venue->LoadScene("Time2");
+    EXPECT_TRUE(venue->Loaded());
+    EXPECT_NE(root.FindChild("dock", false), nullptr);
+    const int staticNodes = root.GetChildCount();
+    venue->SetGameScene("Ride");
+    venue->ChangeDayTime("Time3");
+    EXPECT_EQ(venue->ObjectCount(), root.GetChildCount() - staticNodes);
+    EXPECT_GT(venue->ObjectCount(), 0);
+  } catch (...) {
+    SceneLoaders() = saved;
+    throw;
+  }
+  SceneLoaders() = saved;
 }
