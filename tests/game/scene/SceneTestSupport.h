@@ -164,10 +164,10 @@ inline std::string GameObjectText(const std::string& name, const std::string& cl
 }
 
 // Folder, solver, fake models, the default prop library, a root and a game scene on a minimal
-// scenery.
-class GameWorld : public ::testing::Test {
-protected:
-  void SetUp() override {
+// scenery. GameWorld is the fixture form; GL fixtures mix TGameWorld in.
+class TGameWorld {
+public:
+  void SetUpWorld() {
     InstallFakeModels();
     folder.Write("buoy.sob", "model");
     folder.Write("marker.sob", "model");
@@ -184,14 +184,15 @@ protected:
     library = std::make_unique<TGameLibrary>("GameLibrary.xml");
     scene = std::make_unique<TGameScene>(&root, "scenery.xml");
   }
-  void TearDown() override {
+  void TearDownWorld() {
     scene.reset();
     library.reset();
     PropModelSupport() = {};
   }
+  virtual ~TGameWorld() = default;
   virtual std::string LibraryText() const { return kDefaultLibrary; }
 
-  // Objects made straight through the class registry.
+  // Objects made straight through the class factory, then placed in a layer.
   template <class T>
   T* Make(const std::string& name, const std::string& layer = "default", const std::string& prop = "") {
     T* object = CreateGameObject<T>(*scene, prop, name);
@@ -204,4 +205,10 @@ protected:
   TScene root{"Root"};
   std::unique_ptr<TGameLibrary> library;
   std::unique_ptr<TGameScene> scene;
+};
+
+class GameWorld : public ::testing::Test, public TGameWorld {
+protected:
+  void SetUp() override { SetUpWorld(); }
+  void TearDown() override { TearDownWorld(); }
 };
