@@ -7,6 +7,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "engine/DevelAdditions.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneNode.h"
@@ -99,7 +100,16 @@ TGameScene::TGameScene(TSceneNode* rootNode, const std::string& sceneryFile)
   scenery_ = LoadSceneryDocument(Files().FindFile(sceneryFile));
 }
 
-TGameScene::~TGameScene() { ClearObjects(); }
+TGameScene::~TGameScene() {
+  if (devel_ && debugSlot_ < devel_->extraDrawing.size()) devel_->extraDrawing[debugSlot_] = nullptr;
+  ClearObjects();
+}
+
+void TGameScene::RegisterDebugDrawing(TDevelState& devel) {
+  devel_ = &devel;
+  debugSlot_ = devel.extraDrawing.size();
+  devel.extraDrawing.push_back([this] { DebugDraw(); });
+}
 
 void TGameScene::SetPathsForDayTime(const std::string& dayTime) {
   // Refused before the paths are reset, so the running day time keeps its folders.

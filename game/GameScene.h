@@ -21,6 +21,7 @@
 
 class TGameObject;
 class TSceneNode;
+struct TDevelState;
 
 class TGameLayer {
 public:
@@ -111,6 +112,9 @@ public:
 
   // Draws every active object's debug marks inside its world matrix (GL, the devel builds).
   void DebugDraw();
+  // Adds DebugDraw to the developer tools' extra drawing; the slot is emptied when this game
+  // scene goes, so the engine never calls into a freed scene.
+  void RegisterDebugDrawing(TDevelState& devel);
 
   TSceneNode* RootNode() const { return root_; }
   const TSceneryDocument& Scenery() const { return scenery_; }
@@ -131,4 +135,6 @@ private:
   bool loaded_ = false;
   std::string natureFile_;
   std::string gameSceneFile_;
+  TDevelState* devel_ = nullptr;
+  size_t debugSlot_ = 0;
 };

@@ -1,6 +1,7 @@
 // Layers, objects and the enabled state, and the class registry.
 #include <gtest/gtest.h>
 
+#include "engine/DevelAdditions.h"
 #include "engine/physics/CollisionApprox.h"
 #include "engine/physics/RigidBody.h"
 #include "SceneTestSupport.h"
@@ -140,4 +141,15 @@ TEST(GameObjectRegistry, SortedWithoutCaseAndRefusesDuplicates) {
     EXPECT_STREQ(e.what(), "String list does not allow duplicates");
   }
   EXPECT_EQ(GameObjectClassCount(), int(expected.size()));
+}
+
+TEST_F(LayersTest, DebugDrawingSlotEmptiesWhenTheSceneGoes) {
+  TDevelState devel;
+  devel.extraDrawing.push_back([] {});
+  scene->RegisterDebugDrawing(devel);
+  ASSERT_EQ(devel.extraDrawing.size(), 2u);
+  EXPECT_TRUE(static_cast<bool>(devel.extraDrawing[1]));
+  scene.reset();
+  EXPECT_FALSE(static_cast<bool>(devel.extraDrawing[1]));
+  EXPECT_TRUE(static_cast<bool>(devel.extraDrawing[0]));
 }
