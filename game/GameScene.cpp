@@ -122,7 +122,10 @@ void TGameScene::SetPathsForDayTime(const std::string& dayTime) {
 void TGameScene::LoadScene(const std::string& dayTime) {
   SetPathsForDayTime(dayTime);
   const std::string objectsScene = Files().FindFile(scenery_.ObjectsScene);
-  if (BuildNature) BuildNature(natureFile_, true);
+  if (BuildNature)
+    BuildNature(natureFile_, true);
+  else
+    ConsoleLog("GameScene", "No environment builder: " + natureFile_ + " not built");
   TSceneBuilder builder;
   builder.BuildScene(objectsScene, root_);
   loaded_ = true;
