@@ -13,6 +13,7 @@
 #include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/ground/GroundCollision.h"
 #include "engine/SceneLoaders.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
@@ -110,6 +111,9 @@ TEngine::~TEngine() {
   graphicClasses_.reset();
   shaderSource_.reset();
   solver_.reset();
+  // The ground height field the "Nature" build made lives for the whole run.
+  FreeGroundCollision();
+  SetGroundShaderFolder("");
   meshManager_.reset();
   // Textures still cached delete their GL objects: before the context goes.
   if (guiTextures_) SetGuiTextureLoader(nullptr);
@@ -139,6 +143,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   quadtree_->Initialize(*engineIni_);
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
+  SetGroundShaderFolder(shadersPath_);
   clearMask_ = kColorDepthMask;
   if (HasGL()) {
     textureManager_->Initialize(*engineIni_);
