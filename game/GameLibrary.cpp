@@ -8,6 +8,7 @@
 #include "engine/physics/CollisionApprox.h"
 #include "engine/physics/PhysicalObjectFile.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/SolidObject.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/sound/SoundSample.h"
 #include "platform/Assert.h"
@@ -46,8 +47,42 @@ std::vector<std::string> ReadLines(const std::string& fileName) {
 
 }  // namespace
 
+TPropModelSupport SolidPropModelSupport() {
+  TPropModelSupport support;
+  support.Load = [](TSceneNode* node, const std::string& fileName) -> std::unique_ptr<TSceneObject> {
+    return TSolidObjectAbstract::CreateFromFile(node, fileName);
+  };
+  support.Copy = [](TSceneNode* node, TSceneObject& source) -> std::unique_ptr<TSceneObject> {
+    return TSolidObjectAbstract::CreateCopy(node, dynamic_cast<TSolidObjectAbstract&>(source));
+  };
+  support.SetVisible = [](TSceneObject& model, bool visible) {
+    dynamic_cast<TSolidObjectAbstract&>(model).SetVisible(visible);
+  };
+  support.LocalBounds = [](TSceneObject& object) {
+    auto& model = dynamic_cast<TSolidObjectAbstract&>(object);
+    model.UpdateLocalBounds();
+    TPropBounds bounds;
+    bounds.Min = model.GetLocalBoundsMin();
+    bounds.Max = model.GetLocalBoundsMax();
+    bounds.Centre = model.LocalCentre();
+    bounds.Radius = model.LocalRadius();
+    return bounds;
+  };
+  support.WorldBounds = [](TSceneObject& object) {
+    auto& model = dynamic_cast<TSolidObjectAbstract&>(object);
+    model.UpdateWorldBounds();
+    TPropBounds bounds;
+    bounds.Min = model.WorldMin();
+    bounds.Max = model.WorldMax();
+    bounds.Centre = model.WorldCentre();
+    bounds.Radius = model.Radius();
+    return bounds;
+  };
+  return support;
+}
+
 TPropModelSupport& PropModelSupport() {
-  static TPropModelSupport support;
+  static TPropModelSupport support = SolidPropModelSupport();
   return support;
 }
 

@@ -21,8 +21,8 @@
 // activated at once (model shown, body simulated, shapes in layer 0); its game object then
 // switches it with its enabled state.
 //
-// Models come from the solid-object layer through PropModelSupport() (see TPropModelSupport);
-// a ".sob" file with no model support registered raises EEngineError.
+// Models are solid objects (SolidPropModelSupport(), the default of PropModelSupport()); a test
+// may put a stand-in there. A ".sob" file with no model support raises EEngineError.
 // Main thread only.
 #include <functional>
 #include <map>
@@ -50,18 +50,22 @@ struct TPropBounds {
   float Radius = 0.0f;
 };
 
-// What a prop needs of a model. The solid-object layer fills it in; tests may stand in for it.
+// What a prop needs of a model.
 struct TPropModelSupport {
   // A model on the node from a resolved model file.
   std::function<std::unique_ptr<TSceneObject>(TSceneNode* node, const std::string& fileName)> Load;
   // A copy of source on the node (own nodes and parts, the same mesh).
-  std::function<std::unique_ptr<TSceneObject>(TSceneNode* node, const TSceneObject& source)> Copy;
+  std::function<std::unique_ptr<TSceneObject>(TSceneNode* node, TSceneObject& source)> Copy;
   std::function<void(TSceneObject& model, bool visible)> SetVisible;
   // Bounds relative to the model node, and in world space.
   std::function<TPropBounds(TSceneObject& model)> LocalBounds;
   std::function<TPropBounds(TSceneObject& model)> WorldBounds;
 };
+// The model support props use; starts as SolidPropModelSupport().
 TPropModelSupport& PropModelSupport();
+// Models as solid objects: loaded from ".sob" descriptions, copied with their own nodes and
+// parts on one shared mesh.
+TPropModelSupport SolidPropModelSupport();
 
 // Case-insensitive ordering for the library's name lists.
 struct TTextLess {

@@ -17,7 +17,7 @@ protected:
     folder.Write("lines.txt", "first\r\nsecond\n\nlast");
     folder.Write("hit.wav", "RIFF");
   }
-  void TearDown() override { PropModelSupport() = {}; }
+  void TearDown() override { PropModelSupport() = SolidPropModelSupport(); }
 
   std::unique_ptr<TGameLibrary> Library(const std::string& body) {
     folder.Write("lib.xml", "<?xml version=\"1.0\"?>\n<GameLibrary>" + body + "</GameLibrary>");

@@ -48,7 +48,7 @@ inline void InstallFakeModels() {
     m->File = file;
     return std::unique_ptr<TSceneObject>(std::move(m));
   };
-  s.Copy = [](TSceneNode* node, const TSceneObject& source) {
+  s.Copy = [](TSceneNode* node, TSceneObject& source) {
     auto m = std::make_unique<TFakeModel>(node);
     m->File = static_cast<const TFakeModel&>(source).File;
     return std::unique_ptr<TSceneObject>(std::move(m));
@@ -187,7 +187,7 @@ public:
   void TearDownWorld() {
     scene.reset();
     library.reset();
-    PropModelSupport() = {};
+    PropModelSupport() = SolidPropModelSupport();
   }
   virtual ~TGameWorld() = default;
   virtual std::string LibraryText() const { return kDefaultLibrary; }

@@ -14,6 +14,7 @@ namespace {
 class VenueData : public ::testing::Test {
 protected:
   void SetUp() override {
+    InstallFakeModels();  // the venue's files, not the renderer
     files = std::make_unique<TFileServices>("FS.ini", std::string(TEST_DIST_DIR) + "/");
     files->SetDefaultPaths();
     console = std::make_unique<TConsole>(false, std::string(TEST_BINARY_DIR), "VenueDataTest", false);
@@ -25,6 +26,7 @@ protected:
     venue.reset();
     library.reset();
     console.reset();
+    PropModelSupport() = SolidPropModelSupport();
   }
 
   TLogLines log;
