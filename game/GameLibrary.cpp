@@ -151,13 +151,17 @@ void TProp::LoadData(const std::string& handle, const std::string& fileName, boo
 }
 
 void TProp::EnsureLoaded() {
-  // Each list is emptied before its files load, so a failing file is not tried twice.
-  const std::vector<std::string> models = std::move(deferredModels_);
-  deferredModels_.clear();
-  for (const std::string& file : models) LoadModel(file, true);
-  const auto data = std::move(deferredData_);
-  deferredData_.clear();
-  for (const auto& [file, handle] : data) LoadData(handle, file, true);
+  // Each entry leaves its list once loaded: after a failure a later call retries the failing
+  // file and never loads a finished one twice.
+  while (!deferredModels_.empty()) {
+    LoadModel(deferredModels_.front(), true);
+    deferredModels_.erase(deferredModels_.begin());
+  }
+  while (!deferredData_.empty()) {
+    const auto [file, handle] = deferredData_.front();
+    LoadData(handle, file, true);
+    deferredData_.erase(deferredData_.begin());
+  }
 }
 
 std::unique_ptr<TProp> TProp::CreateClone(TSceneNode* node, const TProp& source) {

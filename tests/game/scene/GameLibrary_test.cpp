@@ -70,6 +70,18 @@ TEST_F(GameLibraryTest, DeferredPropsLoadAtTheirFirstCloneOnly) {
   EXPECT_EQ(barrel->GetBody(), templateBody);  // not loaded again
 }
 
+TEST_F(GameLibraryTest, AFailingDeferredFileIsRetriedAndNothingLoadsTwice) {
+  folder.Write("bad.coll", "<CollisionApproximation/>");
+  auto library = Library(R"(<Prop Handle="p" PreLoad="false"><Model Filename="buoy.phys"/><Model Filename="bad.coll"/></Prop>)");
+  for (int attempt = 0; attempt < 2; ++attempt)
+    EXPECT_THROW(library->CreateProp("p", root.CreateChild<TSceneNode>("n" + std::to_string(attempt))), EEngineError);
+  const TProp* prop = library->FindProp("p");
+  EXPECT_NE(prop->GetBody(), nullptr);
+  EXPECT_EQ(prop->DeferredModelCount(), 1);
+  folder.Write("bad.coll", kSphereColl);
+  EXPECT_NE(library->CreateProp("p", root.CreateChild<TSceneNode>("ok"))->GetCollision(), nullptr);
+}
+
 TEST_F(GameLibraryTest, TextLinesAndSoundsWithoutSound) {
   auto library = Library(R"(<Prop Handle="p"><Data Handle="n" Filename="lines.txt"/><Data Handle="hit" Filename="hit.wav"/></Prop>)");
   const TProp* prop = library->FindProp("p");

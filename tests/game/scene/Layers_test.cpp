@@ -83,6 +83,9 @@ TEST_F(EnabledTest, ObjectPlacedInAHiddenLayerIsDisabledAtOnce) {
 
   auto* gate = Gate("Hidden");
   EXPECT_FALSE(ModelVisible(gate->GetProp()));
+  scene->GetLayer("Hidden", false)->SetVisible(true);
+  EXPECT_EQ(ShapeLayer(jump), 0);  // never enabled before: the shapes go to layer 0
+  EXPECT_TRUE(ModelVisible(gate->GetProp()));
 }
 
 TEST_F(EnabledTest, ShowingAHiddenLayerBringsItsObjectsBackAsTheyWere) {
