@@ -15,6 +15,7 @@
 #include "engine/MainForm.h"
 #include "engine/ground/GroundCollision.h"
 #include "engine/SceneLoaders.h"
+#include "engine/gui/FontManager.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
@@ -116,11 +117,14 @@ TEngine::~TEngine() {
   SetGroundShaderFolder("");
   meshManager_.reset();
   // Textures still cached delete their GL objects: before the context goes.
+  // The default font's atlas and lists belong to this context.
+  if (FontManager()) FontManager()->DropDefaultFont();
   if (guiTextures_) SetGuiTextureLoader(nullptr);
   guiTextures_.reset();
   textureManager_.reset();
   timeManager_.reset();
   context_.reset();
+  if (FontManager()) FontManager()->UnregisterFontResources();
   if (gEngine == this) gEngine = nullptr;
 }
 
@@ -155,6 +159,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
   InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
+  if (FontManager()) FontManager()->RegisterFontResources(*engineIni_, base);
   // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
   ownGuiFramework_ = std::make_unique<TGuiFramework>();
   guiFramework_ = ownGuiFramework_.get();
