@@ -87,7 +87,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundManager_ = std::make_unique<TSoundManager>();
     sampleManager_ = std::make_unique<TSoundSampleManager>();
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
-    natureServices_ = std::make_unique<TEngineNatureServices>();
+    natureServices_ = std::make_unique<TEngineNatureServices>(engineIni_.get());
     nature_ = std::make_unique<TNature>(*natureServices_);
   } catch (...) {
     gEngine = nullptr;
@@ -181,8 +181,21 @@ void TEngine::InstallSceneDrawDefaults() {
     if (!SceneDraw.ClearGeometry) SceneDraw.ClearGeometry = [renderer] { renderer->Clear(); };
     if (!SceneDraw.DrawOpaque) SceneDraw.DrawOpaque = [renderer] { renderer->DrawOpaque(); };
     if (!SceneDraw.DrawTransparent) SceneDraw.DrawTransparent = [renderer] { renderer->DrawTransparent(); };
-    if (!SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats = [renderer] { renderer->ResetCounters(); };
+    if (!SceneDraw.ResetFrameStats)
+      SceneDraw.ResetFrameStats = [this, renderer] {
+        renderer->ResetCounters();
+        if (auto* grid = dynamic_cast<TProjGridWater*>(Water())) grid->WaterTriangles = 0;
+      };
   }
+  // The water: its reflection and refraction early, the surface after the sky.
+  if (!SceneDraw.RenderWaterTextures)
+    SceneDraw.RenderWaterTextures = [this] {
+      if (TWaterBase* water = Water()) water->RenderTextures();
+    };
+  if (!SceneDraw.RenderWater)
+    SceneDraw.RenderWater = [this] {
+      if (TWaterBase* water = Water()) water->Render(frameTime_);
+    };
   if (graphicClasses_ && !SceneDraw.SetRenderCase) {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
@@ -196,16 +209,22 @@ void TEngine::InstallEnvironmentDraw() {
   if (!nature_ || !HasGL()) return;
   TNature* nature = nature_.get();
   if (!SceneDraw.ApplyLight) SceneDraw.ApplyLight = [nature] { nature->ApplyLight(); };
-  if (!SceneDraw.RenderWaterTextures)
-    SceneDraw.RenderWaterTextures = [nature] { if (TWaterBase* w = nature->Water()) w->RenderTextures(); };
-  if (!SceneDraw.RenderWater)
-    SceneDraw.RenderWater = [this, nature] { if (TWaterBase* w = nature->Water()) w->Render(frameTime_); };
   if (!SceneDraw.DrawSky) SceneDraw.DrawSky = [this, nature] { nature->Sky().Draw(*camera_); };
+  // The simple water's reflection draws the sky too.
+  WaterSurroundings().DrawSky = [this, nature] {
+    if (camera_) nature->Sky().Draw(*camera_);
+  };
   if (!SceneDraw.DrawLensFlare)
     SceneDraw.DrawLensFlare = [this, nature] {
       nature->LensFlare().Draw(*camera_, frameTime_, nature->Sky().KeepHorizon);
     };
 }
+
+void TEngine::SetWater(std::unique_ptr<TWaterBase> water) {
+  if (nature_) nature_->SetWater(MakeNatureWater(std::move(water)));
+}
+
+TWaterBase* TEngine::Water() const { return nature_ ? nature_->Water() : nullptr; }
 
 // The materials, after the rendering context and before the geometry renderer.
 void TEngine::CreateGraphicClasses() {
@@ -294,6 +313,8 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  // The water's GL objects go while the context is current.
+  SetWater(nullptr);
   if (guiFramework_) guiFramework_->Clear();
   if (quadtree_) quadtree_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();

@@ -37,6 +37,7 @@ class TEngineShaderSource;
 class TGuiFramework;
 class TNature;
 class INatureServices;
+class TWaterBase;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -139,6 +140,12 @@ public:
     std::function<void()> DrawLensFlare;
   };
   TSceneDrawHooks SceneDraw;
+
+  // The sea drawn by steps 2 and 7 of the scene draw (its textures, then the surface), or null.
+  // The environment owns it (Initialize makes the one the hardware allows); it becomes the
+  // current water. Freed by Stop.
+  void SetWater(std::unique_ptr<TWaterBase> water);
+  TWaterBase* Water() const;
 
   // The spatial index of model parts; created by Initialize, emptied by Stop.
   TQuadtreeScene* Quadtree() const { return quadtree_.get(); }

@@ -8,7 +8,8 @@
 #include "core/Console.h"
 #include "engine/environment/NatureFile.h"
 #include "engine/environment/NaturePaths.h"
-#include "engine/water/WaterBase.h"
+#include "engine/resources/Texture.h"
+#include "engine/water/Water.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -28,10 +29,10 @@ bool HaveGL() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 TNature* Nature() { return gNature; }
 
-TWaterKind ChooseWaterKind(bool useSimpleWater, const TGLCaps& caps) {
-  if (useSimpleWater || !caps.ARB_shader_objects || (!caps.ARB_render_texture && !caps.EXT_framebuffer_object))
-    return TWaterKind::Simple;
-  return TWaterKind::ProjectedGrid;
+TWaterKind ChooseWaterKind(const TIniFile& engineIni, const TGLCaps& caps) {
+  return UseSimpleWater(engineIni, caps.ARB_shader_objects, caps.ARB_render_texture || caps.EXT_framebuffer_object)
+             ? TWaterKind::Simple
+             : TWaterKind::ProjectedGrid;
 }
 
 TNature::TNature(INatureServices& services) : services_(services) {
@@ -39,28 +40,33 @@ TNature::TNature(INatureServices& services) : services_(services) {
   sky_ = std::make_unique<TSky>();
   lensFlare_ = std::make_unique<TLensFlare>();
   gNature = this;
+  WaterSurroundings().ApplyLight = [this] { ApplyLight(); };
 }
 
 TNature::~TNature() {
-  if (water_.Surface && CurrentWater() == water_.Surface.get()) SetCurrentWater(nullptr);
-  water_ = {};
+  SetWater({});
   sky_.reset();
   lensFlare_.reset();
+  ResetWaterSurroundings();
   if (gNature == this) gNature = nullptr;
 }
 
 void TNature::CreateWater(const TIniFile& engineIni, const TGLCaps& caps) {
-  CreateWater(ChooseWaterKind(engineIni.ReadBool("Water", "UseSimpleWater", false), caps));
+  CreateWater(ChooseWaterKind(engineIni, caps));
 }
 
 void TNature::CreateWater(TWaterKind kind) {
   ApplyLight();
+  SetWater({});
+  SetWater(services_.CreateWater(kind));
+  if (water_.Surface) ConsoleLog("Nature", kind == TWaterKind::Simple ? "Simple water" : "Projected-grid water");
+}
+
+void TNature::SetWater(TNatureWater water) {
   if (water_.Surface && CurrentWater() == water_.Surface.get()) SetCurrentWater(nullptr);
   water_ = {};
-  water_ = services_.CreateWater(kind);
-  if (!water_.Surface) return;
-  SetCurrentWater(water_.Surface.get());
-  ConsoleLog("Nature", kind == TWaterKind::Simple ? "Simple water" : "Projected-grid water");
+  water_ = std::move(water);
+  if (water_.Surface) SetCurrentWater(water_.Surface.get());
 }
 
 void TNature::ApplyLight() {
@@ -74,6 +80,7 @@ void TNature::ApplyLight() {
 
 void TNature::SetSunDirection(const TVec4& direction) {
   SunDirection = direction;
+  WaterSurroundings().SunDirection = {direction.x, direction.y, direction.z};
   if (!HaveGL()) return;
   const GLfloat position[4] = {direction.x, direction.y, direction.z, 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, position);
@@ -96,6 +103,7 @@ void TNature::SetSunSpecular(const TColorRGBA& color) {
 
 void TNature::Clear() {
   SkyCubeMap = nullptr;
+  WaterSurroundings().SkyCubeMap = 0;
   if (water_.Surface) water_.Surface->Clear();
   sky_->Clear();
 }
@@ -156,6 +164,7 @@ public:
     BuildSun(root.GetSun());
     BuildLensFlare(root.GetLensEffect());
     nature_.FogColor = root.GetFogColor().GetColor();
+    WaterSurroundings().FogColor = nature_.FogColor;
     BuildWater(root.GetWater());
     const TXMLSkyType sky = root.GetSky();
     nature_.Sky().LoadModel(sky.GetMeshFilename(), [this](const std::string& f) {
@@ -174,6 +183,8 @@ private:
     // Left is +X, Right -X, Top +Y, Bottom -Y, Front -Z, Back +Z.
     nature_.SkyCubeMap = nature_.Services().LoadCubeMap(
         {c.GetLeft(), c.GetRight(), c.GetTop(), c.GetBottom(), c.GetFront(), c.GetBack()});
+    auto* cube = dynamic_cast<TCubeMap*>(nature_.SkyCubeMap.get());
+    WaterSurroundings().SkyCubeMap = cube ? cube->GLName() : 0;
   }
 
   void BuildSun(const TXMLSunType& sun) {

@@ -67,10 +67,12 @@ struct TNatureWater {
 };
 
 // The simple water when asked for ("Engine.ini" Water/UseSimpleWater), without shader objects,
-// or without any render-to-texture path; otherwise the projected-grid water.
-TWaterKind ChooseWaterKind(bool useSimpleWater, const TGLCaps& caps);
+// or without any render-to-texture path (render textures or framebuffer objects); otherwise the
+// projected-grid water.
+TWaterKind ChooseWaterKind(const TIniFile& engineIni, const TGLCaps& caps);
 
-// The loaders behind the environment.
+// The loaders behind the environment. The environment also keeps the water's view of it
+// (WaterSurroundings: sun, fog, cube map, light) up to date.
 class INatureServices {
 public:
   virtual ~INatureServices() = default;
@@ -100,6 +102,8 @@ public:
   // Creates the water of the kind ChooseWaterKind gives, after putting the sun into light 0.
   void CreateWater(const TIniFile& engineIni, const TGLCaps& caps);
   void CreateWater(TWaterKind kind);
+  // Replaces the water (an empty one: none); the new one becomes the current water.
+  void SetWater(TNatureWater water);
 
   // Light 0: diffuse, ambient, specular, position (when a GL context is current).
   void ApplyLight();

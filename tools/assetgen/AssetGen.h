@@ -27,6 +27,7 @@ void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
 void GenerateFlare(const TAssetOutput& out);
 void GenerateFonts(const TAssetOutput& out);
+void GenerateWater(const TAssetOutput& out);
 
 // Every asset of the program folder, module after module.
 void GenerateAll(const TAssetOutput& out);

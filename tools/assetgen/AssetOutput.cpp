@@ -26,4 +26,5 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateScene(out);
   GenerateFlare(out);
   GenerateFonts(out);
+  GenerateWater(out);
 }

@@ -1,6 +1,8 @@
 // The island venue under each shipped time of day: the program folder's scene and "Nature" file
-// drawn through the engine, looking along the sun's bearing with the island to one side, so the
-// picture holds the sky dome, the sunlit island and the flare. Skipped without a GL display.
+// built with the engine's own loaders (cube map, flare atlas, sky model, water, ground field)
+// and drawn through the engine, looking along the sun's bearing with the island to one side, so
+// the picture holds the sky dome, the sunlit island, the sea and the flare. Skipped without a GL
+// display.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,14 +73,18 @@ TEST_P(IslandNature, SkySunLightAndFlare) {
   engine.SetScene(std::move(scene));
   TSceneBuilder builder;
   builder.BuildScene(FileServices()->FindFile("scenes\\island\\island_scene.xml"), root);
-  const std::string natureFile = std::string("scenes\\island\\") + GetParam().name + ".xml";
+  const std::string natureFile = std::string("daytimes\\") + GetParam().name + "\\Nature.xml";
   BuildNature(natureFile, true);
   TNature& nature = *engine.Environment();
   ASSERT_NE(nature.Sky().Model(), nullptr);
   // The ground field was drawn from the terrain and cached beside the file.
   ASSERT_NE(GroundCollision(), nullptr);
   EXPECT_GT(GroundCollision()->Size, 0);
-  EXPECT_TRUE(fs::exists(folder_ / "data" / "scenes" / "island" / "island_ground.cache"));
+  EXPECT_TRUE(fs::exists(folder_ / "data" / "daytimes" / GetParam().name / "ground.cache"));
+  // The water was set up with the file's values.
+  ASSERT_NE(engine.Water(), nullptr);
+  EXPECT_EQ(engine.Water()->FrameCount, 16);
+  EXPECT_FLOAT_EQ(engine.Water()->WaveRange, 0.6f);
 
   // From the water south of the sun's side of the island, turned halfway from the sun's bearing
   // towards the island.
@@ -119,7 +125,8 @@ TEST_P(IslandNature, SkySunLightAndFlare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimesOfDay, IslandNature,
-                         testing::Values(TDayTime{"nature_midday", 90.0f}, TDayTime{"nature_evening", 60.0f}),
+                         testing::Values(TDayTime{"morning", 75.0f}, TDayTime{"noon", 90.0f},
+                                         TDayTime{"evening", 60.0f}),
                          [](const testing::TestParamInfo<TDayTime>& info) { return std::string(info.param.name); });
 
 }  // namespace

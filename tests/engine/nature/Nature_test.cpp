@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/GLCaps.h"
+#include "platform/IniFile.h"
 #include "tests/engine/nature/NatureTestSupport.h"
 
 namespace {
@@ -23,12 +24,14 @@ TEST(NatureWaterChoice, SimpleWaterWhenAskedOrWithoutShadersOrRenderTargets) {
       {false, false, true, true, TWaterKind::Simple},
       {false, true, false, false, TWaterKind::Simple},
   };
+  TTempFolder dir;
   for (const TCase& c : cases) {
+    const TIniFile ini(dir.Write("Engine.ini", c.useSimple ? "[Water]\nUseSimpleWater=1\n" : "[Water]\n"));
     TGLCaps caps;
     caps.ARB_shader_objects = c.shaderObjects;
     caps.ARB_render_texture = c.renderTexture;
     caps.EXT_framebuffer_object = c.framebuffer;
-    EXPECT_EQ(ChooseWaterKind(c.useSimple, caps), c.expected)
+    EXPECT_EQ(ChooseWaterKind(ini, caps), c.expected)
         << c.useSimple << c.shaderObjects << c.renderTexture << c.framebuffer;
   }
 }
