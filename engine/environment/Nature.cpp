@@ -110,6 +110,8 @@ void TNature::Clear() {
 
 namespace {
 
+using namespace NatureXml;
+
 // The water values of a file, read in full before anything is set up.
 struct TWaterValues {
   float WaveBase, WaveRange;

@@ -8,6 +8,8 @@
 #include "platform/Convert.h"
 #include "platform/Format.h"
 
+namespace NatureXml {
+
 void TXMLNatureElement::SetChildFloat(std::string_view child, float value) {
   Node.WriteChildString(child, FloatToStr(value));
 }
@@ -64,6 +66,8 @@ int32_t TXMLLensEffectType::FrameSize(std::string_view name) const {
   if (value < 1) Node.RaiseError(name, Format("frame size %d must be at least 1", value));
   return value;
 }
+
+}  // namespace NatureXml
 
 std::unique_ptr<TNatureDocument> LoadNatureDocument(const std::string& FileName) {
   auto doc = std::make_unique<TNatureDocument>();

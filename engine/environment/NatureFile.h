@@ -19,6 +19,10 @@
 #include "engine/math/Math.h"
 #include "platform/Xml.h"
 
+// The "Scene" file has a TXMLVector3Type of its own: this file's binding keeps its names in a
+// namespace of their own.
+namespace NatureXml {
+
 // Base: one element of the file.
 class TXMLNatureElement {
 public:
@@ -209,11 +213,13 @@ public:
   void SetGroundCollisionSize(int32_t v) { SetChildInteger("GroundCollisionSize", v); }
 };
 
+}  // namespace NatureXml
+
 // A loaded "Nature" file: the document and its bound root.
 class TNatureDocument {
 public:
   TNatureDocument() = default;
-  TXMLNatureType Root() const { return TXMLNatureType(document_.RequiredDocumentElement("Nature")); }
+  NatureXml::TXMLNatureType Root() const { return NatureXml::TXMLNatureType(document_.RequiredDocumentElement("Nature")); }
   TXmlDocument& Document() { return document_; }
   const std::string& FileName() const { return document_.FileName(); }
   // Writes the document back to its file (comments and layout kept; the old file stays when

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace NatureXml;
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
