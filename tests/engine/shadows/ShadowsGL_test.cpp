@@ -1,0 +1,312 @@
+// Shadows through the engine: boxes of the test's own, drawn with the shipped Default material,
+// cast into the screen-space mask; the mask follows the scene from frame to frame; the quality
+// settings decide what is made.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Engine.h"
+#include "engine/EngineShaderSource.h"
+#include "engine/MainForm.h"
+#include "engine/Root.h"
+#include "engine/render/GeometryRenderer.h"
+#include "engine/render/GraphicClasses.h"
+#include "engine/render/QuadtreeScene.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowsRenderer.h"
+#include "engine/render/TextureRenderTarget.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/GLCaps.h"
+#include "tests/engine/shadows/ShadowsTestSupport.h"
+#include "tests/support/Snapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// An axis-aligned box in world coordinates, drawn with the Default material and placed in the
+// engine's quadtree.
+class TBox : public IGeometry, public IQuadtreeObject {
+public:
+  TBox(const TVec3& lo, const TVec3& hi) : lo_(lo), hi_(hi) {
+    GraphicClassManager()->GetClassIndex("Default", "Default", classIndex_, typeIndex_);
+    EngineQuadtree()->UpdateObject(this);
+  }
+  ~TBox() {
+    if (EngineQuadtree()) EngineQuadtree()->RemoveObject(this);
+  }
+  bool visible = true;
+
+  // IGeometry
+  void SetProgramParams(TRenderCase rc, TShaderProgramObject* program) override {
+    TGraphicClassManager* classes = GraphicClassManager();
+    for (int i = 0; i < classes->GetObjectUniformCount(rc, classIndex_, typeIndex_); ++i)
+      EngineShaderParams()->SetObjectUniform(classes->GetObjectUniform(rc, classIndex_, typeIndex_, i), *program,
+                                             Mat4Identity);
+  }
+  void BindMap(TRenderCase, const std::string&, bool& enable) override { enable = false; }
+  void SetAsmParams(TRenderCase, TAsmShader*) override {}
+  void ResetAsmParams(TRenderCase) override {}
+  void Draw(int) override {
+    const TVec3 &a = lo_, &b = hi_;
+    // Counter-clockwise seen from outside.
+    const float faces[6][4][3] = {
+        {{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}},  // top
+        {{a.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}},  // bottom
+        {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}},  // -y
+        {{a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, b.y, a.z}},  // +y
+        {{a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}, {a.x, b.y, a.z}},  // -x
+        {{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}},  // +x
+    };
+    const float normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    glBegin(GL_QUADS);
+    for (int f = 0; f < 6; ++f) {
+      glNormal3fv(normals[f]);
+      for (const auto& v : faces[f]) glVertex3fv(v);
+    }
+    glEnd();
+  }
+  int GetTriangleCount() override { return 12; }
+  float GetSortKey() override { return 0; }
+  IGeometryGroup* GetGroup() override { return nullptr; }
+  int GetClassIndex() override { return classIndex_; }
+  int GetPassCount() override { return 1; }
+  int GetObjectTypeIndex(int) override { return typeIndex_; }
+
+  // IQuadtreeObject
+  TVec3 GetWorldCentre() const override { return Vec3Scale(Vec3Add(lo_, hi_), 0.5f); }
+  float GetRadius() const override { return 0.5f * Vec3Length(Vec3Sub(hi_, lo_)); }
+  bool IsVisible() const override { return visible; }
+  void QueueGeometry() override { GeometryRenderer()->Add(this); }
+  TSceneList* GetQuadtreeSegment() const override { return segment_; }
+  void SetQuadtreeSegment(TSceneList* segment) override { segment_ = segment; }
+
+private:
+  TVec3 lo_, hi_;
+  int classIndex_ = -1, typeIndex_ = -1;
+  TSceneList* segment_ = nullptr;
+};
+
+class ShadowsGLTest : public testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("engine-shadows-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    WriteText(folder_ / "FS.ini", "[Path]\ndata\n");
+    WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=320\nHeight=240\n");
+    fs::create_directories(folder_ / "data");
+    fs::copy(std::string(TEST_SOURCE_DIR) + "/../../../data/data/shaders", folder_ / "data" / "shaders",
+             fs::copy_options::recursive);
+    options_.basePath = folder_.string() + "/";
+  }
+  void TearDown() override {
+    if (Engine()) Engine()->SetCamera(nullptr);
+    boxes_.clear();
+    root_.reset();
+    DestroyApplication();
+    fs::remove_all(folder_);
+  }
+  // False when there is no GL display.
+  bool Start(const std::string& quality) {
+    WriteText(folder_ / "user" / "Engine.ini",
+              "[ObjectRenderer]\nWaitVerticalBlank=0\n[GraphicClasses]\nShadersPath=data/shaders/\n"
+              "GraphicClassesDefFile=GraphicClasses.xml\n[Shadows]\nUseQuality=Q\n[Q]\n" +
+                  quality + "\n[QuadtreeScene]\nSceneWidth=1024\nSceneOrigX=-512\nSceneOrigY=-512\nSceneHeight=64\n"
+                            "SegmentsWidth=8\n");
+    root_ = std::make_unique<TRoot>(options_);
+    try {
+      root_->InitEngine(std::make_unique<TMainForm>());
+    } catch (const EEngineError& e) {
+      error_ = e.what();
+      return false;
+    }
+    if (!Engine()->HasGL()) return false;
+    Engine()->SetScene(std::make_unique<TScene>());
+    return true;
+  }
+  TBox& AddBox(const TVec3& lo, const TVec3& hi) {
+    boxes_.push_back(std::make_unique<TBox>(lo, hi));
+    return *boxes_.back();
+  }
+  TShadowsRenderer& Shadows() { return *Engine()->ShadowsRenderer(); }
+
+  // Draws one frame from the camera and reads the mask back.
+  TSnapshot RenderMask(TCamera& camera) {
+    Engine()->SetCamera(&camera);
+    Engine()->Render(true);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    TTextureRenderTarget& mask = *Shadows().ScreenTarget();
+    EXPECT_EQ(mask.Method(), rtmFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mask.FramebufferId());
+    TSnapshot shot = TSnapshot::Read(mask.GetWidth(), mask.GetHeight());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return shot;
+  }
+  // The mask texel that shows a world point.
+  static TSnapshotPixel MaskAt(const TSnapshot& mask, const TCamera& camera, const TVec3& world) {
+    TMat4 viewProjection;
+    camera.GetViewProjectionMatrix(viewProjection);
+    TVec4 clip;
+    Vec4Transform(Vec4FromVec3(world, 1), viewProjection, clip);
+    const int x = int((clip.x / clip.w * 0.5f + 0.5f) * float(mask.Width()));
+    const int y = int((clip.y / clip.w * 0.5f + 0.5f) * float(mask.Height()));
+    return mask.At(std::clamp(x, 0, mask.Width() - 1), std::clamp(y, 0, mask.Height() - 1));
+  }
+
+  fs::path folder_;
+  TRootOptions options_;
+  std::unique_ptr<TRoot> root_;
+  std::string error_;
+  std::vector<std::unique_ptr<TBox>> boxes_;
+  TCamera camera;
+  TCamera flat;
+};
+
+bool Dark(const TSnapshotPixel& p) { return p.r < 60; }
+bool White(const TSnapshotPixel& p) { return p.r > 245; }
+
+// A floating box lit from (1, 0, 1): its shadow falls on the ground at x in [-5, -1].
+TEST_F(ShadowsGLTest, MaskIsDarkUnderTheCasterAndWhiteElsewhere) {
+  if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+  Shadows().SetSunVector({1, 0, 1, 0});
+  AddBox({-20, -20, -1}, {20, 20, 0});
+  AddBox({-1, -1, 2}, {1, 1, 4});
+  AimCamera(camera, {0, -15, 12}, {0, 0, 0});
+  const TSnapshot mask = RenderMask(camera);
+  mask.WritePng("shadows_mask_floating_box");
+
+  EXPECT_TRUE(Dark(MaskAt(mask, camera, {-3, 0, 0})));
+  EXPECT_TRUE(Dark(MaskAt(mask, camera, {-4.5f, 0.5f, 0})));
+  for (const TVec3& lit : {TVec3{3, 0, 0}, TVec3{-3, 4, 0}, TVec3{-3, -4, 0}, TVec3{6, 6, 0}})
+    EXPECT_TRUE(White(MaskAt(mask, camera, lit))) << lit.x << "," << lit.y;
+  // The box's top faces the sun.
+  EXPECT_TRUE(White(MaskAt(mask, camera, {0, 0, 4})));
+  const double shadowed = mask.Coverage(Dark);
+  EXPECT_GT(shadowed, 0.01);
+  EXPECT_LT(shadowed, 0.25);
+
+  // The materials drawn after the passes read the second range.
+  TEngineShaderSource source(*Engine());
+  EXPECT_EQ(source.ShadowNearFar(), (TVec2{25.0f, 60.0f}));
+  EXPECT_EQ(source.ShadowFallOffNearFar(), (TVec2{50.0f, 60.0f}));
+  EXPECT_EQ(source.LightViewProjMatrix(), Shadows().LightViewProjMatrix());
+}
+
+// The mask never shows an earlier frame's shadows: cleared by the first screen pass that runs
+// (here the second range's), and to white when no range has a caster.
+TEST_F(ShadowsGLTest, MaskFollowsTheSceneFromFrameToFrame) {
+  if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+  Shadows().SetSunVector({1, 0, 1, 0});
+  TBox& nearGround = AddBox({-10, -10, -1}, {10, 10, 0});
+  TBox& nearCaster = AddBox({-1, -1, 2}, {1, 1, 4});
+  TBox& farGround = AddBox({-10, 30, -1}, {10, 40, 0});
+  TBox& farCaster = AddBox({-1, 34, 2}, {1, 36, 4});
+  AimCamera(camera, {0, -15, 12}, {0, 10, 0});
+
+  farGround.visible = farCaster.visible = false;
+  const TSnapshot first = RenderMask(camera);
+  first.WritePng("shadows_mask_frame1_near");
+  ASSERT_TRUE(Dark(MaskAt(first, camera, {-3, 0, 0})));
+
+  nearGround.visible = nearCaster.visible = false;
+  farGround.visible = farCaster.visible = true;
+  const TSnapshot second = RenderMask(camera);
+  second.WritePng("shadows_mask_frame2_far");
+  EXPECT_TRUE(White(MaskAt(second, camera, {-3, 0, 0})));
+  EXPECT_TRUE(Dark(MaskAt(second, camera, {-3, 35, 0})));
+  EXPECT_TRUE(White(MaskAt(second, camera, {4, 35, 0})));
+
+  farGround.visible = farCaster.visible = false;
+  const TSnapshot third = RenderMask(camera);
+  EXPECT_EQ(third.Coverage([](const TSnapshotPixel& p) { return !White(p); }), 0.0);
+
+  // A camera without a usable projection draws no shadow pass at all.
+  flat.SetFovY(0.0f);
+  AimCamera(flat, {0, -15, 12}, {0, 10, 0});
+  nearGround.visible = nearCaster.visible = true;
+  Engine()->SetCamera(&flat);
+  int draws = -1;
+  Engine()->SceneDraw.ApplyLight = [&] { draws = GeometryRenderer()->DrawCallCount(); };
+  auto mainPass = Engine()->SceneDraw.ClearGeometry;
+  int drawsBeforeMain = -1;
+  Engine()->SceneDraw.ClearGeometry = [&] {
+    if (drawsBeforeMain < 0) drawsBeforeMain = GeometryRenderer()->DrawCallCount();
+    mainPass();
+  };
+  Engine()->Render(true);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(drawsBeforeMain, 0);
+}
+
+// The blur shaders are part of the program's data: without them the engine does not start.
+TEST_F(ShadowsGLTest, MissingBlurShaderStopsTheStart) {
+  fs::remove(folder_ / "data" / "shaders" / "Blur.fs");
+  try {
+    if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+    FAIL() << "the engine started without Blur.fs";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "File not found: Blur.fs");
+  }
+  // Nothing half-made is left behind.
+  if (Engine()) EXPECT_FALSE(Engine()->ShadowsRenderer()->Initialized());
+}
+
+// What Initialize makes follows the quality section.
+struct TQualityCase {
+  const char* quality;
+  bool targets, blur;
+  TRenderTargetFormat depthFormat;
+};
+
+class ShadowsQualityTest : public ShadowsGLTest, public testing::WithParamInterface<TQualityCase> {};
+
+TEST_P(ShadowsQualityTest, DecidesTargetsAndBlur) {
+  const TQualityCase& c = GetParam();
+  if (!Start(c.quality)) GTEST_SKIP() << "no GL display: " << error_;
+  TShadowsRenderer& shadows = Shadows();
+  EXPECT_EQ(shadows.Initialized(), c.targets);
+  EXPECT_EQ(shadows.ScreenTarget() != nullptr, c.targets);
+  EXPECT_EQ(shadows.BlurTarget() != nullptr, c.targets);
+  EXPECT_EQ(shadows.BlurProgram() != nullptr, c.blur);
+  EXPECT_EQ(shadows.QuadList() != 0, c.blur);
+  if (c.targets) {
+    EXPECT_EQ(shadows.DepthTarget()->Format(), GLCaps().ARB_texture_float ? c.depthFormat : rtfRGBA8);
+    EXPECT_EQ(shadows.DepthTarget()->GetWidth(), shadows.Settings().depthTextureSize);
+    EXPECT_EQ(shadows.ScreenTarget()->GetWidth(), shadows.Settings().screenTextureSize);
+    return;
+  }
+  // Disabled: the binds leave the unit as it was.
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  shadows.BindDepthTexture();
+  shadows.BindScreenShadows();
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), texture);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shadows, ShadowsQualityTest,
+    testing::Values(TQualityCase{"", true, true, rtfRGBA8},
+                    TQualityCase{"Blur=0\nPreciseDepthTexture=1\nDepthTextureSize=256\nScreenTextureSize=128\n", true,
+                                 false, rtfRGBA16F},
+                    TQualityCase{"DynamicShadowsDisabled=1\n", false, false, rtfNone}));
+
+}  // namespace
