@@ -39,7 +39,7 @@ TMat4 Inverse(const TMat4& m) {
 }
 
 // The shader folder first (where the materials live; either separator and any letter case),
-// search paths.
+// then the search paths.
 std::string FindShaderFile(const std::string& folder, const std::string& name) {
   TFileServices* files = FileServices();
   if (!folder.empty()) {
@@ -341,8 +341,12 @@ void TShadowsRenderer::BindDepthTexture() {
   if (!settings_.dynamicShadowsDisabled && depthTarget_) depthTarget_->Bind();
 }
 
+// The targets are rendered into again next frame: their textures must not stay bound where a
+// later draw could sample them while they are being written.
 void TShadowsRenderer::UnbindDepthTexture() {
-  if (!settings_.dynamicShadowsDisabled && depthTarget_) depthTarget_->Unbind();
+  if (settings_.dynamicShadowsDisabled || !depthTarget_) return;
+  depthTarget_->Unbind();
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void TShadowsRenderer::BindScreenShadows() {
@@ -350,5 +354,7 @@ void TShadowsRenderer::BindScreenShadows() {
 }
 
 void TShadowsRenderer::UnbindScreenShadows() {
-  if (!settings_.dynamicShadowsDisabled && screenTarget1_) screenTarget1_->Unbind();
+  if (settings_.dynamicShadowsDisabled || !screenTarget1_) return;
+  screenTarget1_->Unbind();
+  glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -49,6 +49,7 @@ public:
     if (EngineQuadtree()) EngineQuadtree()->RemoveObject(this);
   }
   bool visible = true;
+  GLuint texture = 0;  // the diffuse map of the main pass
 
   // IGeometry
   void SetProgramParams(TRenderCase rc, TShaderProgramObject* program) override {
@@ -57,7 +58,12 @@ public:
       EngineShaderParams()->SetObjectUniform(classes->GetObjectUniform(rc, classIndex_, typeIndex_, i), *program,
                                              Mat4Identity);
   }
-  void BindMap(TRenderCase, const std::string&, bool& enable) override { enable = false; }
+  void BindMap(TRenderCase, const std::string& mapName, bool& enable) override {
+    if (enable && mapName == "DiffuseMap" && texture)
+      glBindTexture(GL_TEXTURE_2D, texture);
+    else
+      enable = false;
+  }
   void SetAsmParams(TRenderCase, TAsmShader*) override {}
   void ResetAsmParams(TRenderCase) override {}
   void Draw(int) override {
@@ -115,6 +121,7 @@ protected:
   void TearDown() override {
     if (Engine()) Engine()->SetCamera(nullptr);
     boxes_.clear();
+    if (white_) glDeleteTextures(1, &white_);
     root_.reset();
     DestroyApplication();
     fs::remove_all(folder_);
@@ -135,16 +142,25 @@ protected:
     }
     if (!Engine()->HasGL()) return false;
     Engine()->SetScene(std::make_unique<TScene>());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
   }
   TBox& AddBox(const TVec3& lo, const TVec3& hi) {
     boxes_.push_back(std::make_unique<TBox>(lo, hi));
+    boxes_.back()->texture = white_;
     return *boxes_.back();
   }
   TShadowsRenderer& Shadows() { return *Engine()->ShadowsRenderer(); }
 
   // Draws one frame from the camera and reads the mask back.
   TSnapshot RenderMask(TCamera& camera) {
+    // The frame loop's swap completes each frame before the next; so does this.
+    glFinish();
     Engine()->SetCamera(&camera);
     Engine()->Render(true);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -171,6 +187,7 @@ protected:
   std::unique_ptr<TRoot> root_;
   std::string error_;
   std::vector<std::unique_ptr<TBox>> boxes_;
+  GLuint white_ = 0;
   TCamera camera;
   TCamera flat;
 };
@@ -197,6 +214,21 @@ TEST_F(ShadowsGLTest, MaskIsDarkUnderTheCasterAndWhiteElsewhere) {
   const double shadowed = mask.Coverage(Dark);
   EXPECT_GT(shadowed, 0.01);
   EXPECT_LT(shadowed, 0.25);
+
+  // The main pass darkens the ground where the mask is dark: only the sun's share goes.
+  const TSnapshot frame = TSnapshot::Read(320, 240);
+  frame.WritePng("shadows_main_pass_floating_box");
+  auto frameAt = [&](const TVec3& world) {
+    TMat4 viewProjection;
+    camera.GetViewProjectionMatrix(viewProjection);
+    TVec4 clip;
+    Vec4Transform(Vec4FromVec3(world, 1), viewProjection, clip);
+    return frame.At(int((clip.x / clip.w * 0.5f + 0.5f) * 320.0f), int((clip.y / clip.w * 0.5f + 0.5f) * 240.0f));
+  };
+  const TSnapshotPixel inShadow = frameAt({-3, 0, 0}), inSun = frameAt({3, 0, 0});
+  // Ground lit from 45 degrees: 0.35 + 0.65 * 0.707 in the sun, the ambient 0.35 in shadow.
+  EXPECT_NEAR(inSun.r, 207, 4);
+  EXPECT_NEAR(inShadow.r, 89, 4);
 
   // The materials drawn after the passes read the second range.
   TEngineShaderSource source(*Engine());
@@ -231,6 +263,7 @@ TEST_F(ShadowsGLTest, MaskFollowsTheSceneFromFrameToFrame) {
 
   farGround.visible = farCaster.visible = false;
   const TSnapshot third = RenderMask(camera);
+  third.WritePng("shadows_mask_frame3_empty");
   EXPECT_EQ(third.Coverage([](const TSnapshotPixel& p) { return !White(p); }), 0.0);
 
   // A camera without a usable projection draws no shadow pass at all.
