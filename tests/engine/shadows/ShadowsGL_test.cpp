@@ -285,6 +285,39 @@ TEST_F(ShadowsGLTest, MaskFollowsTheSceneFromFrameToFrame) {
   EXPECT_EQ(drawsBeforeMain, 0);
 }
 
+// A caster high above everything the camera sees (above the slice's light box) still shades
+// the ground below it: its depth is clamped to the map's near plane instead of being clipped.
+TEST_F(ShadowsGLTest, CastersAboveTheViewStillCast) {
+  if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+  AddBox({-20, -20, -1}, {20, 20, 0});
+  AddBox({-2, -2, 30}, {2, 2, 32});
+  AimCamera(camera, {0, -15, 12}, {0, 0, 0});
+  const TSnapshot mask = RenderMask(camera);
+  mask.WritePng("shadows_mask_high_caster");
+  EXPECT_TRUE(Dark(MaskAt(mask, camera, {0, 0, 0})));
+  EXPECT_TRUE(White(MaskAt(mask, camera, {5, 0, 0})));
+}
+
+// The blur's quad is not tested against the depth the mask's screen pass left: a mask whose
+// depth is all nearer than the quad is still blurred, not replaced by the blur's clear colour.
+TEST_F(ShadowsGLTest, BlurIgnoresTheMaskDepth) {
+  if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+  TTextureRenderTarget& mask = *Shadows().ScreenTarget();
+  mask.BeginRender();
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(0.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  mask.EndRender();
+  glEnable(GL_DEPTH_TEST);
+  Shadows().BlurScreenShadows();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, mask.FramebufferId());
+  const TSnapshot blurred = TSnapshot::Read(mask.GetWidth(), mask.GetHeight());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  EXPECT_EQ(blurred.Coverage([](const TSnapshotPixel& p) { return p.r > 5; }), 0.0);
+}
+
 // The blur shaders are part of the program's data: without them the engine does not start.
 TEST_F(ShadowsGLTest, MissingBlurShaderStopsTheStart) {
   fs::remove(folder_ / "data" / "shaders" / "Blur.fs");
