@@ -178,7 +178,9 @@ void TEngine::InstallSceneDrawDefaults() {
   }
   if (shadowsRenderer_ && shadowsRenderer_->Initialized() && !SceneDraw.RenderShadows)
     SceneDraw.RenderShadows = [this] {
-      shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
+      // A minimised window has nothing to shade (and copy-method targets no room).
+      if (vpWidth_ > 0 && vpHeight_ > 0)
+        shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
     };
 }
 

@@ -283,6 +283,14 @@ TEST_F(ShadowsGLTest, MaskFollowsTheSceneFromFrameToFrame) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   EXPECT_EQ(draws, 0);
   EXPECT_EQ(drawsBeforeMain, 0);
+
+  // Nor does a minimised window (a viewport without height), whose camera keeps its aspect.
+  Engine()->SetViewport(0, 0, 320, 0);
+  Engine()->SetCamera(&camera);
+  drawsBeforeMain = -1;
+  Engine()->Render(true);
+  EXPECT_EQ(drawsBeforeMain, 0);
+  Engine()->UpdateViewport();
 }
 
 // A caster high above everything the camera sees (above the slice's light box) still shades
