@@ -277,6 +277,11 @@ void TShadowsRenderer::Render(const TCamera& camera, const TShadowsScene& scene)
   if (settings_.dynamicShadowsDisabled || !depthTarget_) return;
   fallOffNear_ = kFallOffNear;
   fallOffFar_ = kFallOffFar;
+  // The frame's own clear colour survives the passes' white clears.
+  struct TClearColorKept {
+    TClearColorKept() { glPushAttrib(GL_COLOR_BUFFER_BIT); }
+    ~TClearColorKept() { glPopAttrib(); }
+  } kept;
   bool anyRange = false, drawn = false;
   {
     // The screen passes draw with the camera's matrices, whatever the passes before left.

@@ -215,6 +215,11 @@ TEST_F(ShadowsGLTest, MaskIsDarkUnderTheCasterAndWhiteElsewhere) {
   EXPECT_GT(shadowed, 0.01);
   EXPECT_LT(shadowed, 0.25);
 
+  // The frame's clear colour is its own again.
+  GLfloat clearColor[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+  EXPECT_EQ(clearColor[0] + clearColor[1] + clearColor[2] + clearColor[3], 0.0f);
+
   // The main pass darkens the ground where the mask is dark: only the sun's share goes.
   const TSnapshot frame = TSnapshot::Read(320, 240);
   frame.WritePng("shadows_main_pass_floating_box");
