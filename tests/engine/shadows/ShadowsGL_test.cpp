@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/Engine.h"
 #include "engine/EngineShaderSource.h"
@@ -25,6 +26,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/GLCaps.h"
+#include "tests/engine/shadows/ShadowScene.h"
 #include "tests/engine/shadows/ShadowsTestSupport.h"
 #include "tests/support/Snapshot.h"
 
@@ -32,107 +34,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-// An axis-aligned box in world coordinates, drawn with the Default material and placed in the
-// engine's quadtree.
-class TBox : public IGeometry, public IQuadtreeObject {
-public:
-  TBox(const TVec3& lo, const TVec3& hi) : lo_(lo), hi_(hi) {
-    GraphicClassManager()->GetClassIndex("Default", "Default", classIndex_, typeIndex_);
-    EngineQuadtree()->UpdateObject(this);
-  }
-  ~TBox() {
-    if (EngineQuadtree()) EngineQuadtree()->RemoveObject(this);
-  }
-  bool visible = true;
-  GLuint texture = 0;  // the diffuse map of the main pass
-
-  // IGeometry
-  void SetProgramParams(TRenderCase rc, TShaderProgramObject* program) override {
-    TGraphicClassManager* classes = GraphicClassManager();
-    for (int i = 0; i < classes->GetObjectUniformCount(rc, classIndex_, typeIndex_); ++i)
-      EngineShaderParams()->SetObjectUniform(classes->GetObjectUniform(rc, classIndex_, typeIndex_, i), *program,
-                                             Mat4Identity);
-  }
-  void BindMap(TRenderCase, const std::string& mapName, bool& enable) override {
-    if (enable && mapName == "DiffuseMap" && texture)
-      glBindTexture(GL_TEXTURE_2D, texture);
-    else
-      enable = false;
-  }
-  void SetAsmParams(TRenderCase, TAsmShader*) override {}
-  void ResetAsmParams(TRenderCase) override {}
-  void Draw(int) override {
-    const TVec3 &a = lo_, &b = hi_;
-    // Counter-clockwise seen from outside.
-    const float faces[6][4][3] = {
-        {{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}},  // top
-        {{a.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}},  // bottom
-        {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}},  // -y
-        {{a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, b.y, a.z}},  // +y
-        {{a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}, {a.x, b.y, a.z}},  // -x
-        {{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}},  // +x
-    };
-    const float normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-    glBegin(GL_QUADS);
-    for (int f = 0; f < 6; ++f) {
-      glNormal3fv(normals[f]);
-      for (const auto& v : faces[f]) glVertex3fv(v);
-    }
-    glEnd();
-  }
-  int GetTriangleCount() override { return 12; }
-  float GetSortKey() override { return 0; }
-  IGeometryGroup* GetGroup() override { return nullptr; }
-  int GetClassIndex() override { return classIndex_; }
-  int GetPassCount() override { return 1; }
-  int GetObjectTypeIndex(int) override { return typeIndex_; }
-
-  // IQuadtreeObject
-  TVec3 GetWorldCentre() const override { return Vec3Scale(Vec3Add(lo_, hi_), 0.5f); }
-  float GetRadius() const override { return 0.5f * Vec3Length(Vec3Sub(hi_, lo_)); }
-  bool IsVisible() const override { return visible; }
-  void QueueGeometry() override { GeometryRenderer()->Add(this); }
-  TSceneList* GetQuadtreeSegment() const override { return segment_; }
-  void SetQuadtreeSegment(TSceneList* segment) override { segment_ = segment; }
-
-private:
-  TVec3 lo_, hi_;
-  int classIndex_ = -1, typeIndex_ = -1;
-  TSceneList* segment_ = nullptr;
-};
-
 class ShadowsGLTest : public testing::Test {
 protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("engine-shadows-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    WriteText(folder_ / "FS.ini", "[Path]\ndata\n");
-    WriteText(folder_ / "user" / "System.ini", "[WindowSettings]\nWidth=320\nHeight=240\n");
-    fs::create_directories(folder_ / "data");
-    fs::copy(std::string(TEST_SOURCE_DIR) + "/../../../data/data/shaders", folder_ / "data" / "shaders",
-             fs::copy_options::recursive);
-    options_.basePath = folder_.string() + "/";
-  }
+  void SetUp() override {}
   void TearDown() override {
     if (Engine()) Engine()->SetCamera(nullptr);
     boxes_.clear();
     if (white_) glDeleteTextures(1, &white_);
     root_.reset();
     DestroyApplication();
-    fs::remove_all(folder_);
+    folder_.reset();
   }
-  // False when there is no GL display.
-  bool Start(const std::string& quality) {
-    WriteText(folder_ / "user" / "Engine.ini",
-              "[ObjectRenderer]\nWaitVerticalBlank=0\n[GraphicClasses]\nShadersPath=data/shaders/\n"
-              "GraphicClassesDefFile=GraphicClasses.xml\n[Shadows]\nUseQuality=Q\n[Q]\n" +
-                  quality + "\n[QuadtreeScene]\nSceneWidth=1024\nSceneOrigX=-512\nSceneOrigY=-512\nSceneHeight=64\n"
-                            "SegmentsWidth=8\n");
+  // False when there is no GL display; prepare may change the program folder before the
+  // engine starts.
+  bool Start(const std::string& quality, const std::function<void(const fs::path&)>& prepare = {}) {
+    folder_ = std::make_unique<TShadowProgramFolder>(std::string(TEST_SOURCE_DIR) + "/../../..", 320, 240, quality);
+    if (prepare) prepare(folder_->Path());
+    options_.basePath = folder_->BasePath();
     root_ = std::make_unique<TRoot>(options_);
     try {
       root_->InitEngine(std::make_unique<TMainForm>());
@@ -182,7 +100,7 @@ protected:
     return mask.At(std::clamp(x, 0, mask.Width() - 1), std::clamp(y, 0, mask.Height() - 1));
   }
 
-  fs::path folder_;
+  std::unique_ptr<TShadowProgramFolder> folder_;
   TRootOptions options_;
   std::unique_ptr<TRoot> root_;
   std::string error_;
@@ -333,9 +251,9 @@ TEST_F(ShadowsGLTest, BlurIgnoresTheMaskDepth) {
 
 // The blur shaders are part of the program's data: without them the engine does not start.
 TEST_F(ShadowsGLTest, MissingBlurShaderStopsTheStart) {
-  fs::remove(folder_ / "data" / "shaders" / "Blur.fs");
   try {
-    if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
+    if (!Start("", [](const fs::path& folder) { fs::remove(folder / "data" / "shaders" / "Blur.fs"); }))
+      GTEST_SKIP() << "no GL display: " << error_;
     FAIL() << "the engine started without Blur.fs";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "File not found: Blur.fs");
@@ -346,10 +264,14 @@ TEST_F(ShadowsGLTest, MissingBlurShaderStopsTheStart) {
 
 // What Initialize makes follows the quality section.
 struct TQualityCase {
+  const char* name;
   const char* quality;
   bool targets, blur;
   TRenderTargetFormat depthFormat;
 };
+
+// Stable test names and output, whatever the pointers hold.
+void PrintTo(const TQualityCase& c, std::ostream* os) { *os << c.name; }
 
 class ShadowsQualityTest : public ShadowsGLTest, public testing::WithParamInterface<TQualityCase> {};
 
@@ -383,9 +305,11 @@ TEST_P(ShadowsQualityTest, DecidesTargetsAndBlur) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shadows, ShadowsQualityTest,
-    testing::Values(TQualityCase{"", true, true, rtfRGBA8},
-                    TQualityCase{"Blur=0\nPreciseDepthTexture=1\nDepthTextureSize=256\nScreenTextureSize=128\n", true,
+    testing::Values(TQualityCase{"Defaults", "", true, true, rtfRGBA8},
+                    TQualityCase{"PreciseWithoutBlur",
+                                 "Blur=0\nPreciseDepthTexture=1\nDepthTextureSize=256\nScreenTextureSize=128\n", true,
                                  false, rtfRGBA16F},
-                    TQualityCase{"DynamicShadowsDisabled=1\n", false, false, rtfNone}));
+                    TQualityCase{"Disabled", "DynamicShadowsDisabled=1\n", false, false, rtfNone}),
+    [](const testing::TestParamInfo<TQualityCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
