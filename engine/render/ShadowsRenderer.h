@@ -84,8 +84,11 @@ public:
 
   // The per-frame passes for the camera, whose view matrix and projection are current. The
   // mask is cleared by the first screen pass that runs, and to white when no range draws; when
-  // the camera's projection for a range is not finite (a window of height 0) that range is
-  // skipped, and with no finite range at all nothing is drawn.
+  // the camera's projection for a range is not finite (no field of view, no aspect) that range
+  // is skipped, and with no finite range at all nothing is drawn. Casters nearer the sun than
+  // the range's depth box are clamped onto its near plane (where the driver has depth clamping)
+  // rather than clipped away; the blur ignores the mask's depth buffer. The caller's clear
+  // colour and matrices are kept.
   void Render(const TCamera& camera, const TShadowsScene& scene);
 
   // The steps of Render. SetupRange is plain math (no GL); false when the range cannot be set
@@ -95,7 +98,8 @@ public:
   void RenderScreenPass(const TShadowsScene& scene, bool clear);
   void BlurScreenShadows();
 
-  // Engine maps: each does nothing with dynamic shadows disabled or before Initialize.
+  // Engine maps: each does nothing with dynamic shadows disabled or before Initialize. The
+  // unbinds also release the texture from the unit, as the targets are drawn into again.
   void BindDepthTexture();
   void UnbindDepthTexture();
   void BindScreenShadows();
