@@ -24,6 +24,7 @@
 #include "engine/render/MeshManager.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/ShadowsRenderer.h"
 #include "engine/render/GraphicClasses.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
@@ -89,6 +90,9 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
     natureServices_ = std::make_unique<TEngineNatureServices>(engineIni_.get());
     nature_ = std::make_unique<TNature>(*natureServices_);
+    shadowsRenderer_ = std::make_unique<TShadowsRenderer>(*engineIni_);
+    // One sun for the light, the water and the shadows.
+    nature_->OnSunDirection = [this](const TVec4& sun) { shadowsRenderer_->SetSunVector(sun); };
   } catch (...) {
     gEngine = nullptr;
     throw;
@@ -101,6 +105,8 @@ TEngine::~TEngine() {
   Stop();
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  // Its targets and blur program go while the context is current.
+  shadowsRenderer_.reset();
   // After the scene: dying model parts take themselves out of it.
   quadtree_.reset();
   // The framework's display lists and textures go while the managers and the context are there.
@@ -164,6 +170,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
   CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
+  // Nothing can be drawn into the shadow maps without materials: a bare program folder runs
+  // without them (and without their blur shaders).
+  if (graphicClasses_ && graphicClasses_->ClassCount() > 0) shadowsRenderer_->Initialize(*engineIni_, shadersPath_);
   InstallSceneDrawDefaults();
   if (nature_ && HasGL()) nature_->CreateWater(*engineIni_, GLCaps());
   if (soundManager_) soundManager_->Initialize(*engineIni_);
@@ -200,6 +209,12 @@ void TEngine::InstallSceneDrawDefaults() {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
   }
+  if (shadowsRenderer_ && shadowsRenderer_->Initialized() && !SceneDraw.RenderShadows)
+    SceneDraw.RenderShadows = [this] {
+      // A minimised window has nothing to shade (and copy-method targets no room).
+      if (vpWidth_ > 0 && vpHeight_ > 0)
+        shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
+    };
   InstallEnvironmentDraw();
 }
 
@@ -321,6 +336,7 @@ void TEngine::Stop() {
   ReleaseScene();
   if (solver_) solver_->Clear();
   if (nature_) nature_->Clear();
+  if (shadowsRenderer_) shadowsRenderer_->Finalize();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }

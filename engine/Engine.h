@@ -38,6 +38,7 @@ class TGuiFramework;
 class TNature;
 class INatureServices;
 class TWaterBase;
+class TShadowsRenderer;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -117,6 +118,8 @@ public:
   TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
   // The environment (sun, fog, sky, lens flare, water); its water is made by Initialize.
   TNature* Environment() const { return nature_.get(); }
+  // Sun shadows: created with the engine, its targets made by Initialize (with GL).
+  TShadowsRenderer* ShadowsRenderer() const { return shadowsRenderer_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -248,6 +251,7 @@ private:
   std::unique_ptr<TSoundManager> soundManager_;
   std::unique_ptr<TSoundSampleManager> sampleManager_;
   std::unique_ptr<TSoundEnvironment> soundEnvironment_;
+  std::unique_ptr<TShadowsRenderer> shadowsRenderer_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
   // Materials and the engine values their programs read.

@@ -81,6 +81,7 @@ void TNature::ApplyLight() {
 void TNature::SetSunDirection(const TVec4& direction) {
   SunDirection = direction;
   WaterSurroundings().SunDirection = {direction.x, direction.y, direction.z};
+  if (OnSunDirection) OnSunDirection(direction);
   if (!HaveGL()) return;
   const GLfloat position[4] = {direction.x, direction.y, direction.z, 0.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, position);

@@ -12,6 +12,7 @@
 // What the environment loads (cube map, flare atlas, sky model, water, ground height field) goes
 // through INatureServices, so the logic runs without GL with stand-ins. Main (GL) thread only.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,9 @@ public:
   TWaterBase* Water() const { return water_.Surface.get(); }
   TNatureWater& WaterSetup() { return water_; }
   INatureServices& Services() { return services_; }
+
+  // Called by SetSunDirection with the new direction: the engine hands it to the shadows.
+  std::function<void(const TVec4&)> OnSunDirection;
 
   TVec4 SunDirection{0, 0, 1, 0};
   TRefPtr<ITexture> SkyCubeMap;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/water/WaterSurroundings.h"
 #include "platform/Exception.h"
 #include "platform/GLCaps.h"
 #include "platform/IniFile.h"
@@ -68,7 +69,12 @@ protected:
 
 TEST_F(NatureBuild, FillsTheEnvironmentFromTheFile) {
   nature_.CreateWater(TWaterKind::ProjectedGrid);
+  TVec4 toShadows{};
+  nature_.OnSunDirection = [&](const TVec4& sun) { toShadows = sun; };
   BuildNature(file_, true);
+  EXPECT_EQ(toShadows, nature_.SunDirection);
+  EXPECT_FLOAT_EQ(WaterSurroundings().SunDirection.z, 0.8f);
+  EXPECT_EQ(WaterSurroundings().FogColor, nature_.FogColor);
   EXPECT_EQ(NatureFileName, file_);
   // Faces in the cube map's order +X, -X, +Y, -Y, -Z, +Z.
   EXPECT_EQ(services_.log.front(), "CubeMap(l.tga,r.tga,t.tga,d.tga,f.tga,b.tga)");
