@@ -19,6 +19,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
+#include "engine/render/Particles.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
 #include "engine/render/GraphicClasses.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/Sound.h"
+#include "engine/water/SprayParticles.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -93,6 +95,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
 
 TEngine::~TEngine() {
   Stop();
+  SetSprayFrameTimeSource(nullptr);
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
   // After the scene: dying model parts take themselves out of it.
@@ -169,6 +172,13 @@ void TEngine::InstallSceneDrawDefaults() {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
   }
+  // Step 9: the particle systems and the spray bursts; the spray ages by the frame time.
+  if (!SceneDraw.QueueParticles)
+    SceneDraw.QueueParticles = [] {
+      QueueParticleSystems();
+      DrawAllSprayParticles();
+    };
+  SetSprayFrameTimeSource([this] { return frameTime_; });
 }
 
 // The materials, after the rendering context and before the geometry renderer.

@@ -25,6 +25,7 @@ void GenerateTextures(const TAssetOutput& out);
 void GenerateModels(const TAssetOutput& out);
 void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
+void GenerateWakeTextures(const TAssetOutput& out);
 
 // Every asset of the program folder, module after module.
 void GenerateAll(const TAssetOutput& out);
@@ -32,3 +33,9 @@ void GenerateAll(const TAssetOutput& out);
 // The island venue's "Scene" file, data-relative, and its text.
 inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
 std::string IslandSceneText();
+
+// The wake band's foam and the spray's droplet strip, data-relative, and their bytes.
+inline constexpr const char* kTrailTextureFile = "trail.tga";
+inline constexpr const char* kWaterParticleTextureFile = "WaterParticle.tga";
+std::string MakeTrailTga();
+std::string MakeWaterParticleTga();

@@ -24,4 +24,5 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateModels(out);
   GeneratePhysics(out);
   GenerateScene(out);
+  GenerateWakeTextures(out);
 }
