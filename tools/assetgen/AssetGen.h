@@ -37,5 +37,8 @@ std::string IslandSceneText();
 // The wake band's foam and the spray's droplet strip, data-relative, and their bytes.
 inline constexpr const char* kTrailTextureFile = "trail.tga";
 inline constexpr const char* kWaterParticleTextureFile = "WaterParticle.tga";
+// Soft droplet edges: uncompressed, and frames that do not bleed into each other.
+inline constexpr const char* kWaterParticleMetadataFile = "WaterParticle.metadata";
+inline constexpr const char* kWaterParticleMetadata = "disablecompression = 1\nwrap_s = clamp_to_edge\nwrap_t = clamp_to_edge\n";
 std::string MakeTrailTga();
 std::string MakeWaterParticleTga();

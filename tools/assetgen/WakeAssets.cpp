@@ -65,7 +65,7 @@ std::string MakeWaterParticleTga() {
       // A soft cloud broken up into droplets, a different one per frame.
       const float cloud = std::clamp(1.0f - r, 0.0f, 1.0f);
       const float drops = Noise(float(x) / 3.0f, float(y) / 3.0f, 1 << 20, 1 << 20, 20u + uint32_t(f));
-      const float alpha = cloud * cloud * std::clamp(drops * 1.6f - 0.2f, 0.0f, 1.0f);
+      const float alpha = std::sqrt(cloud) * std::clamp(drops * 2.0f - 0.2f, 0.0f, 1.0f);
       const float shade = 0.85f + 0.15f * drops;
       uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
       p[0] = Byte(shade);           // blue
@@ -79,4 +79,5 @@ std::string MakeWaterParticleTga() {
 void GenerateWakeTextures(const TAssetOutput& out) {
   out.Write(kTrailTextureFile, MakeTrailTga());
   out.Write(kWaterParticleTextureFile, MakeWaterParticleTga());
+  out.Write(kWaterParticleMetadataFile, kWaterParticleMetadata);
 }
