@@ -13,7 +13,9 @@
 #include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/ground/GroundCollision.h"
 #include "engine/SceneLoaders.h"
+#include "engine/gui/FontManager.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DebugDraw.h"
@@ -113,13 +115,19 @@ TEngine::~TEngine() {
   graphicClasses_.reset();
   shaderSource_.reset();
   solver_.reset();
+  // The ground height field the "Nature" build made lives for the whole run.
+  FreeGroundCollision();
+  SetGroundShaderFolder("");
   meshManager_.reset();
   // Textures still cached delete their GL objects: before the context goes.
+  // The default font's atlas and lists belong to this context.
+  if (FontManager()) FontManager()->DropDefaultFont();
   if (guiTextures_) SetGuiTextureLoader(nullptr);
   guiTextures_.reset();
   textureManager_.reset();
   timeManager_.reset();
   context_.reset();
+  if (FontManager()) FontManager()->UnregisterFontResources();
   if (gEngine == this) gEngine = nullptr;
 }
 
@@ -142,6 +150,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   quadtree_->Initialize(*engineIni_);
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
+  SetGroundShaderFolder(shadersPath_);
   clearMask_ = kColorDepthMask;
   if (HasGL()) {
     textureManager_->Initialize(*engineIni_);
@@ -153,6 +162,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
   InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
+  if (FontManager()) FontManager()->RegisterFontResources(*engineIni_, base);
   // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
   ownGuiFramework_ = std::make_unique<TGuiFramework>();
   guiFramework_ = ownGuiFramework_.get();

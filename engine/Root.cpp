@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/RunManager.h"
+#include "engine/gui/FontManager.h"
 #include "engine/gui/GuiRegistry.h"
 #include "engine/gui/GuiResources.h"
 #include "engine/input/InputManager.h"
@@ -44,6 +45,8 @@ void InitializeUnits() {
   std::setlocale(LC_NUMERIC, "C");
   // The "Gui" files name component classes; the toolkit's own are known from the start.
   RegisterGuiToolkitClasses();
+  // The font cache, also the GUI's default font source.
+  CreateFontManager();
 }
 
 TRoot::TRoot(const TRootOptions& options)

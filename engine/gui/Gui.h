@@ -1,6 +1,9 @@
 #pragma once
-// The sprite GUI toolkit: components, the framework, sprites, buttons and the edit box.
+// The sprite GUI toolkit: components, the framework, sprites, buttons, the edit box, fonts,
+// the "Gui" file and the minimap.
+#include "engine/gui/BitmapFont.h"
 #include "engine/gui/Font.h"
+#include "engine/gui/FontManager.h"
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiComponent.h"
 #include "engine/gui/GuiControl.h"
@@ -9,6 +12,7 @@
 #include "engine/gui/GuiMouse.h"
 #include "engine/gui/GuiRegistry.h"
 #include "engine/gui/GuiResources.h"
+#include "engine/gui/Minimap.h"
 #include "engine/gui/Sprite.h"
 #include "engine/gui/TextInput.h"
 #include "engine/gui/TextSprite.h"

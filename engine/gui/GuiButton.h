@@ -10,6 +10,9 @@
 class TGuiButton : public TFrameSprite {
 public:
   GUI_COMPONENT_CLASS(TGuiButton)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   // A frame sprite with a centred caption in the default font, enabled.
   void Init(const std::string& name, TGuiComponent* parent) override;
   void Assign(const TGuiComponent& source) override;
@@ -59,6 +62,9 @@ private:
 class TGuiTextButton : public TTextSprite {
 public:
   GUI_COMPONENT_CLASS(TGuiTextButton)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   void Assign(const TGuiComponent& source) override;
   // Disabled: disabled colour and normal shadow; focused: the focused pair; else the normal pair.
   void StateChanged() override;

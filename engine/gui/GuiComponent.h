@@ -22,6 +22,7 @@
 
 class TGuiComponent;
 class TGuiComponentClass;
+class TXmlNode;
 
 struct TGuiComponentDeleter {
   void operator()(TGuiComponent* component) const;
@@ -129,6 +130,10 @@ public:
   virtual bool HitTest(const TVec2& point) const { return false; }
   // Draws the visible subtree; the framework's Render sets the GL state first.
   virtual void Draw(bool selectionPass);
+  // Reads the component and its children from a component element of a "Gui" file, and writes
+  // it back in the same form (GuiFile.cpp). Overrides read and write their bases' keys first.
+  virtual void ReadFromXml(const TXmlNode& node);
+  virtual void WriteToXml(TXmlNode& node) const;
   // Sets Visible of every descendant (not this one) to its ImplicitlyVisible.
   static void RestoreImplicitVisibility(TGuiComponent& root);
 
@@ -164,6 +169,9 @@ public:
   // Inside the rectangle spanned by the corners; a point on an edge misses, and so does every
   // point of a component with a negative width or height.
   bool HitTest(const TVec2& point) const override;
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
 
   float Left() const { return left_; }
   float Top() const { return top_; }

@@ -12,6 +12,9 @@
 class TGuiEdit : public TGuiControl {
 public:
   GUI_COMPONENT_CLASS(TGuiEdit)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   void Init(const std::string& name, TGuiComponent* parent) override;
   void BeforeDestroy() override;
   void Assign(const TGuiComponent& source) override;

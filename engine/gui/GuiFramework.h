@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/Font.h"
 #include "engine/gui/GuiControl.h"
+#include "engine/scene/RefPtr.h"
 
 class TGuiFramework;
+class TXmlNode;
 
 class TGuiFrame : public TGuiComponent {
 public:
@@ -77,6 +80,12 @@ public:
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void MouseWheel(TShiftState shift, int wheelDelta, TGuiPoint mousePos, bool& handled);
+
+  // Loads the screens of a "Gui" file found through the search paths: design size, fonts, frames
+  // (GuiFile.cpp). The frames read so far stay when a later one fails.
+  void LoadFromFile(const std::string& fileName);
+  // Makes the fonts of the file's Font elements in order and keeps them in fonts.
+  void LoadFonts(const std::vector<TXmlNode>& fontElements, std::vector<TRefPtr<IFont>>& fonts);
 
   // Draws every visible frame in an orthographic projection of the design size.
   void Render();

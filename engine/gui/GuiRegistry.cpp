@@ -8,6 +8,7 @@
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiEdit.h"
 #include "engine/gui/GuiFramework.h"
+#include "engine/gui/Minimap.h"
 #include "engine/gui/Sprite.h"
 #include "engine/gui/TextSprite.h"
 #include "platform/Exception.h"
@@ -34,7 +35,7 @@ const TGuiComponentClass* const kToolkitClasses[] = {
     &TAbstractSprite::StaticClass(), &TSprite::StaticClass(),
     &TFrameSprite::StaticClass(),   &TTextSprite::StaticClass(),
     &TGuiEdit::StaticClass(),       &TGuiButton::StaticClass(),
-    &TGuiTextButton::StaticClass(),
+    &TGuiTextButton::StaticClass(), &TMinimap::StaticClass(),
 };
 }  // namespace
 

@@ -1,8 +1,12 @@
 #include "engine/gui/GuiResources.h"
 
+#include <cstdio>
+
+#include "core/FileServices.h"
 #include "engine/gui/Font.h"
 #include "engine/input/KeyboardFocus.h"
 #include "platform/Exception.h"
+#include "platform/Format.h"
 
 namespace {
 IGuiTextureLoader* gTextureLoader = nullptr;
@@ -20,6 +24,15 @@ IGuiTextureLoader& GuiTextureLoader() {
 void SetGuiDefaultFontSource(std::function<TRefPtr<IFont>()> source) { gDefaultFont = std::move(source); }
 
 TRefPtr<IFont> GuiDefaultFont() { return gDefaultFont ? gDefaultFont() : TRefPtr<IFont>(); }
+
+std::string FindGuiDataFile(const std::string& name) {
+  if (TFileServices* fs = FileServices()) return fs->FindFile(name);
+  if (FILE* f = std::fopen(name.c_str(), "rb")) {
+    std::fclose(f);
+    return name;
+  }
+  throw Exception(Format("File not found: %s", name.c_str()));
+}
 
 void SetGuiKeyboardFocus(TKeyboardFocus* focus) { gKeyboardFocus = focus; }
 

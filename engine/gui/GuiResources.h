@@ -40,6 +40,11 @@ IGuiTextureLoader& GuiTextureLoader();
 void SetGuiDefaultFontSource(std::function<TRefPtr<IFont>()> source);
 TRefPtr<IFont> GuiDefaultFont();
 
+// A data file the GUI names (a "Gui" file, a font description or its atlas): found through the
+// file services' search paths, or taken as given when there are none. A missing file raises
+// Exception "File not found: <name>".
+std::string FindGuiDataFile(const std::string& name);
+
 // The main window's keyboard focus that edit boxes take; without one installed a private
 // focus object stands in (nothing then feeds it keys).
 void SetGuiKeyboardFocus(TKeyboardFocus* focus);

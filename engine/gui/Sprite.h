@@ -18,6 +18,9 @@ enum TSpriteBlendMode : uint8_t {
 class TAbstractSprite : public TGuiControl {
 public:
   GUI_COMPONENT_CLASS(TAbstractSprite)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   void Init(const std::string& name, TGuiComponent* parent) override;
   // False while MouseTransparent, else the transformable test.
   bool HitTest(const TVec2& point) const override;
@@ -68,6 +71,9 @@ private:
 class TSprite : public TAbstractSprite {
 public:
   GUI_COMPONENT_CLASS(TSprite)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   void Assign(const TGuiComponent& source) override;
   void DrawSprite() override;
 
@@ -94,6 +100,9 @@ struct TFrameTexRect {
 class TFrameSprite : public TAbstractSprite {
 public:
   GUI_COMPONENT_CLASS(TFrameSprite)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   // The sprite constructor, the three values, then SetImage.
   static TFrameSprite* CreateWithImage(const std::string& name, TGuiComponent* parent, bool disableCompression,
                                        int frameTexSizeX, int frameTexSizeY, const std::string& image);

@@ -13,6 +13,9 @@
 class TTextSprite : public TAbstractSprite {
 public:
   GUI_COMPONENT_CLASS(TTextSprite)
+  // The "Gui" file form of the component (GuiFile.cpp).
+  void ReadFromXml(const TXmlNode& node) override;
+  void WriteToXml(TXmlNode& node) const override;
   // The virtual constructor: no font, no lines, shadow black at half alpha, all lines visible.
   void Init(const std::string& name, TGuiComponent* parent) override;
   // As Init, plus the font, and alpha testing and blending on (captions of composite controls).

@@ -24,5 +24,6 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateModels(out);
   GeneratePhysics(out);
   GenerateScene(out);
+  GenerateFonts(out);
   GenerateWakeTextures(out);
 }

@@ -122,7 +122,7 @@ TEST(EngineSceneLoaders, TheEngineRegistersItsLoaders) {
   TEngine engine(std::make_unique<TIniFile>(""), &host, std::make_unique<TFixedStepClock>(0.01));
   EXPECT_TRUE(SceneLoaders().Collision);
   EXPECT_TRUE(SceneLoaders().PhysicalObject);
-  EXPECT_FALSE(SceneLoaders().Model);  // models come with the renderer's solid objects
+  EXPECT_TRUE(SceneLoaders().Model);
 }
 
 }  // namespace
