@@ -30,7 +30,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/Sound.h"
-#include "engine/water/SprayParticles.h"
+#include "engine/water/Water.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -176,8 +176,21 @@ void TEngine::InstallSceneDrawDefaults() {
     if (!SceneDraw.ClearGeometry) SceneDraw.ClearGeometry = [renderer] { renderer->Clear(); };
     if (!SceneDraw.DrawOpaque) SceneDraw.DrawOpaque = [renderer] { renderer->DrawOpaque(); };
     if (!SceneDraw.DrawTransparent) SceneDraw.DrawTransparent = [renderer] { renderer->DrawTransparent(); };
-    if (!SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats = [renderer] { renderer->ResetCounters(); };
+    if (!SceneDraw.ResetFrameStats)
+      SceneDraw.ResetFrameStats = [this, renderer] {
+        renderer->ResetCounters();
+        if (auto* grid = dynamic_cast<TProjGridWater*>(water_.get())) grid->WaterTriangles = 0;
+      };
   }
+  // The water: its reflection and refraction early, the surface after the sky.
+  if (!SceneDraw.RenderWaterTextures)
+    SceneDraw.RenderWaterTextures = [this] {
+      if (water_) water_->RenderTextures();
+    };
+  if (!SceneDraw.RenderWater)
+    SceneDraw.RenderWater = [this] {
+      if (water_) water_->Render(frameTime_);
+    };
   if (graphicClasses_ && !SceneDraw.SetRenderCase) {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
@@ -189,6 +202,12 @@ void TEngine::InstallSceneDrawDefaults() {
       DrawAllSprayParticles();
     };
   SetSprayFrameTimeSource([this] { return frameTime_; });
+}
+
+void TEngine::SetWater(std::unique_ptr<TWaterBase> water) {
+  if (water_ && CurrentWater() == water_.get()) SetCurrentWater(nullptr);
+  water_ = std::move(water);
+  if (water_) SetCurrentWater(water_.get());
 }
 
 // The materials, after the rendering context and before the geometry renderer.
@@ -278,6 +297,8 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  // The water's GL objects go while the context is current.
+  SetWater(nullptr);
   if (guiFramework_) guiFramework_->Clear();
   if (quadtree_) quadtree_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();

@@ -35,6 +35,7 @@ class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
+class TWaterBase;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -135,6 +136,11 @@ public:
     std::function<void()> DrawLensFlare;
   };
   TSceneDrawHooks SceneDraw;
+
+  // The sea drawn by steps 2 and 7 of the scene draw (its textures, then the surface), or null.
+  // Held here until the environment owns it; it becomes the current water. Freed by Stop.
+  void SetWater(std::unique_ptr<TWaterBase> water);
+  TWaterBase* Water() const { return water_.get(); }
 
   // The spatial index of model parts; created by Initialize, emptied by Stop.
   TQuadtreeScene* Quadtree() const { return quadtree_.get(); }
@@ -244,6 +250,7 @@ private:
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
   TDevelState devel_;
+  std::unique_ptr<TWaterBase> water_;
 };
 
 // The engine of the process, or nullptr.

@@ -26,6 +26,7 @@ void GenerateModels(const TAssetOutput& out);
 void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
 void GenerateFonts(const TAssetOutput& out);
+void GenerateWater(const TAssetOutput& out);
 void GenerateWakeTextures(const TAssetOutput& out);
 
 // Every asset of the program folder, module after module.

@@ -1,0 +1,8 @@
+#include "engine/water/WaterSurroundings.h"
+
+namespace {
+TWaterSurroundings surroundings;
+}
+
+TWaterSurroundings& WaterSurroundings() { return surroundings; }
+void ResetWaterSurroundings() { surroundings = TWaterSurroundings{}; }
