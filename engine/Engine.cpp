@@ -24,6 +24,7 @@
 #include "engine/render/Particles.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/ShadowsRenderer.h"
 #include "engine/render/GraphicClasses.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
@@ -87,6 +88,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundManager_ = std::make_unique<TSoundManager>();
     sampleManager_ = std::make_unique<TSoundSampleManager>();
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+    shadowsRenderer_ = std::make_unique<TShadowsRenderer>(*engineIni_);
   } catch (...) {
     gEngine = nullptr;
     throw;
@@ -100,6 +102,8 @@ TEngine::~TEngine() {
   SetSprayFrameTimeSource(nullptr);
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  // Its targets and blur program go while the context is current.
+  shadowsRenderer_.reset();
   // After the scene: dying model parts take themselves out of it.
   quadtree_.reset();
   // The framework's display lists and textures go while the managers and the context are there.
@@ -160,6 +164,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
   CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
+  // Nothing can be drawn into the shadow maps without materials: a bare program folder runs
+  // without them (and without their blur shaders).
+  if (graphicClasses_ && graphicClasses_->ClassCount() > 0) shadowsRenderer_->Initialize(*engineIni_, shadersPath_);
   InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
   if (FontManager()) FontManager()->RegisterFontResources(*engineIni_, base);
@@ -195,6 +202,12 @@ void TEngine::InstallSceneDrawDefaults() {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
   }
+  if (shadowsRenderer_ && shadowsRenderer_->Initialized() && !SceneDraw.RenderShadows)
+    SceneDraw.RenderShadows = [this] {
+      // A minimised window has nothing to shade (and copy-method targets no room).
+      if (vpWidth_ > 0 && vpHeight_ > 0)
+        shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
+    };
   // Step 9: the particle systems and the spray bursts; the spray ages by the frame time.
   if (!SceneDraw.QueueParticles)
     SceneDraw.QueueParticles = [] {
@@ -304,6 +317,7 @@ void TEngine::Stop() {
   if (soundEnvironment_) soundEnvironment_->Clear();
   ReleaseScene();
   if (solver_) solver_->Clear();
+  if (shadowsRenderer_) shadowsRenderer_->Finalize();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }

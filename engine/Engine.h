@@ -36,6 +36,7 @@ class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
 class TWaterBase;
+class TShadowsRenderer;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -113,6 +114,8 @@ public:
   TSoundManager* SoundManager() const { return soundManager_.get(); }
   TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
   TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
+  // Sun shadows: created with the engine, its targets made by Initialize (with GL).
+  TShadowsRenderer* ShadowsRenderer() const { return shadowsRenderer_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -242,6 +245,7 @@ private:
   std::unique_ptr<TSoundManager> soundManager_;
   std::unique_ptr<TSoundSampleManager> sampleManager_;
   std::unique_ptr<TSoundEnvironment> soundEnvironment_;
+  std::unique_ptr<TShadowsRenderer> shadowsRenderer_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
   // Materials and the engine values their programs read.

@@ -1,6 +1,7 @@
 #include "engine/EngineShaderSource.h"
 
 #include "engine/Engine.h"
+#include "engine/render/ShadowsRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/water/Water.h"
 
@@ -19,8 +20,6 @@ TVec3 TEngineShaderSource::CameraWorldPos() {
 namespace {
 TProjGridWater* GridWater() { return dynamic_cast<TProjGridWater*>(CurrentWater()); }
 }  // namespace
-
-TVec4 TEngineShaderSource::SunVector() { return Vec4FromVec3(WaterSurroundings().SunDirection, 0.0f); }
 
 float TEngineShaderSource::WaterLevel() {
   TWaterBase* water = CurrentWater();
@@ -77,4 +76,63 @@ void TEngineShaderSource::BindWaterHeightMap() {
 
 void TEngineShaderSource::UnbindWaterHeightMap() {
   if (TProjGridWater* water = GridWater()) water->UnbindScreenHeightMap();
+}
+
+// ---- Sun and shadows: neutral values while the engine has no shadows renderer ----------------
+
+// One sun for lighting and shadows: the shadows renderer's, else the one the water lights with.
+TVec4 TEngineShaderSource::SunVector() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->SunVector() : Vec4FromVec3(WaterSurroundings().SunDirection, 0.0f);
+}
+
+bool TEngineShaderSource::DynamicShadowsDisabled() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->Settings().dynamicShadowsDisabled : TNeutralShaderParamSource::DynamicShadowsDisabled();
+}
+
+bool TEngineShaderSource::WaterShadowsDisabled() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->Settings().waterShadowsDisabled : TNeutralShaderParamSource::WaterShadowsDisabled();
+}
+
+float TEngineShaderSource::ShadowDepthTextureSize() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? float(s->Settings().depthTextureSize) : TNeutralShaderParamSource::ShadowDepthTextureSize();
+}
+
+float TEngineShaderSource::ShadowScreenTextureSize() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? float(s->Settings().screenTextureSize) : TNeutralShaderParamSource::ShadowScreenTextureSize();
+}
+
+TVec2 TEngineShaderSource::ShadowNearFar() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->RangeNearFar() : TNeutralShaderParamSource::ShadowNearFar();
+}
+
+TVec2 TEngineShaderSource::ShadowFallOffNearFar() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->FallOffNearFar() : TNeutralShaderParamSource::ShadowFallOffNearFar();
+}
+
+TMat4 TEngineShaderSource::LightViewProjMatrix() {
+  TShadowsRenderer* s = engine_.ShadowsRenderer();
+  return s ? s->LightViewProjMatrix() : TNeutralShaderParamSource::LightViewProjMatrix();
+}
+
+void TEngineShaderSource::BindDepthTexture() {
+  if (TShadowsRenderer* s = engine_.ShadowsRenderer()) s->BindDepthTexture();
+}
+
+void TEngineShaderSource::UnbindDepthTexture() {
+  if (TShadowsRenderer* s = engine_.ShadowsRenderer()) s->UnbindDepthTexture();
+}
+
+void TEngineShaderSource::BindScreenShadows() {
+  if (TShadowsRenderer* s = engine_.ShadowsRenderer()) s->BindScreenShadows();
+}
+
+void TEngineShaderSource::UnbindScreenShadows() {
+  if (TShadowsRenderer* s = engine_.ShadowsRenderer()) s->UnbindScreenShadows();
 }

@@ -84,7 +84,8 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
   const std::string log = Log();
   const std::string lines[] = {
       "GraphicClasses: Starting, ShadersPath=" + folder_.string() + "/data\\Shaders\\, GraphicClassesDefFile=graphicclasses.xml",
-      "EngineShaderParameters: Starting, defines: _EngDef_ShadowsDepthTextureSize 1024.0; "
+      "EngineShaderParameters: Starting, defines: _EngDef_ShadowsEnabled 1; _EngDef_WaterShadowsEnabled 1; "
+      "_EngDef_ShadowsDepthTextureSize 1024.0; "
       "_EngDef_ShadowsScreenTextureSize 512.0",
       "GraphicClasses: Class \"Default\": 3 object types, GLSL",
       "GraphicClasses: 2 graphic classes loaded",
