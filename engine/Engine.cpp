@@ -22,6 +22,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
+#include "engine/render/Particles.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
 #include "engine/render/ShadowsRenderer.h"
@@ -103,6 +104,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
 
 TEngine::~TEngine() {
   Stop();
+  SetSprayFrameTimeSource(nullptr);
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
   // Its targets and blur program go while the context is current.
@@ -215,6 +217,13 @@ void TEngine::InstallSceneDrawDefaults() {
       if (vpWidth_ > 0 && vpHeight_ > 0)
         shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
     };
+  // Step 9: the particle systems and the spray bursts; the spray ages by the frame time.
+  if (!SceneDraw.QueueParticles)
+    SceneDraw.QueueParticles = [] {
+      QueueParticleSystems();
+      DrawAllSprayParticles();
+    };
+  SetSprayFrameTimeSource([this] { return frameTime_; });
   InstallEnvironmentDraw();
 }
 

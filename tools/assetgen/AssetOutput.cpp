@@ -27,4 +27,5 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateFlare(out);
   GenerateFonts(out);
   GenerateWater(out);
+  GenerateWakeTextures(out);
 }
