@@ -49,8 +49,12 @@ int AskYesNoCancel(const std::string& question) {
   return answer;
 }
 
-// The model a game object is picked and boxed by: its prop's.
+// The model a game object is picked by: a boat's craft while it has one, else its prop's.
 TSceneObject* PickModel(const TGameObject& object) {
+  if (const auto* boat = dynamic_cast<const TBoat*>(&object); boat && boat->GetCraft()) {
+    TSceneObject* model = boat->GetCraft()->CraftModel();
+    return model && model->GetNode() ? model : nullptr;
+  }
   const TProp* prop = object.GetProp();
   TSceneObject* model = prop ? prop->GetModel() : nullptr;
   return model && model->GetNode() ? model : nullptr;
@@ -109,7 +113,8 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
 TGameEditing::~TGameEditing() {
   // Objects first: they leave the scene root, which the engine may own by now.
   gameScene_.reset();
-  if (gizmo_ && gizmo_->GetParent()) gizmo_->GetParent()->FreeChild(gizmo_);
+  // The gizmo goes with the scene; when the engine freed that already, the global is clear.
+  if (gizmo_ && Manipulator() == gizmo_ && gizmo_->GetParent()) gizmo_->GetParent()->FreeChild(gizmo_);
   library_.reset();
 }
 

@@ -159,6 +159,37 @@ TEST_F(EditingTest, PicksTheNearestBoxUnderTheCursorAndNothingOutOfView) {
   EXPECT_EQ(session->PickObject(view, 5, 5), nullptr);
 }
 
+// A craft node carrying a model (the fake 2 x 2 x 4 box) on itself.
+class TModelCraft : public TSceneNode, public IBoatCraft {
+public:
+  explicit TModelCraft(std::string name) : TSceneNode(std::move(name)) { model = std::make_unique<TFakeModel>(this); }
+  TSceneNode* CraftNode() override { return this; }
+  int SkinCount() const override { return 0; }
+  std::string SkinName(int) const override { return {}; }
+  void UseSkin(int) override {}
+  void UseSkinByName(const std::string&) override {}
+  TSceneObject* CraftModel() override { return model.get(); }
+  std::unique_ptr<TFakeModel> model;
+};
+
+TEST_F(EditingTest, ABoatWithACraftIsPickedByTheCraftsModel) {
+  Load();
+  BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string&) -> IBoatCraft* {
+    return parent->CreateChild<TModelCraft>(name);
+  };
+  folder.Write("racer.boat", "<Boat/>");
+  auto* boat = CreateGameObject<TBoat>(*session->GameScene(), "", "Boat1");
+  boat->SetPosition(Vec3Make(250, 90, 0));
+  boat->SetBoatFile(folder.Base() + "data/racer.boat");
+  boat->UpdateWorld(true);
+  ASSERT_NE(boat->GetCraft(), nullptr);
+  const TPickView view = session->CurrentView();
+  int x, y;
+  CursorAt(view, Vec3Make(250, 90, 1), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), boat);
+  BoatCraftLoader() = nullptr;
+}
+
 TEST_F(EditingTest, AClickSelectsAndAClickIntoTheSkyKeepsTheSelection) {
   Load();
   int x, y;

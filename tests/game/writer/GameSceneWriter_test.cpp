@@ -100,7 +100,9 @@ TEST_F(WriterTest, AFailedSaveRaisesAndKeepsTheOldFileAndTheScene) {
     scene->LoadGameScene(file);
     scene->GetObject(0)->SetPosition(Vec3Make(1, 2, 3));
     const std::string dir = fs::path(file).parent_path().string();
-    if (readOnlyFolder) ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    if (readOnlyFolder) {
+      ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    }
     EXPECT_ANY_THROW(scene->Save());
     chmod(dir.c_str(), 0755);
     EXPECT_EQ(ReadBytes(file), old);
