@@ -166,8 +166,9 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
       << log;
   EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
   // The editor loads the venue and the game scene its start settings name before it runs.
-  if (name == "Tessaloure")
+  if (name == "Tessaloure") {
     EXPECT_TRUE(InOrder(log, {"SceneBuilder: === BuildScene ends ===", "Engine: Run "}, missing)) << log;
+  }
 }
 
 // A settings file missing from the user folder ends the program with exit code 1, the
