@@ -56,7 +56,15 @@ void WriteBone(TXmlNode parent, const TGenBone& bone) {
   e.WriteString("Name", bone.Name);
   e.WriteInteger("ID", bone.ID);
   WriteVectorElement(e, "Translation", bone.Translation);
-  WriteNoRotation(e);
+  if (Vec3IsNull(bone.Axis)) {
+    WriteNoRotation(e);
+  } else {
+    TXmlNode r = e.AddChild("Rotation");
+    WriteFloatAttr(r, "AxisX", bone.Axis.x);
+    WriteFloatAttr(r, "AxisY", bone.Axis.y);
+    WriteFloatAttr(r, "AxisZ", bone.Axis.z);
+    WriteFloatAttr(r, "Angle", bone.AngleDegrees);
+  }
   for (const TGenBone& child : bone.Children) WriteBone(e, child);
 }
 
@@ -83,6 +91,11 @@ void WriteSubMesh(TXmlNode lod, const TGenModel& model, const TGenSubMesh& s) {
     map.WriteString("Name", "DiffuseMap");
     map.WriteString("Filename", s.Material.Texture);
     if (!s.Material.AutoLoad) map.WriteBool("AutoLoad", false);
+    if (s.Material.NormalTexture.empty()) continue;
+    TXmlNode normal = rc.AddChild("Map");
+    normal.WriteString("Name", "NormalAndSpecularMap");
+    normal.WriteString("Filename", s.Material.NormalTexture);
+    if (!s.Material.AutoLoad) normal.WriteBool("AutoLoad", false);
   }
 }
 
