@@ -24,7 +24,8 @@ struct TGenSubMesh {
   TGenMaterial Material;
 };
 
-// A node below the top node; translations only, so a node's frame is the top frame moved.
+// A node below the top node; translations only, so a node's frame is the top frame moved. The
+// sub-meshes on a node are built in the node's frame.
 struct TGenNode {
   std::string Name;
   TVec3 Translation;  // relative to the parent

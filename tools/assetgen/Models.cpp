@@ -243,23 +243,24 @@ void Craft(const TAssetOutput& out) {
   b.BeginRange("hull");
   b.AddPrism(CraftOutline(), kCraftKeelZ, kCraftDeckZ);
   b.EndRange();
+  // Parts on nodes are built in their node's frame.
+  const TVec3 pivot = kCraftHandlebarPivot, jet{-1.44f, 0.0f, -0.1f};
   b.BeginRange("seat");
-  b.AddBox({-0.75f, -0.22f, kCraftDeckZ}, {0.25f, 0.22f, kCraftDeckZ + 0.2f}, 0.5f);
+  b.AddBox(TVec3{-0.75f, -0.22f, kCraftDeckZ} - kCraftSeat, TVec3{0.25f, 0.22f, kCraftSeat.z - 0.05f} - kCraftSeat, 0.5f);
   b.EndRange();
   b.BeginRange("handlebar");
-  b.AddBox({0.5f, -0.05f, kCraftDeckZ}, {0.6f, 0.05f, 0.8f}, 0.5f);
-  b.AddBox({0.52f, -0.35f, 0.78f}, {0.62f, 0.35f, 0.84f}, 0.5f);
+  b.AddBox(TVec3{0.5f, -0.05f, kCraftDeckZ} - pivot, TVec3{0.6f, 0.05f, 0.8f} - pivot, 0.5f);
+  b.AddBox(TVec3{0.52f, -0.35f, 0.78f} - pivot, TVec3{0.62f, 0.35f, 0.84f} - pivot, 0.5f);
   b.EndRange();
   b.BeginRange("jet");
-  b.AddBox({-1.5f, -0.08f, -0.18f}, {-1.38f, 0.08f, -0.02f}, 0.5f);
+  b.AddBox(TVec3{-1.5f, -0.08f, -0.18f} - jet, TVec3{-1.38f, 0.08f, -0.02f} - jet, 0.5f);
   b.EndRange();
-  const TVec3 pivot = kCraftHandlebarPivot;
   m.Nodes = {{"tmhandlebars", pivot,
               {{"tmlhandle", kCraftLeftHandle - pivot, {}}, {"tmrhandle", MirrorY(kCraftLeftHandle) - pivot, {}}}},
              {"tmseat", kCraftSeat, {}},
              {"tmlfoot", kCraftLeftFoot, {}},
              {"tmrfoot", MirrorY(kCraftLeftFoot), {}},
-             {"tmjet", {-1.44f, 0.0f, -0.1f}, {}}};
+             {"tmjet", jet, {}}};
   TGenMaterial skin = Diffuse("textures\\craft\\craft_coral.tga");
   skin.NormalTexture = "textures\\craft\\craft_coral_ns.tga";
   skin.AutoLoad = false;
@@ -437,7 +438,10 @@ void Rider(const TAssetOutput& out) {
 
   m.Nodes = {{"plhand", lWrist, {}}, {"prhand", MirrorY(lWrist), {}}, {"pseat", bottom, {}},
              {"plfoot", lAnkle, {}}, {"prfoot", MirrorY(lAnkle), {}}};
-  m.Lods[0] = {{"body", "", Diffuse("textures\\rider.tga")}};
+  TGenMaterial skin = Diffuse("textures\\rider.tga");
+  skin.ObjType = "Skinned";
+  skin.Cases = {"abovewater"};
+  m.Lods[0] = {{"body", "", skin}};
   WriteModel(out, m);
 }
 

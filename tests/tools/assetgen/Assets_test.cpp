@@ -66,7 +66,8 @@ TEST(AssetGenerator, EveryModelLoadsWithItsMesh) {
         EXPECT_EQ((s.Stop - s.Start) % 3, 0) << s.Name;
         EXPECT_TRUE(nodes.count(s.NodeName)) << s.Name << " on unknown node " << s.NodeName;
         EXPECT_EQ(s.Material.ClassName, "Default");
-        EXPECT_TRUE(s.Material.ObjTypeName == "Diffuse" || s.Material.ObjTypeName == "AlphaTested")
+        EXPECT_TRUE(s.Material.ObjTypeName == "Diffuse" || s.Material.ObjTypeName == "AlphaTested" ||
+                    s.Material.ObjTypeName == "Skinned")
             << s.Material.ObjTypeName;
         for (const TModelRenderCase& c : s.Material.RenderCases) {
           EXPECT_TRUE(cases.count(c.Name)) << c.Name;
