@@ -86,7 +86,7 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
       "GraphicClasses: Starting, ShadersPath=" + folder_.string() + "/data\\Shaders\\, GraphicClassesDefFile=graphicclasses.xml",
       "EngineShaderParameters: Starting, defines: _EngDef_ShadowsDepthTextureSize 1024.0; "
       "_EngDef_ShadowsScreenTextureSize 512.0",
-      "GraphicClasses: Class \"Default\": 3 object types, GLSL",
+      "GraphicClasses: Class \"Default\": 4 object types, GLSL",
       "GraphicClasses: 1 graphic classes loaded",
   };
   size_t at = 0;
