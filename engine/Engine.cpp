@@ -21,14 +21,17 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
+#include "engine/render/Particles.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/ShadowsRenderer.h"
 #include "engine/render/GraphicClasses.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/Sound.h"
+#include "engine/water/Water.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -85,6 +88,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundManager_ = std::make_unique<TSoundManager>();
     sampleManager_ = std::make_unique<TSoundSampleManager>();
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+    shadowsRenderer_ = std::make_unique<TShadowsRenderer>(*engineIni_);
   } catch (...) {
     gEngine = nullptr;
     throw;
@@ -95,8 +99,11 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
 
 TEngine::~TEngine() {
   Stop();
+  SetSprayFrameTimeSource(nullptr);
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
+  // Its targets and blur program go while the context is current.
+  shadowsRenderer_.reset();
   // After the scene: dying model parts take themselves out of it.
   quadtree_.reset();
   // The framework's display lists and textures go while the managers and the context are there.
@@ -157,6 +164,9 @@ void TEngine::Initialize(TMainForm* renderControl) {
   CreateGraphicClasses();
   // Follows the graphic-class manager, which becomes its binder.
   if (!geometryRenderer_) geometryRenderer_ = std::make_unique<TGeometryRenderer>(graphicClasses_.get());
+  // Nothing can be drawn into the shadow maps without materials: a bare program folder runs
+  // without them (and without their blur shaders).
+  if (graphicClasses_ && graphicClasses_->ClassCount() > 0) shadowsRenderer_->Initialize(*engineIni_, shadersPath_);
   InstallSceneDrawDefaults();
   if (soundManager_) soundManager_->Initialize(*engineIni_);
   if (FontManager()) FontManager()->RegisterFontResources(*engineIni_, base);
@@ -173,12 +183,44 @@ void TEngine::InstallSceneDrawDefaults() {
     if (!SceneDraw.ClearGeometry) SceneDraw.ClearGeometry = [renderer] { renderer->Clear(); };
     if (!SceneDraw.DrawOpaque) SceneDraw.DrawOpaque = [renderer] { renderer->DrawOpaque(); };
     if (!SceneDraw.DrawTransparent) SceneDraw.DrawTransparent = [renderer] { renderer->DrawTransparent(); };
-    if (!SceneDraw.ResetFrameStats) SceneDraw.ResetFrameStats = [renderer] { renderer->ResetCounters(); };
+    if (!SceneDraw.ResetFrameStats)
+      SceneDraw.ResetFrameStats = [this, renderer] {
+        renderer->ResetCounters();
+        if (auto* grid = dynamic_cast<TProjGridWater*>(water_.get())) grid->WaterTriangles = 0;
+      };
   }
+  // The water: its reflection and refraction early, the surface after the sky.
+  if (!SceneDraw.RenderWaterTextures)
+    SceneDraw.RenderWaterTextures = [this] {
+      if (water_) water_->RenderTextures();
+    };
+  if (!SceneDraw.RenderWater)
+    SceneDraw.RenderWater = [this] {
+      if (water_) water_->Render(frameTime_);
+    };
   if (graphicClasses_ && !SceneDraw.SetRenderCase) {
     TGraphicClassManager* classes = graphicClasses_.get();
     SceneDraw.SetRenderCase = [classes](TRenderCase renderCase) { classes->SetRenderCase(renderCase); };
   }
+  if (shadowsRenderer_ && shadowsRenderer_->Initialized() && !SceneDraw.RenderShadows)
+    SceneDraw.RenderShadows = [this] {
+      // A minimised window has nothing to shade (and copy-method targets no room).
+      if (vpWidth_ > 0 && vpHeight_ > 0)
+        shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
+    };
+  // Step 9: the particle systems and the spray bursts; the spray ages by the frame time.
+  if (!SceneDraw.QueueParticles)
+    SceneDraw.QueueParticles = [] {
+      QueueParticleSystems();
+      DrawAllSprayParticles();
+    };
+  SetSprayFrameTimeSource([this] { return frameTime_; });
+}
+
+void TEngine::SetWater(std::unique_ptr<TWaterBase> water) {
+  if (water_ && CurrentWater() == water_.get()) SetCurrentWater(nullptr);
+  water_ = std::move(water);
+  if (water_) SetCurrentWater(water_.get());
 }
 
 // The materials, after the rendering context and before the geometry renderer.
@@ -268,11 +310,14 @@ void TEngine::Run(bool noIdleHandler) {
 }
 
 void TEngine::Stop() {
+  // The water's GL objects go while the context is current.
+  SetWater(nullptr);
   if (guiFramework_) guiFramework_->Clear();
   if (quadtree_) quadtree_->Clear();
   if (soundEnvironment_) soundEnvironment_->Clear();
   ReleaseScene();
   if (solver_) solver_->Clear();
+  if (shadowsRenderer_) shadowsRenderer_->Finalize();
   if (timeManager_) timeManager_->Clear();
   ResetStats();
 }

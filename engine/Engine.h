@@ -35,6 +35,8 @@ class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
+class TWaterBase;
+class TShadowsRenderer;
 
 // What the engine needs from the application object: the idle-handler slot and the loop.
 class IIdleHost {
@@ -112,6 +114,8 @@ public:
   TSoundManager* SoundManager() const { return soundManager_.get(); }
   TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
   TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
+  // Sun shadows: created with the engine, its targets made by Initialize (with GL).
+  TShadowsRenderer* ShadowsRenderer() const { return shadowsRenderer_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
 
   TStepEvent OnLogicStep, OnRender, OnBeforeFrame, OnAfterFrame;
@@ -135,6 +139,11 @@ public:
     std::function<void()> DrawLensFlare;
   };
   TSceneDrawHooks SceneDraw;
+
+  // The sea drawn by steps 2 and 7 of the scene draw (its textures, then the surface), or null.
+  // Held here until the environment owns it; it becomes the current water. Freed by Stop.
+  void SetWater(std::unique_ptr<TWaterBase> water);
+  TWaterBase* Water() const { return water_.get(); }
 
   // The spatial index of model parts; created by Initialize, emptied by Stop.
   TQuadtreeScene* Quadtree() const { return quadtree_.get(); }
@@ -236,6 +245,7 @@ private:
   std::unique_ptr<TSoundManager> soundManager_;
   std::unique_ptr<TSoundSampleManager> sampleManager_;
   std::unique_ptr<TSoundEnvironment> soundEnvironment_;
+  std::unique_ptr<TShadowsRenderer> shadowsRenderer_;
   TCamera* camera_ = nullptr;
   IEngineOverlay* overlay_ = nullptr;
   // Materials and the engine values their programs read.
@@ -244,6 +254,7 @@ private:
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
   TDevelState devel_;
+  std::unique_ptr<TWaterBase> water_;
 };
 
 // The engine of the process, or nullptr.

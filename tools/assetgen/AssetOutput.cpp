@@ -25,4 +25,6 @@ void GenerateAll(const TAssetOutput& out) {
   GeneratePhysics(out);
   GenerateScene(out);
   GenerateFonts(out);
+  GenerateWater(out);
+  GenerateWakeTextures(out);
 }

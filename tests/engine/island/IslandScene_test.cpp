@@ -19,6 +19,8 @@
 #include "engine/render/QuadtreeScene.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneBuilder.h"
+#include "engine/water/Water.h"
+#include "engine/water/WaterChoice.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "tests/support/Snapshot.h"
@@ -114,6 +116,20 @@ TEST_F(IslandSceneTest, DockAndIslandDrawnFromTheWaterAndFromAbove) {
   EXPECT_LT(aboveSky, 0.5);  // the island and the sea floor fill most of the view
   // The island's middle is drawn near the centre of the picture.
   EXPECT_FALSE(IsSky(above.At(kWidth / 2, kHeight / 2)));
+
+  // With the projected-grid water the sea covers the sea floor and mirrors the island.
+  std::unique_ptr<TWaterBase> water = CreateWater(&engine.EngineIni(), true, true);
+  auto* grid = dynamic_cast<TProjGridWater*>(water.get());
+  ASSERT_NE(grid, nullptr);
+  grid->Setup((folder_ / "data" / "waves.cache").string(), 40, "Beach.kvb", 16, 128, 1.0f, 0.0f);
+  engine.SetWater(std::move(water));
+  const TSnapshot sea = View(*camera, {150, -60, 6}, {40, 0, 4});
+  sea.WritePng("island_with_the_sea");
+  // Just below the horizon, away from the island, the open sea is blue; in the shallows near
+  // the camera the sandy sea floor shows through the clear water.
+  const TSnapshotPixel open = sea.At(kWidth - 10, kHeight / 2 - 8);
+  EXPECT_GT(open.b, open.r) << int(open.r) << "," << int(open.g) << "," << int(open.b);
+  EXPECT_GT(grid->WaterTriangles, 0);
 }
 
 }  // namespace

@@ -78,16 +78,17 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
   TGraphicClassManager* classes = Engine()->GraphicClasses();
   ASSERT_NE(classes, nullptr);
   EXPECT_EQ(GraphicClassManager(), classes);
-  EXPECT_EQ(classes->ClassCount(), 1);
+  EXPECT_EQ(classes->ClassCount(), 2);
   int c = -1, t = -1;
   classes->GetClassIndex("Default", "Default", c, t);
   const std::string log = Log();
   const std::string lines[] = {
       "GraphicClasses: Starting, ShadersPath=" + folder_.string() + "/data\\Shaders\\, GraphicClassesDefFile=graphicclasses.xml",
-      "EngineShaderParameters: Starting, defines: _EngDef_ShadowsDepthTextureSize 1024.0; "
+      "EngineShaderParameters: Starting, defines: _EngDef_ShadowsEnabled 1; _EngDef_WaterShadowsEnabled 1; "
+      "_EngDef_ShadowsDepthTextureSize 1024.0; "
       "_EngDef_ShadowsScreenTextureSize 512.0",
       "GraphicClasses: Class \"Default\": 4 object types, GLSL",
-      "GraphicClasses: 1 graphic classes loaded",
+      "GraphicClasses: 2 graphic classes loaded",
   };
   size_t at = 0;
   for (const std::string& line : lines) {

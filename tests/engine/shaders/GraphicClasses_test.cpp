@@ -180,7 +180,8 @@ TEST_F(GraphicClassesGLTest, ShippedMaterialsLoadOnGlslAndOnForcedArb) {
         manager_->SetObject(nullptr);
         manager_->EndClass();
       }
-      EXPECT_EQ(ot.Case(rcWaterShadow), nullptr);
+      // The water-shadow mask: GLSL only.
+      EXPECT_NE(ot.Case(rcWaterShadow), nullptr);
     }
     manager_.reset();
   }

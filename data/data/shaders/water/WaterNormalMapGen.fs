@@ -1,0 +1,36 @@
+#version 120
+// World-space normals from the wave height map: neighbours are taken in world space and found
+// in the map through the roll-free camera's projection, so the slope does not depend on how far
+// the map's texels stretch. The height goes to alpha for the foam.
+uniform sampler2D Heightmap;
+uniform float GridSizeX, GridSizeY, StepSize, WaveHeight, Base;
+uniform mat4 CamAlignedProj;
+uniform vec3 cameraPos;
+
+varying vec3 World;
+
+float HeightAt(vec2 xy) {
+  vec4 c = CamAlignedProj * vec4(xy, Base, 1.0);
+  vec2 uv = c.xy / c.w * 0.5 + 0.5;
+#ifdef _LINEAR_FILTER_ENABLED
+  return texture2D(Heightmap, uv).r;
+#else
+  // Float maps may not filter: four nearest samples blended here.
+  vec2 t = uv / StepSize - 0.5;
+  vec2 f = fract(t);
+  vec2 base = (floor(t) + 0.5) * StepSize;
+  float a = texture2D(Heightmap, base).r;
+  float b = texture2D(Heightmap, base + vec2(StepSize, 0.0)).r;
+  float c2 = texture2D(Heightmap, base + vec2(0.0, StepSize)).r;
+  float d = texture2D(Heightmap, base + vec2(StepSize, StepSize)).r;
+  return mix(mix(a, b, f.x), mix(c2, d, f.x), f.y);
+#endif
+}
+
+void main() {
+  float e = max(0.25, distance(World, cameraPos) * 0.004);
+  float hx0 = HeightAt(World.xy - vec2(e, 0.0)), hx1 = HeightAt(World.xy + vec2(e, 0.0));
+  float hy0 = HeightAt(World.xy - vec2(0.0, e)), hy1 = HeightAt(World.xy + vec2(0.0, e));
+  vec3 n = normalize(vec3((hx0 - hx1) * WaveHeight, (hy0 - hy1) * WaveHeight, 2.0 * e));
+  gl_FragColor = vec4(n * 0.5 + 0.5, HeightAt(World.xy));
+}

@@ -1,0 +1,25 @@
+#version 120
+// Vertex height pass: one texel per fine-grid vertex, so the coarse grid is laid over the
+// target with the fine vertices on texel centres.
+uniform vec3 n00, n10, n11, n01, f00, f10, f11, f01;
+uniform float Base;
+
+// The grid point (u, v) on the water plane: the line between its near and far points, cut at
+// the base level.
+vec3 GridPoint(vec2 uv) {
+  vec3 n = mix(mix(n00, n10, uv.x), mix(n01, n11, uv.x), uv.y);
+  vec3 f = mix(mix(f00, f10, uv.x), mix(f01, f11, uv.x), uv.y);
+  float dz = f.z - n.z;
+  float t = abs(dz) > 1e-6 ? (Base - n.z) / dz : 1.0;
+  return mix(n, f, clamp(t, 0.0, 1.0));
+}
+uniform vec2 GridSize;
+
+varying vec2 WorldXY;
+
+void main() {
+  vec2 uv = gl_Vertex.xy;
+  WorldXY = GridPoint(uv).xy;
+  vec2 texel = (uv * (GridSize - 1.0) + 0.5) / GridSize;
+  gl_Position = vec4(texel * 2.0 - 1.0, 0.0, 1.0);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The base of every game object: a scene node under the game scene's root with its own prop
+// clone from the prop library, a layer, an enabled flag and custom attributes. Game-object
+// classes are registered by name; the "GameScene" reader creates objects by that name.
+//
+// Creation goes through a class's factory (TGameObjectClass::Create, or CreateGameObject<T>):
+// the node is made as a child of the scene's root, which owns it, and then initialised
+// (TGameObject::Init), which takes the prop and joins the scene's object list. An object is
+// freed by freeing its node (TGameScene::ClearObjects, or the editor); its destructor leaves
+// the scene's list and its layer and frees the prop.
+//
+// Enabled state: an object keeps its own enabled flag apart from its layer's visibility. The
+// prop takes part in drawing, physics and collision while both are set, so hiding a layer and
+// showing it again brings its objects back as they were.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneNode.h"
+
+class TGameLayer;
+class TGameObject;
+class TGameScene;
+class TProp;
+class TXmlNode;
+
+// A class reference: the registry maps names to these.
+struct TGameObjectClass {
+  const char* TypeName;  // "TNavPoint"
+  // The name of the class's prop group in the prop library; empty when the class picks its own
+  // prop and ignores a prop name from the file.
+  std::string (*PropGroup)();
+  // The virtual constructor: a new object of the class named name in the scene, with the prop
+  // propName (empty: none; ignored by classes with their own prop).
+  TGameObject* (*Create)(TGameScene& scene, const std::string& propName, const std::string& name);
+};
+
+// A published property, for the editor's property grid: its text as the "GameScene" file
+// writes it, and a setter that reads such text (raising EConvertError for bad text).
+enum class TPropertyKind { Integer, Float, Boolean, String };
+struct TPublishedProperty {
+  const char* Name;
+  TPropertyKind Kind;
+  std::function<std::string(const TGameObject&)> Get;
+  std::function<void(TGameObject&, const std::string&)> Set;
+};
+
+class TGameObject : public TSceneNode {
+public:
+  TGameObject(TGameScene& scene, const std::string& name);
+  ~TGameObject() override;
+
+  // The second step of creation: takes the prop (none for an empty name; an unknown handle
+  // raises from the prop library) and joins the scene's object list.
+  virtual void Init(const std::string& propName);
+
+  virtual const TGameObjectClass& GetClass() const = 0;
+  // The published properties (none in the base).
+  virtual std::span<const TPublishedProperty> PublishedProperties() const { return {}; }
+
+  // Debug drawing inside the object's world matrix (the devel builds); nothing in the base.
+  virtual void DebugDraw() {}
+  // Stores the object's own flag and switches the prop by (own flag and layer visible): model
+  // visibility, body in the solver, shapes in their saved collision layer or in none.
+  virtual void SetEnabled(bool enabled);
+  bool GetEnabled() const { return enabled_; }
+  // Whether the prop takes part now: own flag and (no layer or the layer visible).
+  bool IsActive() const;
+  // Custom attributes: the children of a "CustomAttributes" element.
+  virtual void SaveAttributes(TXmlNode& attributes) const {}
+  virtual void LoadAttributes(const TXmlNode& attributes) {}
+
+  // Leaves the current layer and joins the layer of that name (made when absent).
+  void SetLayer(const std::string& layerName);
+  TGameLayer* GetLayer() const { return layer_; }
+  // The layer's name, empty without layer.
+  std::string LayerName() const;
+  TProp* GetProp() const { return prop_.get(); }
+  TGameScene& GetScene() const { return scene_; }
+  int GetSavedLayerID() const { return savedLayerID_; }
+
+  // Re-applies the enabled state to the prop (the layer calls it when its visibility changes).
+  void ApplyEnabled();
+
+private:
+  friend class TGameLayer;
+  TGameScene& scene_;
+  std::unique_ptr<TProp> prop_;
+  TGameLayer* layer_ = nullptr;
+  int savedLayerID_ = 0;
+  bool enabled_ = true;
+  bool listed_ = false;  // in the scene's object list
+};
+
+// Makes an object of class T (constructor (scene, name)) under the scene's root and initialises
+// it; a failing Init frees the node again and the error goes on.
+TGameObject* AttachGameObject(TGameScene& scene, std::unique_ptr<TGameObject> object, const std::string& propName);
+template <class T>
+T* CreateGameObject(TGameScene& scene, const std::string& propName, const std::string& name) {
+  return static_cast<T*>(AttachGameObject(scene, std::make_unique<T>(scene, name), propName));
+}
+
+// ---- Class registry -----------------------------------------------------------------------
+// Sorted by name without letter case. The eight game classes are registered on first use:
+// "CheckpointLeft", "CheckpointRight", "Jump", "Obstacle", "NavPoint", "StartPoint", "Boat",
+// "FloatingObject". A name that is there already raises "String list does not allow duplicates".
+void RegisterGameObjectClass(const std::string& name, const TGameObjectClass& cls);
+// The class registered under name (any letter case), or null.
+const TGameObjectClass* FindGameObjectClass(const std::string& name);
+int GameObjectClassCount();
+// Name and class at index, in sorted order.
+const std::string& GameObjectClassNameAt(int index);
+const TGameObjectClass* GameObjectClassAt(int index);
+// The name under which exactly this class is registered; empty when none.
+std::string GameObjectClassName(const TGameObjectClass& cls);

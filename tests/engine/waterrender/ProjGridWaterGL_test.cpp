@@ -1,0 +1,241 @@
+// The projected-grid water on a real context with the shipped shaders: setup, one frame with
+// sea-coloured pixels below the horizon, the read-back path with an odd grid width, the shadow
+// pass leaving the refraction colours alone, setup twice, and the errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/water/ProjGridWater.h"
+#include "engine/water/WaterSurroundings.h"
+#include "platform/Exception.h"
+#include "tests/engine/waterrender/Island_support.h"
+#include "tests/engine/waterrender/WaterGL_support.h"
+#include "tests/support/Snapshot.h"
+#include "tools/assetgen/WaterAssets.h"
+
+namespace {
+
+// Sea: clearly bluer than red and not the sky clear colour.
+bool IsSea(const TSnapshotPixel& p) {
+  const bool sky = std::abs(p.r - 150) <= 2 && std::abs(p.g - 170) <= 2 && std::abs(p.b - 200) <= 2;
+  return !sky && p.b > p.r + 10 && p.g > p.r;
+}
+
+class ProjGridWaterTest : public WaterGLTest {
+protected:
+  void SetUpWater(TProjGridWater& water) {
+    water.Setup(WavesFile(), kTestPoints, kBeachMeshFile, kTestFrames, kTestGridSize, 1.0f, 0.0f);
+  }
+  // One scene frame as the engine draws it: the water's textures, the sky, the water.
+  void DrawFrame(TProjGridWater& water, TIslandScene* scene = nullptr) {
+    camera_.Apply();
+    water.RenderTextures();
+    ClearToSky();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    if (scene) scene->island->DrawCone();
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    water.Render(0.04);
+    glDepthMask(GL_TRUE);
+    glFinish();
+  }
+};
+
+TEST_F(ProjGridWaterTest, DrawsTheSeaBelowTheHorizon) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  ASSERT_TRUE(water.Initialized());
+  PlaceCamera({0, -150, 8}, 8.0f);
+  DrawFrame(water);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ASSERT_TRUE(water.Projector().Visible);
+  EXPECT_GT(water.WaterTriangles, 0);
+  // Light 0 was placed with the camera's view loaded: GL keeps it in eye space.
+  float light[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_POSITION, light);
+  const TVec3 eyeSun = Vec3TransformNormal(WaterSurroundings().SunDirection, camera_.GetViewMatrix());
+  EXPECT_NEAR(light[0], eyeSun.x, 1e-4f);
+  EXPECT_NEAR(light[1], eyeSun.y, 1e-4f);
+  EXPECT_NEAR(light[2], eyeSun.z, 1e-4f);
+  EXPECT_EQ(light[3], 0.0f);
+  const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+  shot.WritePng("waterrender_projgrid");
+  // The lower third is sea, the top rows sky.
+  int sea = 0;
+  for (int x = 10; x < shot.Width(); x += 30) sea += IsSea(shot.At(x, 20)) ? 1 : 0;
+  EXPECT_GE(sea, 9) << "bottom row";
+  const TSnapshotPixel top = shot.At(shot.Width() / 2, shot.Height() - 3);
+  EXPECT_FALSE(IsSea(top)) << int(top.r) << "," << int(top.g) << "," << int(top.b);
+  EXPECT_GT(shot.Coverage(IsSea), 0.3);
+  ExpectHalvesAlike(shot, shot.Height() / 2);
+}
+
+// The island rises from the sea bed: it is in the refraction (it dips below the level), its
+// mirror image shows in the sea in front of it.
+TEST_F(ProjGridWaterTest, IslandWithReflection) {
+  TIslandScene scene;
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  PlaceCamera({0, -160, 10}, 4.0f);
+  DrawFrame(water, &scene);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_GE(water.Textures.RefractionQueued, 1);
+  EXPECT_GE(scene.island->Queued, 3);  // reflection, refraction, shadow
+  const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+  shot.WritePng("waterrender_projgrid_island");
+  // Below the waterline the sea shows the island: its mirror image and its submerged slope.
+  EXPECT_GE(IslandReflectionRows(shot, camera_), 3);
+  EXPECT_GT(shot.Coverage(IsSea), 0.25);
+}
+
+// The shadow mask goes to the refraction target's alpha only.
+TEST_F(ProjGridWaterTest, ShadowPassKeepsTheRefractionColours) {
+  TIslandScene scene;
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  PlaceCamera({0, -160, 10}, 4.0f);
+  water.RenderTextures();
+  const TRenderTargetTexels before = water.Textures.RefractionTarget->ReadTexture();
+  water.Textures.RenderWaterShadowMap(WaterSurroundings().SunDirection);
+  EXPECT_GE(water.Textures.ShadowQueued, 1);
+  const TRenderTargetTexels after = water.Textures.RefractionTarget->ReadTexture();
+  ASSERT_EQ(before.bytes.size(), after.bytes.size());
+  ASSERT_EQ(after.components, 4);
+  size_t colourChanges = 0, alphaChanges = 0;
+  for (size_t i = 0; i < after.bytes.size(); ++i) {
+    if (before.bytes[i] == after.bytes[i]) continue;
+    if (i % 4 == 3)
+      ++alphaChanges;
+    else
+      ++colourChanges;
+  }
+  EXPECT_EQ(colourChanges, 0u);
+  EXPECT_GT(alphaChanges, after.bytes.size() / 8);
+  // A sun on the horizon skips the pass.
+  water.Textures.RenderWaterShadowMap({1, 0, 0});
+  EXPECT_EQ(water.Textures.ShadowQueued, 0);
+}
+
+TEST_F(ProjGridWaterTest, SkyOnlyViewDrawsNothingAndWavesWait) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  PlaceCamera({0, 0, 10}, -60.0f, 50.0f);
+  const float drift = water.Drift;
+  DrawFrame(water);
+  EXPECT_FALSE(water.Projector().Visible);
+  EXPECT_EQ(water.Drift, drift);
+  EXPECT_EQ(water.DrawnFrames(), 0);
+  const TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
+  EXPECT_EQ(shot.Coverage(IsSea), 0.0);
+}
+
+// An odd grid width on the read-back path: rows of 130 x 3 bytes are not 4-byte aligned, which
+// overruns the height buffer unless the pack alignment is 1 (shown by AddressSanitizer).
+TEST_F(ProjGridWaterTest, OddGridWidthReadsBackSafely) {
+  TTestEngineIni ini("[ProjGridWater_Q1]\nGridSizeX=130\nGridSizeY=67\nNormalMapSize=128\n");
+  auto engineIni = ini.Open();
+  TProjGridWater water(engineIni.get());
+  SetUpWater(water);
+  EXPECT_EQ(water.Settings().GridSizeX, 130);
+  ASSERT_NE(water.VertexHeightTarget, nullptr);
+  PlaceCamera({0, -150, 8}, 8.0f);
+  DrawFrame(water);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_GT(TSnapshot::Read(window_.Width(), window_.Height()).Coverage(IsSea), 0.3);
+}
+
+TEST_F(ProjGridWaterTest, ReflectionsWithoutVertexFetchStillMakeTheHeightTarget) {
+  TTestEngineIni ini("[ProjGridWater_Q1]\nVertexTextureFetch=0\nReflectionsEnabled=1\n");
+  auto engineIni = ini.Open();
+  TProjGridWater water(engineIni.get());
+  SetUpWater(water);
+  EXPECT_NE(water.VertexHeightTarget, nullptr);
+  EXPECT_NE(water.ScreenHeightTarget, nullptr);
+  PlaceCamera({0, -150, 8}, 8.0f);
+  DrawFrame(water);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_NO_THROW(water.BindScreenHeightMap());
+  water.UnbindScreenHeightMap();
+}
+
+TEST_F(ProjGridWaterTest, ScreenHeightMapNeedsReflections) {
+  TTestEngineIni ini("[ProjGridWater_Q1]\nReflectionsEnabled=0\n");
+  auto engineIni = ini.Open();
+  TProjGridWater water(engineIni.get());
+  SetUpWater(water);
+  EXPECT_FALSE(water.Textures.BindReflection());
+  try {
+    water.BindScreenHeightMap();
+    FAIL();
+  } catch (const EEngineError& e) {
+    EXPECT_STREQ(e.what(),
+                 "TProjGridWater.BindScreenHeightMap: ScreenHeightMap is available only if water reflections enabled");
+  }
+  PlaceCamera({0, -150, 8}, 8.0f);
+  DrawFrame(water);
+  EXPECT_GT(TSnapshot::Read(window_.Width(), window_.Height()).Coverage(IsSea), 0.3);
+}
+
+TEST_F(ProjGridWaterTest, SuppressPrecisionGivesAnEightBitLinearHeightMap) {
+  TTestEngineIni ini("[ProjGridWater_Q1]\nSuppressPrecision=1\n");
+  auto engineIni = ini.Open();
+  TProjGridWater water(engineIni.get());
+  SetUpWater(water);
+  EXPECT_EQ(water.WaveHeightTarget->Format(), rtfRGBA8);
+  water.WaveHeightTarget->Bind();
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(filter, GL_LINEAR);
+}
+
+// The day-time change sets the water up again: the second setup frees the first one's objects.
+TEST_F(ProjGridWaterTest, SetupTwiceAndClear) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  const unsigned firstTarget = water.NormalMapTarget->TextureId();
+  SetUpWater(water);
+  EXPECT_TRUE(water.Initialized());
+  EXPECT_FALSE(glIsTexture(firstTarget) && firstTarget != water.NormalMapTarget->TextureId());
+  water.Clear();
+  EXPECT_FALSE(water.Initialized());
+  EXPECT_EQ(water.WaterProgram, nullptr);
+  EXPECT_EQ(water.FrameCount, 0);
+  EXPECT_EQ(meshes_->Count(), 0);  // the beach mesh was released
+}
+
+// A missing shader fails the setup with the loader's error and leaves nothing set up.
+TEST_F(ProjGridWaterTest, MissingShaderFailsCleanly) {
+  std::filesystem::remove(folder_ / "data" / "shaders" / "water" / "Beach.fs");
+  files_->Refresh();
+  TProjGridWater water(engineIni_.get());
+  try {
+    SetUpWater(water);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Beach.fs"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(water.Initialized());
+  EXPECT_EQ(water.WaterProgram, nullptr);
+  EXPECT_EQ(water.NormalMapTarget, nullptr);
+  EXPECT_EQ(meshes_->Count(), 0);
+}
+
+TEST_F(ProjGridWaterTest, TuningSettersStoreTheirValues) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  EXPECT_FLOAT_EQ(water.WavesInvSize1, 0.02f);
+  EXPECT_FLOAT_EQ(water.BeachWavesInvSize, 1.0f / 600.0f);
+  water.SetDisortionX(0.5f);
+  water.SetHeightMult(2.0f);
+  water.SetDeepColor({0.1f, 0.2f, 0.3f, 1.0f});
+  EXPECT_FLOAT_EQ(water.DisortionX, 0.5f);
+  EXPECT_FLOAT_EQ(water.HeightMult, 2.0f);
+  EXPECT_FLOAT_EQ(water.Textures.ClearColor.b, 0.3f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
