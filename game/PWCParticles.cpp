@@ -5,9 +5,30 @@
 
 #include "engine/physics/PowerBoat.h"
 #include "engine/render/SolidObject.h"
+#include "engine/resources/TextureManager.h"
 #include "engine/water/WaterBase.h"
 
 TPWCParticles::TPWCParticles(TPowerBoat* Boat, TSolidObjectAbstract* Model) : boat_(Boat), model_(Model) {}
+
+TPWCParticles::~TPWCParticles() {
+  for (TSprayParticles* e : emitters_)
+    if (e && e->GetParent()) e->GetParent()->FreeChild(e);
+}
+
+void TPWCParticles::CreateEmitters(TSceneNode* Craft) {
+  const char* names[EmitterCount] = {"SprayA", "SprayB", "SprayC"};
+  for (int i = 0; i < EmitterCount; ++i) {
+    TSprayParticles* e = TSprayParticles::Create(Craft, names[i]);
+    emitters_[size_t(i)] = e;
+    if (TextureManager()) e->SprayTexture = TextureManager()->GetTexture(kTexture);
+  }
+  Sink = [this](const TPWCBurst& b) {
+    TSprayCorner* corners = emitters_[size_t(b.Emitter)]->NewBurst(b.Scale, b.Size);
+    if (!corners) return false;
+    for (size_t k = 0; k < 4; ++k) corners[k] = b.Corners[k];
+    return true;
+  };
+}
 
 float TPWCParticles::Rand(int Top) { return float(std::uniform_int_distribution<int>(0, Top)(random_)); }
 
@@ -60,7 +81,7 @@ void TPWCParticles::EmitRound() {
   const float scale = (d - 0.2f) / 0.8f;
   const float m = 7.0f * d;
   const float lift = 0.375f * std::min(std::fabs(boat_->Velocity.z), 2.0f) * camera;
-  auto send = [&](const TSprayBurst& b) {
+  auto send = [&](const TPWCBurst& b) {
     if (Sink) Sink(b);
   };
   for (int round = 0; round < 2; ++round) {
@@ -68,40 +89,42 @@ void TPWCParticles::EmitRound() {
     for (int side = 0; side < 2; ++side) {
       const TVec3 centre = side == 0 ? L : R;
       const TVec3 out = side == 0 ? -N : N;
-      TSprayBurst b;
+      TPWCBurst b;
       b.Emitter = side == 0 ? EmitterA : EmitterB;
       b.Scale = scale;
       b.Size = 1.6f + Rand(100) / 200.0f;
-      auto& v = b.Vertices;
+      auto& v = b.Corners;
       v[0].Position = centre - F * (1.0f + Rand(99) / 200.0f);
       v[1].Position = centre + F * (1.0f + Rand(99) / 200.0f);
       v[2].Position = v[1].Position;
       v[3].Position = v[0].Position;
       for (int i = 2; i < 4; ++i) {
-        v[size_t(i)].Velocity = (TVec3{0, 0, lift} + out) * (m * (0.6f + Rand(99) / 100.0f));
-        v[size_t(i)].Position += v[size_t(i)].Velocity * 0.05f;
+        v[size_t(i)].Vstart = (TVec3{0, 0, lift} + out) * (m * (0.6f + Rand(99) / 100.0f));
+        v[size_t(i)].Position += v[size_t(i)].Vstart * 0.05f;
       }
       const float z2 = side == 0 ? -5.0f : -(4.0f + Rand(3));
       const float z3 = side == 0 ? -5.0f : -(4.0f + Rand(3));
-      v[0].Acceleration = -F;
-      v[1].Acceleration = F;
-      v[2].Acceleration = TVec3{0, 0, z2} + F * 2.0f;
-      v[3].Acceleration = TVec3{0, 0, z3} - F * 2.0f;
+      v[0].HalfAcc = -F;
+      v[1].HalfAcc = F;
+      v[2].HalfAcc = TVec3{0, 0, z2} + F * 2.0f;
+      v[3].HalfAcc = TVec3{0, 0, z3} - F * 2.0f;
       send(b);
     }
     Timer = 0.0f;
-    TSprayBurst b;
+    TPWCBurst b;
     b.Emitter = EmitterC;
     b.Scale = scale;
     b.Size = 1.0f;
     const float w = 0.35f * Vec3Distance(L, R);
-    auto& v = b.Vertices;
+    auto& v = b.Corners;
     v[0].Position = C - N * (Rand(99) / 200.0f + w);
     v[1].Position = C + N * (w + Rand(99) / 200.0f);
     v[2].Position = v[1].Position - F * (1.0f + Rand(99) / 200.0f);
     v[3].Position = v[0].Position - F * (1.0f + Rand(99) / 200.0f);
-    v[0].Velocity = v[1].Velocity = F * d;
-    v[2].Velocity = v[3].Velocity = -F * d;
+    v[0].Vstart = v[1].Vstart = F * d;
+    v[2].Vstart = v[3].Vstart = -F * d;
     send(b);
   }
+  for (TSprayParticles* e : emitters_)
+    if (e) e->UpdateWorld(true);
 }

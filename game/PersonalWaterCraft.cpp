@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/FileServices.h"
+#include "engine/Engine.h"
+#include "engine/scene/Camera.h"
 #include "engine/math/Scalar.h"
 #include "engine/physics/ForceList.h"
 #include "engine/physics/PowerBoat.h"
@@ -34,6 +36,12 @@ void TPersonalWaterCraft::LoadBoat(const std::string& FileName, int SkinIndex) {
   for (int i = 0; i < PartCount; ++i) parts_[size_t(i)] = FindMovablePart(kPartNames[i]);
   GetPowerBoat()->SetUpgradedThrust(!penalty_);
   spray_ = std::make_unique<TPWCParticles>(GetPowerBoat(), GetModel());
+  spray_->CreateEmitters(this);
+  spray_->CameraDistance = [this] {
+    const TEngine* engine = Engine();
+    const TCamera* camera = engine ? engine->Camera() : nullptr;
+    return camera ? Vec3Distance(camera->GetWorldPosition(), GetWorldPosition()) : 0.0f;
+  };
   UpdateRiderAnimated();
 }
 

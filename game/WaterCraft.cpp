@@ -4,6 +4,7 @@
 
 #include "core/FileServices.h"
 #include "engine/Engine.h"
+#include "engine/physics/BuoyWakeBody.h"
 #include "engine/physics/CollisionApprox.h"
 #include "engine/physics/PhysicalObjectFile.h"
 #include "engine/physics/PowerBoat.h"
@@ -54,6 +55,7 @@ TWaterCraft::~TWaterCraft() {
     if (TEngine* engine = Engine(); engine && engine->TimeManager()) engine->TimeManager()->UnregisterAnim(this);
   // Derived parts are gone already (their destructors ran); the model frees its nodes before
   // the node base frees the children.
+  wake_.reset();
   collision_.reset();
   boat_.reset();
   model_.reset();
@@ -66,6 +68,7 @@ void TWaterCraft::SetSteering(float Value) {
 void TWaterCraft::Animate(int TimerId, float Dt) { Advance(TimerId, Dt); }
 
 void TWaterCraft::FreeBoat() {
+  wake_.reset();
   collision_.reset();
   boat_.reset();
   model_.reset();
@@ -97,6 +100,11 @@ void TWaterCraft::LoadBoat(const std::string& FileName, int SkinIndex) {
 }
 
 void TWaterCraft::SetPowerBoat(std::unique_ptr<TPowerBoat> Boat) { boat_ = std::move(Boat); }
+
+void TWaterCraft::CreateWake() {
+  TEngine* engine = Engine();
+  wake_ = CreateBoatWake(this, *boat_, engine ? engine->TimeManager() : nullptr);
+}
 
 float TWaterCraft::GetSteering() const { return boat_ ? boat_->GetRudderAngle() : 0.0f; }
 

@@ -19,6 +19,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneObject.h"
 
+class TBoatWake;
 class TCollisionApprox;
 class TPowerBoat;
 class TSolidObjectAbstract;
@@ -80,6 +81,7 @@ public:
   TSolidObjectAbstract* GetModel() const { return model_.get(); }
   TPowerBoat* GetPowerBoat() const { return boat_.get(); }
   TCollisionApprox* GetCollision() const { return collision_.get(); }
+  TBoatWake* GetWake() const { return wake_.get(); }
 
   // The map names of a skin on the model's materials.
   static constexpr const char* kDiffuseMap = "DiffuseMap";
@@ -88,14 +90,15 @@ public:
 protected:
   // Frees what LoadBoat built, derived parts first (they point into the model and the body).
   virtual void FreeBoat();
-  // Where the wake is made once the body exists; nothing yet.
-  virtual void CreateWake() {}
+  // The wake of the body, on this node, animated with the engine's frames.
+  virtual void CreateWake();
 
 private:
   struct TSkin {
     std::string Id;
     std::array<std::string, 2> Files;  // BaseTexture, NormalAndSpecular
   };
+  std::unique_ptr<TBoatWake> wake_;
   std::unique_ptr<TSolidObjectAbstract> model_;
   std::unique_ptr<TCollisionApprox> collision_;
   std::unique_ptr<TPowerBoat> boat_;

@@ -292,6 +292,14 @@ TEST_F(CraftGLTest, SnapshotOfTheRiderLeaningInATurn) {
   boat->AngularVelocity = {0, 0, 0.8f};
   craft->SetSteering(0.4f);
   for (int i = 0; i < 40; ++i) craft->UpdateWorld(true);
+  // Touching the water at speed: rounds of spray from the sides and the stern.
+  ASSERT_NE(craft->GetWake(), nullptr);
+  boat->GetBuoy(0).SubmergedVolume = 0.2f;
+  TPWCParticles* spray = craft->GetSpray();
+  for (int i = 0; i < 12; ++i) craft->Animate(-1, 0.05f);
+  EXPECT_GT(spray->Rounds, 2);
+  for (int e = 0; e < TPWCParticles::EmitterCount; ++e)
+    EXPECT_LT(spray->GetEmitter(e)->FreeTop, TSprayParticles::BurstCount) << "emitter " << e << " got no burst";
 
   TCamera* camera = scene_->CreateChild<TCamera>("Camera");
   const TVec3 eye{1.6f, -3.4f, 1.7f}, target{0.0f, 0, 0.6f};

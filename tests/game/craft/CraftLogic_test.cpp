@@ -232,9 +232,9 @@ TEST(PWCParticles, RoundsNeedWaterContactAndSpeed) {
   TBoatRig rig({3, 1, 1});
   TPWCParticles spray(rig.boat, nullptr);
   int bursts = 0;
-  spray.Sink = [&](const TSprayBurst& b) {
+  spray.Sink = [&](const TPWCBurst& b) {
     ++bursts;
-    for (const TSprayVertex& v : b.Vertices) EXPECT_TRUE(std::isfinite(v.Position.x + v.Velocity.z + v.Acceleration.z));
+    for (const TSprayCorner& c : b.Corners) EXPECT_TRUE(std::isfinite(c.Position.x + c.Vstart.z + c.HalfAcc.z));
     return true;
   };
   // Out of the water nothing is thrown, however fast.
