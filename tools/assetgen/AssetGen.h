@@ -25,6 +25,7 @@ void GenerateTextures(const TAssetOutput& out);
 void GenerateModels(const TAssetOutput& out);
 void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
+void GenerateFlare(const TAssetOutput& out);
 void GenerateFonts(const TAssetOutput& out);
 void GenerateWater(const TAssetOutput& out);
 void GenerateWakeTextures(const TAssetOutput& out);
@@ -36,6 +37,9 @@ void GenerateAll(const TAssetOutput& out);
 inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
 std::string IslandSceneText();
 
+// The lens-flare atlas (4 x 4 frames of 64 x 64 texels), data-relative, and its TGA bytes.
+inline constexpr const char* kFlareAtlasFile = "textures/sky/flare.tga";
+std::string FlareAtlasTga();
 // The wake band's foam and the spray's droplet strip, data-relative, and their bytes.
 inline constexpr const char* kTrailTextureFile = "trail.tga";
 inline constexpr const char* kWaterParticleTextureFile = "WaterParticle.tga";

@@ -24,6 +24,7 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateModels(out);
   GeneratePhysics(out);
   GenerateScene(out);
+  GenerateFlare(out);
   GenerateFonts(out);
   GenerateWater(out);
   GenerateWakeTextures(out);

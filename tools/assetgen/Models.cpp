@@ -470,6 +470,7 @@ void SkyDome(const TAssetOutput& out) {
     }
   b.EndRange();
   TGenMaterial mat = Diffuse("textures\\sky\\sky_dome.tga");
+  mat.ObjType = "Sky";  // unlit: the sun must not shade the sky
   mat.Cases = {"abovewater", "reflection"};
   m.Lods[0] = {{"dome", "", mat}};
   WriteModel(out, m);
