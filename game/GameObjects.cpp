@@ -6,6 +6,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "game/BoatCraft.h"
 #include "engine/physics/BuoyObject.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/DebugDraw.h"
@@ -355,7 +356,7 @@ void TStartPoint::DebugDraw() {
 // ---------------- TBoat ----------------
 
 TBoatCraftLoader& BoatCraftLoader() {
-  static TBoatCraftLoader loader;
+  static TBoatCraftLoader loader = &LoadBoatWaterCraft;
   return loader;
 }
 

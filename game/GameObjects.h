@@ -154,8 +154,9 @@ public:
 protected:
   ~IBoatCraft() = default;
 };
-// Makes a craft node named nodeName under parent from a resolved "Boat" file. The craft layer
-// registers it; without it a boat object cannot load a craft.
+// Makes a craft node named nodeName under parent from a resolved "Boat" file: by default a water
+// craft (LoadBoatWaterCraft); tests and tools may put their own in place. Without one a boat
+// object cannot load a craft.
 using TBoatCraftLoader =
     std::function<IBoatCraft*(TSceneNode* parent, const std::string& nodeName, const std::string& fileName)>;
 TBoatCraftLoader& BoatCraftLoader();

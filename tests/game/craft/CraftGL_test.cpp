@@ -20,6 +20,7 @@
 #include "engine/physics/PowerBoat.h"
 #include "engine/render/SolidObject.h"
 #include "engine/scene/Camera.h"
+#include "game/GameObjects.h"
 #include "game/PersonalWaterCraft.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -322,6 +323,22 @@ TEST_F(CraftGLTest, SnapshotOfTheRiderLeaningInATurn) {
   EXPECT_GT(sky, 0.3);
   EXPECT_LT(sky, 0.9);
   EXPECT_FALSE(isSky(shot.At(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(CraftGLTest, BoatObjectsLoadAWaterCraftByDefault) {
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  ASSERT_TRUE(static_cast<bool>(BoatCraftLoader()));
+  IBoatCraft* craft = BoatCraftLoader()(scene_, "boat_pwc_breaker.xml", "pwc_breaker.xml");
+  ASSERT_NE(craft, nullptr);
+  EXPECT_EQ(craft->CraftNode()->GetParent(), scene_);
+  EXPECT_EQ(craft->SkinCount(), 4);
+  EXPECT_EQ(craft->SkinName(2), "Sunset");
+  EXPECT_NE(craft->CraftModel(), nullptr);
+  craft->UseSkinByName("storm");
+  const int children = scene_->GetChildCount();
+  // A file that does not load leaves no half-made craft behind.
+  EXPECT_ANY_THROW(BoatCraftLoader()(scene_, "boat_missing", "missing_boat.xml"));
+  EXPECT_EQ(scene_->GetChildCount(), children);
 }
 
 }  // namespace
