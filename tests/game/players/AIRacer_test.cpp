@@ -37,8 +37,8 @@ protected:
     course = std::make_unique<TCourse>(*scene);
   }
   // A computer racer at position looking along heading, on the lane nearest to it.
-  void AddRacer(const TVec3& position, float heading) {
-    racer = TPlayer::Create<TPlayer>(std::make_unique<TBoatCraft>(root, position, heading), TPlayerServices{});
+  void AddRacer(const TVec3& position, float heading, const std::string& physFile = {}) {
+    racer = TPlayer::Create<TPlayer>(std::make_unique<TBoatCraft>(root, position, heading, physFile), TPlayerServices{});
     racer->SetDriverClasses(DriverClass<TAIRacer>, DrivingClass<TPWCDriving>);
     auto& driver = static_cast<TAIRacer&>(*racer->Driver());
     driver.SetCourse(course.get());
@@ -77,11 +77,15 @@ protected:
 
 TEST_F(AIRacerTest, RacerPassesEveryNavPointInOrderWithinAMinute) {
   Loop(90.0f, 55.0f);
-  const TNavPoint& start = *course->GetPoint(0);
-  const TVec3 along = start.GetLocalAxisX();
-  AddRacer(start.GetPosition() - along * 5.0f, std::atan2(along.y, along.x));
-  EXPECT_EQ(static_cast<TAIRacer&>(*racer->Driver()).GetLane(), 1);
-  EXPECT_EQ(PassNavPoints(0, 9, 60.0f), 9);  // all eight and the first again
+  // The sample boat and the game's own craft.
+  for (const std::string phys : {std::string(), std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys"}) {
+    SCOPED_TRACE(phys);
+    const TNavPoint& start = *course->GetPoint(0);
+    const TVec3 along = start.GetLocalAxisX();
+    AddRacer(start.GetPosition() - along * 5.0f, std::atan2(along.y, along.x), phys);
+    EXPECT_EQ(static_cast<TAIRacer&>(*racer->Driver()).GetLane(), 1);
+    EXPECT_EQ(PassNavPoints(0, 9, 60.0f), 9);  // all eight and the first again
+  }
 }
 
 TEST_F(AIRacerTest, RacerPlacedAcrossOrAgainstTheCourseTurnsRound) {

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/input/InputManager.h"
+#include "engine/physics/PhysicalObjectFile.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/SceneNode.h"
@@ -20,18 +22,25 @@
 
 inline constexpr float kStep = 0.0125f;
 
-// The sample boat on a node of the scene, placed at position with its nose along heading
-// (radians about Z). The push is the craft's own business: here it records the requests and
+// A power boat on a node of the scene, placed at position with its nose along heading
+// (radians about Z): the sample boat, or the one a "PhysicalObject" file describes. The push is the craft's own business: here it records the requests and
 // answers as told.
 class TBoatCraft : public IPlayerCraft {
 public:
-  TBoatCraft(TScene& Scene, const TVec3& Position, float Heading = 0.0f) {
+  TBoatCraft(TScene& Scene, const TVec3& Position, float Heading = 0.0f, const std::string& PhysFile = {}) {
     node_ = Scene.CreateChild<TSceneNode>("craft" + std::to_string(Scene.GetChildCount()));
     node_->SetOrientation(Vec3Make(-std::sin(Heading), std::cos(Heading), 0.0f), Vec3Make(0, 0, 1));
     node_->SetPosition(Position);
     node_->UpdateWorld(true);
-    boat_ = std::make_unique<TPowerBoat>(node_);
-    boat_->LoadParams(MakeSampleBoatDesc());
+    if (PhysFile.empty()) {
+      boat_ = std::make_unique<TPowerBoat>(node_);
+      boat_->LoadParams(MakeSampleBoatDesc());
+    } else {
+      std::unique_ptr<TBuoyObject> body = CreatePhysicalObject(node_, PhysFile);
+      boat_.reset(dynamic_cast<TPowerBoat*>(body.get()));
+      if (boat_) body.release();
+      EXPECT_NE(boat_, nullptr) << PhysFile << " is not a power boat";
+    }
     boat_->PlaceOnWater();
     boat_->StartEngines();
   }
