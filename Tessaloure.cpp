@@ -1,8 +1,7 @@
 // The scene editor.
 #include "devel/DevelMain.h"
-#include "devel/DevelSession.h"
+#include "devel/GameEditing.h"
 
 int main() {
-  // Until the editor's own session exists, it flies over an empty scene.
-  return RunDevelProgram(false, "Build apr 29. 2008", [] { return std::make_unique<TFreeFlySession>(); });
+  return RunDevelProgram(false, "Build apr 29. 2008", [] { return std::make_unique<TGameEditing>(); });
 }

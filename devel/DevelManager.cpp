@@ -2,6 +2,7 @@
 
 #include "devel/DevelSession.h"
 #include "devel/ImGuiDialogs.h"
+#include "devel/ToolInput.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
@@ -41,6 +42,7 @@ TDevelManager::TDevelManager(TInputManager& input) {
 TDevelManager::~TDevelManager() {
   session_.reset();
   if (dialogs_ && Dialogs() == dialogs_.get()) SetDialogs(nullptr);
+  if (dialogs_ && ToolInput() == dialogs_.get()) SetToolInput(nullptr);
   if (gDevelManager == this) gDevelManager = nullptr;
 }
 
@@ -53,6 +55,7 @@ void TDevelManager::Initialize() {
   if (Root()->MainForm() && Root()->MainForm()->Window()) {
     dialogs_ = std::make_unique<TImGuiDialogs>(Root()->MainForm()->Window());
     SetDialogs(dialogs_.get());
+    SetToolInput(dialogs_.get());
   }
   Root()->StartLoading();
 }

@@ -55,6 +55,7 @@ bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& pr
   std::copy_n(value.begin(), std::min(value.size(), text.size() - 1), text.begin());
 
   bool ok = false, finished = false, quit = false;
+  asking_ = true;
   glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT);
   for (int frame = 0; !finished; ++frame) {
     if (onFrame) onFrame(frame);
@@ -95,6 +96,7 @@ bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& pr
     SDL_GL_SwapWindow(window_);
   }
   glPopAttrib();
+  asking_ = false;
   // The program was asked to end while the dialog was up: the main loop must see it too.
   if (quit) {
     SDL_Event event{};

@@ -8,12 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "devel/ToolInput.h"
 #include "engine/DevelAdditions.h"
 
 struct SDL_Window;
 struct ImGuiContext;
 
-class TImGuiDialogs : public IDialogs {
+class TImGuiDialogs : public IDialogs, public IToolInput {
 public:
   explicit TImGuiDialogs(SDL_Window* window);
   ~TImGuiDialogs() override;
@@ -21,6 +22,9 @@ public:
   TImGuiDialogs& operator=(const TImGuiDialogs&) = delete;
 
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  // A dialog has the keyboard and the mouse while it is up.
+  bool WantsKeyboard() const override { return asking_; }
+  bool WantsMouse() const override { return asking_; }
 
   // Called before each frame of a dialog with its number (tests feed events here); when set,
   // the dialog runs even without a user.
@@ -32,4 +36,5 @@ private:
   void Start();
   SDL_Window* window_;
   ImGuiContext* context_ = nullptr;
+  bool asking_ = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/EngineShaderSource.h"
 #include "engine/GLContext.h"
 #include "engine/MainForm.h"
+#include "engine/environment/Environment.h"
 #include "engine/ground/GroundCollision.h"
 #include "engine/SceneLoaders.h"
 #include "engine/gui/FontManager.h"
@@ -21,6 +22,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/MeshManager.h"
+#include "engine/render/Particles.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/QuadtreeScene.h"
 #include "engine/render/ShadowsRenderer.h"
@@ -87,7 +89,11 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
     soundManager_ = std::make_unique<TSoundManager>();
     sampleManager_ = std::make_unique<TSoundSampleManager>();
     soundEnvironment_ = std::make_unique<TSoundEnvironment>();
+    natureServices_ = std::make_unique<TEngineNatureServices>(engineIni_.get());
+    nature_ = std::make_unique<TNature>(*natureServices_);
     shadowsRenderer_ = std::make_unique<TShadowsRenderer>(*engineIni_);
+    // One sun for the light, the water and the shadows.
+    nature_->OnSunDirection = [this](const TVec4& sun) { shadowsRenderer_->SetSunVector(sun); };
   } catch (...) {
     gEngine = nullptr;
     throw;
@@ -98,6 +104,7 @@ TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::uniq
 
 TEngine::~TEngine() {
   Stop();
+  SetSprayFrameTimeSource(nullptr);
   // The managers are freed while the engine is still reachable: their destructors may ask for it.
   scene_.reset();
   // Its targets and blur program go while the context is current.
@@ -114,6 +121,9 @@ TEngine::~TEngine() {
   soundEnvironment_.reset();
   sampleManager_.reset();
   soundManager_.reset();
+  // The sky, flare and water hold GL objects and textures: before the context and the managers.
+  nature_.reset();
+  natureServices_.reset();
   graphicClasses_.reset();
   shaderSource_.reset();
   solver_.reset();
@@ -166,6 +176,7 @@ void TEngine::Initialize(TMainForm* renderControl) {
   // without them (and without their blur shaders).
   if (graphicClasses_ && graphicClasses_->ClassCount() > 0) shadowsRenderer_->Initialize(*engineIni_, shadersPath_);
   InstallSceneDrawDefaults();
+  if (nature_ && HasGL()) nature_->CreateWater(*engineIni_, GLCaps());
   if (soundManager_) soundManager_->Initialize(*engineIni_);
   if (FontManager()) FontManager()->RegisterFontResources(*engineIni_, base);
   // Sprites and fonts use the most recent framework: the run manager's, made later, wins.
@@ -184,17 +195,17 @@ void TEngine::InstallSceneDrawDefaults() {
     if (!SceneDraw.ResetFrameStats)
       SceneDraw.ResetFrameStats = [this, renderer] {
         renderer->ResetCounters();
-        if (auto* grid = dynamic_cast<TProjGridWater*>(water_.get())) grid->WaterTriangles = 0;
+        if (auto* grid = dynamic_cast<TProjGridWater*>(Water())) grid->WaterTriangles = 0;
       };
   }
   // The water: its reflection and refraction early, the surface after the sky.
   if (!SceneDraw.RenderWaterTextures)
     SceneDraw.RenderWaterTextures = [this] {
-      if (water_) water_->RenderTextures();
+      if (TWaterBase* water = Water()) water->RenderTextures();
     };
   if (!SceneDraw.RenderWater)
     SceneDraw.RenderWater = [this] {
-      if (water_) water_->Render(frameTime_);
+      if (TWaterBase* water = Water()) water->Render(frameTime_);
     };
   if (graphicClasses_ && !SceneDraw.SetRenderCase) {
     TGraphicClassManager* classes = graphicClasses_.get();
@@ -206,13 +217,38 @@ void TEngine::InstallSceneDrawDefaults() {
       if (vpWidth_ > 0 && vpHeight_ > 0)
         shadowsRenderer_->Render(*camera_, {quadtree_.get(), geometryRenderer_.get(), graphicClasses_.get()});
     };
+  // Step 9: the particle systems and the spray bursts; the spray ages by the frame time.
+  if (!SceneDraw.QueueParticles)
+    SceneDraw.QueueParticles = [] {
+      QueueParticleSystems();
+      DrawAllSprayParticles();
+    };
+  SetSprayFrameTimeSource([this] { return frameTime_; });
+  InstallEnvironmentDraw();
+}
+
+// The environment's steps of the scene draw: the sun first, the sky before the water, the
+// lens flare last.
+void TEngine::InstallEnvironmentDraw() {
+  if (!nature_ || !HasGL()) return;
+  TNature* nature = nature_.get();
+  if (!SceneDraw.ApplyLight) SceneDraw.ApplyLight = [nature] { nature->ApplyLight(); };
+  if (!SceneDraw.DrawSky) SceneDraw.DrawSky = [this, nature] { nature->Sky().Draw(*camera_); };
+  // The simple water's reflection draws the sky too.
+  WaterSurroundings().DrawSky = [this, nature] {
+    if (camera_) nature->Sky().Draw(*camera_);
+  };
+  if (!SceneDraw.DrawLensFlare)
+    SceneDraw.DrawLensFlare = [this, nature] {
+      nature->LensFlare().Draw(*camera_, frameTime_, nature->Sky().KeepHorizon);
+    };
 }
 
 void TEngine::SetWater(std::unique_ptr<TWaterBase> water) {
-  if (water_ && CurrentWater() == water_.get()) SetCurrentWater(nullptr);
-  water_ = std::move(water);
-  if (water_) SetCurrentWater(water_.get());
+  if (nature_) nature_->SetWater(MakeNatureWater(std::move(water)));
 }
+
+TWaterBase* TEngine::Water() const { return nature_ ? nature_->Water() : nullptr; }
 
 // The materials, after the rendering context and before the geometry renderer.
 void TEngine::CreateGraphicClasses() {
@@ -308,6 +344,7 @@ void TEngine::Stop() {
   if (soundEnvironment_) soundEnvironment_->Clear();
   ReleaseScene();
   if (solver_) solver_->Clear();
+  if (nature_) nature_->Clear();
   if (shadowsRenderer_) shadowsRenderer_->Finalize();
   if (timeManager_) timeManager_->Clear();
   ResetStats();

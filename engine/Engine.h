@@ -35,6 +35,8 @@ class TSoundEnvironment;
 class TGraphicClassManager;
 class TEngineShaderSource;
 class TGuiFramework;
+class TNature;
+class INatureServices;
 class TWaterBase;
 class TShadowsRenderer;
 
@@ -114,6 +116,8 @@ public:
   TSoundManager* SoundManager() const { return soundManager_.get(); }
   TSoundSampleManager* SampleManager() const { return sampleManager_.get(); }
   TSoundEnvironment* SoundEnvironment() const { return soundEnvironment_.get(); }
+  // The environment (sun, fog, sky, lens flare, water); its water is made by Initialize.
+  TNature* Environment() const { return nature_.get(); }
   // Sun shadows: created with the engine, its targets made by Initialize (with GL).
   TShadowsRenderer* ShadowsRenderer() const { return shadowsRenderer_.get(); }
   bool HasGL() const { return static_cast<bool>(context_); }
@@ -141,9 +145,10 @@ public:
   TSceneDrawHooks SceneDraw;
 
   // The sea drawn by steps 2 and 7 of the scene draw (its textures, then the surface), or null.
-  // Held here until the environment owns it; it becomes the current water. Freed by Stop.
+  // The environment owns it (Initialize makes the one the hardware allows); it becomes the
+  // current water. Freed by Stop.
   void SetWater(std::unique_ptr<TWaterBase> water);
-  TWaterBase* Water() const { return water_.get(); }
+  TWaterBase* Water() const;
 
   // The spatial index of model parts; created by Initialize, emptied by Stop.
   TQuadtreeScene* Quadtree() const { return quadtree_.get(); }
@@ -210,6 +215,7 @@ private:
   void SolverStep(double dt);
   void CreateGraphicClasses();
   void InstallSceneDrawDefaults();
+  void InstallEnvironmentDraw();
   void ReleaseScene();
   void RenderGui();
 
@@ -253,8 +259,10 @@ private:
   std::unique_ptr<TGraphicClassManager> graphicClasses_;
   std::unique_ptr<TGuiFramework> ownGuiFramework_;
   TGuiFramework* guiFramework_ = nullptr;
+  // The environment and its loaders.
+  std::unique_ptr<INatureServices> natureServices_;
+  std::unique_ptr<TNature> nature_;
   TDevelState devel_;
-  std::unique_ptr<TWaterBase> water_;
 };
 
 // The engine of the process, or nullptr.

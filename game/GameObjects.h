@@ -148,6 +148,8 @@ public:
   virtual std::string SkinName(int index) const = 0;
   virtual void UseSkin(int index) = 0;
   virtual void UseSkinByName(const std::string& id) = 0;
+  // The craft's hull model, which the editor picks the boat by; null when it has none.
+  virtual TSceneObject* CraftModel() { return nullptr; }
 
 protected:
   ~IBoatCraft() = default;

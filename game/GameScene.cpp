@@ -8,6 +8,8 @@
 #include "core/Console.h"
 #include "core/FileServices.h"
 #include "engine/DevelAdditions.h"
+#include "engine/Engine.h"
+#include "engine/environment/Nature.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneNode.h"
@@ -90,8 +92,12 @@ void TGameLayerManager::DeleteLayer(const std::string& name) {
 
 // ---------------- TGameScene ----------------
 
+// The engine's environment when it draws (programs); a headless engine has no textures or
+// water to build it with.
 TGameScene::TNatureBuild& TGameScene::DefaultNatureBuild() {
-  static TNatureBuild build;
+  static TNatureBuild build = [](const std::string& natureFile, bool firstTime) {
+    if (Nature() && Engine() && Engine()->HasGL()) ::BuildNature(natureFile, firstTime);
+  };
   return build;
 }
 

@@ -110,6 +110,10 @@ public:
   TGameLayer* GetLayer(const std::string& name, bool create);
   TGameLayerManager& Layers() { return layers_; }
 
+  // Writes the objects as a "GameScene" file to fileName, or to the loaded game-scene file when
+  // fileName is empty (GameSceneWriter.h). Raises when there is no file name or the write fails.
+  void Save(const std::string& fileName = {}) const;
+
   // Draws every active object's debug marks inside its world matrix (GL, the devel builds).
   void DebugDraw();
   // Adds DebugDraw to the developer tools' extra drawing; the slot is emptied when this game

@@ -1,6 +1,7 @@
 #include "game/GameSceneBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/Console.h"
@@ -13,6 +14,9 @@
 
 namespace {
 
+// How far a squared length may be from 1 for a vector read as unit length (a few float steps).
+constexpr float kUnitTolerance = 4e-7f;
+
 // Direction and Up normalised; a zero vector would give NaN axes, so it is replaced.
 TVec3 ReadAxis(const TXmlNode& element, const char* name, const TVec3& fallback, const std::string& objectName) {
   const TVec3 v = ReadXmlVector3(element.RequiredChild(name));
@@ -21,6 +25,9 @@ TVec3 ReadAxis(const TXmlNode& element, const char* name, const TVec3& fallback,
                                           double(fallback.x), double(fallback.y), double(fallback.z)));
     return fallback;
   }
+  // A unit vector (as the editor writes them) is kept as it is: normalising it again may move
+  // its last bit, and a scene saved unchanged would then never read back the same.
+  if (std::fabs(Vec3LengthSq(v) - 1.0f) <= kUnitTolerance) return v;
   return Vec3Normalized(v);
 }
 

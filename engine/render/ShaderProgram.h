@@ -30,8 +30,12 @@ struct TFixedAttribLocation {
 };
 // Locations chosen away from 0 (position) and the conventional slots meshes feed through
 // fixed-function arrays on drivers that alias them (normal 2, colour 3, texture units 8, 9).
+// The spray's per-vertex values take 1 to 7 in order: no program declares them beside the
+// tangent set, and the spray feeds only the position and texture unit 0 through fixed arrays.
 inline constexpr TFixedAttribLocation kFixedAttribLocations[] = {
     {"TSM0", 6}, {"TSM1", 7}, {"TSM2", 1}, {"Bone1", 12}, {"Bone2", 13}, {"Bone1Weight", 14},
+    {"Life", 1}, {"LifeClamp", 2}, {"MaxLife", 3}, {"Frame", 4}, {"AlphaMult", 5}, {"Vstart", 6},
+    {"HalfAcc", 7},
 };
 
 class TShaderProgramObject {

@@ -47,6 +47,14 @@ public:
   }
   ~ProgramFolder() { fs::remove_all(root_); }
   const fs::path& Root() const { return root_; }
+  // The data, search paths, start settings and engine settings the build ships (the editor loads a venue).
+  void UseShippedData() {
+    const fs::path dist = TEST_DIST_DIR;
+    for (const char* file : {"FS.ini", "Development.ini"})
+      fs::copy(dist / file, root_ / file, fs::copy_options::overwrite_existing);
+    fs::copy(dist / "data", root_ / "data", fs::copy_options::recursive);
+    fs::copy(dist / "user" / "Engine.ini", root_ / "user" / "Engine.ini", fs::copy_options::overwrite_existing);
+  }
 
 private:
   fs::path root_;
@@ -139,6 +147,7 @@ class Programs : public ::testing::TestWithParam<const char*> {};
 TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   const std::string name = GetParam();
   ProgramFolder folder(name);
+  if (name == "Tessaloure") folder.UseShippedData();
   RunResult r = RunProgram(name, folder.Root(), true);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
@@ -156,6 +165,10 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
       << "missing " << missing << " in\n"
       << log;
   EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+  // The editor loads the venue and the game scene its start settings name before it runs.
+  if (name == "Tessaloure") {
+    EXPECT_TRUE(InOrder(log, {"SceneBuilder: === BuildScene ends ===", "Engine: Run "}, missing)) << log;
+  }
 }
 
 // A settings file missing from the user folder ends the program with exit code 1, the

@@ -25,8 +25,10 @@ void GenerateTextures(const TAssetOutput& out);
 void GenerateModels(const TAssetOutput& out);
 void GeneratePhysics(const TAssetOutput& out);
 void GenerateScene(const TAssetOutput& out);
+void GenerateFlare(const TAssetOutput& out);
 void GenerateFonts(const TAssetOutput& out);
 void GenerateWater(const TAssetOutput& out);
+void GenerateWakeTextures(const TAssetOutput& out);
 
 // Every asset of the program folder, module after module.
 void GenerateAll(const TAssetOutput& out);
@@ -34,3 +36,15 @@ void GenerateAll(const TAssetOutput& out);
 // The island venue's "Scene" file, data-relative, and its text.
 inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
 std::string IslandSceneText();
+
+// The lens-flare atlas (4 x 4 frames of 64 x 64 texels), data-relative, and its TGA bytes.
+inline constexpr const char* kFlareAtlasFile = "textures/sky/flare.tga";
+std::string FlareAtlasTga();
+// The wake band's foam and the spray's droplet strip, data-relative, and their bytes.
+inline constexpr const char* kTrailTextureFile = "trail.tga";
+inline constexpr const char* kWaterParticleTextureFile = "WaterParticle.tga";
+// Soft droplet edges: uncompressed, and frames that do not bleed into each other.
+inline constexpr const char* kWaterParticleMetadataFile = "WaterParticle.metadata";
+inline constexpr const char* kWaterParticleMetadata = "disablecompression = 1\nwrap_s = clamp_to_edge\nwrap_t = clamp_to_edge\n";
+std::string MakeTrailTga();
+std::string MakeWaterParticleTga();

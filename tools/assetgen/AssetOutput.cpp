@@ -24,6 +24,8 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateModels(out);
   GeneratePhysics(out);
   GenerateScene(out);
+  GenerateFlare(out);
   GenerateFonts(out);
   GenerateWater(out);
+  GenerateWakeTextures(out);
 }

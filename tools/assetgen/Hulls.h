@@ -11,6 +11,13 @@
 inline constexpr float kCraftKeelZ = -0.25f;
 inline constexpr float kCraftDeckZ = 0.35f;
 std::vector<TVec2> CraftOutline();  // anticlockwise seen from above
+// Where the rider sits on the craft (body axes): the handlebars' post, the left handle, the
+// seat and the left footrest; right-hand parts mirror the left ones across the XZ plane.
+inline constexpr TVec3 kCraftHandlebarPivot{0.55f, 0.0f, 0.6f};
+inline constexpr TVec3 kCraftLeftHandle{0.57f, 0.33f, 0.81f};
+inline constexpr TVec3 kCraftSeat{-0.3f, 0.0f, 0.62f};
+inline constexpr TVec3 kCraftLeftFoot{0.0f, 0.3f, 0.4f};
+inline constexpr TVec3 MirrorY(const TVec3& v) { return {v.x, -v.y, v.z}; }
 
 // The buoy's body: an octagonal prism, ballasted low.
 inline constexpr float kBuoyRadius = 0.5f;

@@ -18,17 +18,17 @@ void WriteNoRotation(TXmlNode parent) {
   WriteFloatAttr(r, "Angle", 0);
 }
 
-// Bounds of the sub-meshes on one node, in that node's frame (offset: the node's place in the
-// top frame). A node without geometry gets a small box at its origin.
-void WriteBounds(TXmlNode parent, const TGenModel& model, const std::string& nodeName, const TVec3& offset) {
+// Bounds of the sub-meshes on one node; their vertices are in that node's frame (they are
+// drawn with its matrix). A node without geometry gets a small box at its origin.
+void WriteBounds(TXmlNode parent, const TGenModel& model, const std::string& nodeName) {
   TBox3 box;
   for (const auto& lod : model.Lods)
     for (const TGenSubMesh& s : lod)
       if (s.NodeName == nodeName) {
         const TGenRange& r = model.Mesh.Range(s.Range);
         if (r.Stop == r.Start) continue;
-        box.Add(r.Mins - offset);
-        box.Add(r.Maxs - offset);
+        box.Add(r.Mins);
+        box.Add(r.Maxs);
       }
   if (box.Empty) {
     box.Add({-0.05f, -0.05f, -0.05f});
@@ -40,15 +40,14 @@ void WriteBounds(TXmlNode parent, const TGenModel& model, const std::string& nod
   WriteVectorElement(b, "Maxs", box.Maxs);
 }
 
-void WriteNode(TXmlNode parent, const TGenModel& model, const TGenNode& node, const TVec3& parentOffset) {
-  const TVec3 offset = parentOffset + node.Translation;
+void WriteNode(TXmlNode parent, const TGenModel& model, const TGenNode& node) {
   TXmlNode e = parent.AddChild("Node");
   e.WriteString("Name", node.Name);
   WriteFloatAttr(e, "LodFactor", 1);
-  WriteBounds(e, model, node.Name, offset);
+  WriteBounds(e, model, node.Name);
   WriteVectorElement(e, "Translation", node.Translation);
   WriteNoRotation(e);
-  for (const TGenNode& child : node.Children) WriteNode(e, model, child, offset);
+  for (const TGenNode& child : node.Children) WriteNode(e, model, child);
 }
 
 void WriteBone(TXmlNode parent, const TGenBone& bone) {
@@ -56,7 +55,15 @@ void WriteBone(TXmlNode parent, const TGenBone& bone) {
   e.WriteString("Name", bone.Name);
   e.WriteInteger("ID", bone.ID);
   WriteVectorElement(e, "Translation", bone.Translation);
-  WriteNoRotation(e);
+  if (Vec3IsNull(bone.Axis)) {
+    WriteNoRotation(e);
+  } else {
+    TXmlNode r = e.AddChild("Rotation");
+    WriteFloatAttr(r, "AxisX", bone.Axis.x);
+    WriteFloatAttr(r, "AxisY", bone.Axis.y);
+    WriteFloatAttr(r, "AxisZ", bone.Axis.z);
+    WriteFloatAttr(r, "Angle", bone.AngleDegrees);
+  }
   for (const TGenBone& child : bone.Children) WriteBone(e, child);
 }
 
@@ -83,6 +90,11 @@ void WriteSubMesh(TXmlNode lod, const TGenModel& model, const TGenSubMesh& s) {
     map.WriteString("Name", "DiffuseMap");
     map.WriteString("Filename", s.Material.Texture);
     if (!s.Material.AutoLoad) map.WriteBool("AutoLoad", false);
+    if (s.Material.NormalTexture.empty()) continue;
+    TXmlNode normal = rc.AddChild("Map");
+    normal.WriteString("Name", "NormalAndSpecularMap");
+    normal.WriteString("Filename", s.Material.NormalTexture);
+    if (!s.Material.AutoLoad) normal.WriteBool("AutoLoad", false);
   }
 }
 
@@ -98,8 +110,8 @@ std::string ModelDescriptionText(const TGenModel& model) {
   }
   TXmlNode top = root.AddChild("TopNode");
   WriteFloatAttr(top, "LodFactor", 1);
-  WriteBounds(top, model, "", {});
-  for (const TGenNode& n : model.Nodes) WriteNode(top, model, n, {});
+  WriteBounds(top, model, "");
+  for (const TGenNode& n : model.Nodes) WriteNode(top, model, n);
   TXmlNode details = root.AddChild("Details");
   for (const auto& lod : model.Lods) {
     TXmlNode l = details.AddChild("Lod");

@@ -13,7 +13,8 @@ extern const std::vector<std::string> kSolidCases;
 struct TGenMaterial {
   std::string ObjType = "Diffuse";  // object type of the "Default" graphic class
   std::string Texture;              // "DiffuseMap" file, as the search paths find it
-  bool AutoLoad = true;             // false: the program fills the map (craft skins)
+  std::string NormalTexture;        // "NormalAndSpecularMap" file; "" for none
+  bool AutoLoad = true;             // false: the program fills the maps (craft skins)
   std::vector<std::string> Cases = kSolidCases;
 };
 
@@ -23,7 +24,8 @@ struct TGenSubMesh {
   TGenMaterial Material;
 };
 
-// A node below the top node; translations only, so a node's frame is the top frame moved.
+// A node below the top node; translations only, so a node's frame is the top frame moved. The
+// sub-meshes on a node are built in the node's frame.
 struct TGenNode {
   std::string Name;
   TVec3 Translation;  // relative to the parent
@@ -33,7 +35,9 @@ struct TGenNode {
 struct TGenBone {
   std::string Name;
   int ID = 0;
-  TVec3 Translation;  // bind pose relative to the parent bone
+  TVec3 Translation;  // bind pose relative to the parent bone, in the parent's frame
+  TVec3 Axis;         // rotation relative to the parent; none while the axis is null
+  float AngleDegrees = 0.0f;
   std::vector<TGenBone> Children;
 };
 

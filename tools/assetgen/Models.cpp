@@ -1,6 +1,7 @@
 // The models of the island venue, the craft, its rider and the sky dome: KVB meshes with
 // their model descriptions. Materials are the "Default" graphic class's "Diffuse" and
 // "AlphaTested" object types; textures come from the texture module.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -231,8 +232,10 @@ void Hut(const TAssetOutput& out) {
   WriteModel(out, m);
 }
 
-// The craft: the hull on the top node (its skin is set by the program), the seat and the
-// handlebar on nodes of their own so the rider and the steering can find them.
+// The craft: the hull on the top node (its skin is set by the program, diffuse and
+// normal-and-specular maps), the parts the rider and the steering move on nodes of their own:
+// the handlebars turn about their post and carry the handles; seat and footrests are where
+// the rider's bottom and feet go.
 void Craft(const TAssetOutput& out) {
   TGenModel m;
   m.Path = "models/craft/craft";
@@ -240,62 +243,205 @@ void Craft(const TAssetOutput& out) {
   b.BeginRange("hull");
   b.AddPrism(CraftOutline(), kCraftKeelZ, kCraftDeckZ);
   b.EndRange();
+  // Parts on nodes are built in their node's frame.
+  const TVec3 pivot = kCraftHandlebarPivot, jet{-1.44f, 0.0f, -0.1f};
   b.BeginRange("seat");
-  b.AddBox({-0.75f, -0.22f, kCraftDeckZ}, {0.25f, 0.22f, kCraftDeckZ + 0.2f}, 0.5f);
+  b.AddBox(TVec3{-0.75f, -0.22f, kCraftDeckZ} - kCraftSeat, TVec3{0.25f, 0.22f, kCraftSeat.z - 0.05f} - kCraftSeat, 0.5f);
   b.EndRange();
   b.BeginRange("handlebar");
-  b.AddBox({0.5f, -0.05f, kCraftDeckZ}, {0.6f, 0.05f, 0.8f}, 0.5f);
-  b.AddBox({0.52f, -0.35f, 0.78f}, {0.62f, 0.35f, 0.84f}, 0.5f);
+  b.AddBox(TVec3{0.5f, -0.05f, kCraftDeckZ} - pivot, TVec3{0.6f, 0.05f, 0.8f} - pivot, 0.5f);
+  b.AddBox(TVec3{0.52f, -0.35f, 0.78f} - pivot, TVec3{0.62f, 0.35f, 0.84f} - pivot, 0.5f);
   b.EndRange();
-  m.Nodes = {{"Seat", {-0.25f, 0.0f, kCraftDeckZ + 0.2f}, {}}, {"Handlebar", {0.57f, 0.0f, 0.81f}, {}}};
-  TGenMaterial skin = Diffuse("textures\\craft\\craft_skin1.tga");
+  b.BeginRange("jet");
+  b.AddBox(TVec3{-1.5f, -0.08f, -0.18f} - jet, TVec3{-1.38f, 0.08f, -0.02f} - jet, 0.5f);
+  b.EndRange();
+  m.Nodes = {{"tmhandlebars", pivot,
+              {{"tmlhandle", kCraftLeftHandle - pivot, {}}, {"tmrhandle", MirrorY(kCraftLeftHandle) - pivot, {}}}},
+             {"tmseat", kCraftSeat, {}},
+             {"tmlfoot", kCraftLeftFoot, {}},
+             {"tmrfoot", MirrorY(kCraftLeftFoot), {}},
+             {"tmjet", jet, {}}};
+  TGenMaterial skin = Diffuse("textures\\craft\\craft_coral.tga");
+  skin.NormalTexture = "textures\\craft\\craft_coral_ns.tga";
   skin.AutoLoad = false;
   m.Lods[0] = {{"hull", "", skin},
-               {"seat", "Seat", Diffuse("textures\\craft\\craft_seat.tga")},
-               {"handlebar", "Handlebar", Diffuse("textures\\craft\\craft_seat.tga")}};
+               {"seat", "tmseat", Diffuse("textures\\craft\\craft_seat.tga")},
+               {"handlebar", "tmhandlebars", Diffuse("textures\\craft\\craft_seat.tga")},
+               {"jet", "tmjet", Diffuse("textures\\craft\\craft_seat.tga")}};
   WriteModel(out, m);
 }
 
-// The rider: box limbs skinned to a bone tree (one bone per limb, full weight), in a standing
-// bind pose with the pelvis 0.9 m above the model origin.
+// Rows X, Y, Z of a frame.
+struct TFrame {
+  TVec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+};
+
+// A frame whose X axis runs along Along, with Z the given side normal.
+TFrame FrameAlong(const TVec3& Along, const TVec3& Normal) {
+  TFrame f;
+  f.X = Vec3Normalized(Along);
+  f.Z = Vec3Normalized(Normal - f.X * Vec3Dot(Normal, f.X));
+  f.Y = Vec3Cross(f.Z, f.X);
+  return f;
+}
+
+// The axis and angle (degrees) the model reader turns into the rotation whose rows are F.
+void AxisAngle(const TFrame& F, TVec3& Axis, float& Degrees) {
+  const float r[3][3] = {{F.X.x, F.X.y, F.X.z}, {F.Y.x, F.Y.y, F.Y.z}, {F.Z.x, F.Z.y, F.Z.z}};
+  const float trace = r[0][0] + r[1][1] + r[2][2];
+  float w, x, y, z;
+  if (trace > 0.0f) {
+    const float s = std::sqrt(trace + 1.0f) * 2.0f;
+    w = s / 4.0f, x = (r[2][1] - r[1][2]) / s, y = (r[0][2] - r[2][0]) / s, z = (r[1][0] - r[0][1]) / s;
+  } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+    const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
+    w = (r[2][1] - r[1][2]) / s, x = s / 4.0f, y = (r[0][1] + r[1][0]) / s, z = (r[0][2] + r[2][0]) / s;
+  } else if (r[1][1] > r[2][2]) {
+    const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
+    w = (r[0][2] - r[2][0]) / s, x = (r[0][1] + r[1][0]) / s, y = s / 4.0f, z = (r[1][2] + r[2][1]) / s;
+  } else {
+    const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
+    w = (r[1][0] - r[0][1]) / s, x = (r[0][2] + r[2][0]) / s, y = (r[1][2] + r[2][1]) / s, z = s / 4.0f;
+  }
+  const TVec3 v{x, y, z};
+  const float len = Vec3Length(v);
+  if (len < 1e-6f) {
+    Axis = {};
+    Degrees = 0.0f;
+    return;
+  }
+  Axis = v * (1.0f / len);
+  Degrees = float(2.0 * std::atan2(double(len), double(w)) * 180.0 / std::numbers::pi);
+}
+
+// The middle joint of a two-bone chain from Root to End bent toward Bend.
+TVec3 MiddleJoint(const TVec3& Root, const TVec3& End, float RootLength, float EndLength, const TVec3& Bend) {
+  const TVec3 axis = Vec3Normalized(End - Root);
+  const float d = Vec3Distance(Root, End);
+  const float x = (d * d + RootLength * RootLength - EndLength * EndLength) / (2.0f * d);
+  const float h = std::sqrt(std::max(0.0f, RootLength * RootLength - x * x));
+  const TVec3 side = Vec3Normalized(Bend - axis * Vec3Dot(Bend, axis));
+  return Root + axis * x + side * h;
+}
+
+// A square beam from P to Q skinned to one bone.
+void AddBeam(TMeshBuilder& b, const TVec3& P, const TVec3& Q, float HalfWidth, int Bone) {
+  const TVec3 d = Vec3Normalized(Q - P);
+  const TVec3 a = Vec3Normalized(Vec3Cross(d, std::fabs(d.z) < 0.9f ? Vec3ZAxis : TVec3{1, 0, 0}));
+  const TVec3 c = Vec3Cross(d, a);
+  auto at = [&](const TVec3& end, float sa, float sc) { return end + a * (sa * HalfWidth) + c * (sc * HalfWidth); };
+  const uint32_t first = b.VertexCount();
+  b.AddQuad(at(Q, -1, -1), at(Q, 1, -1), at(Q, 1, 1), at(Q, -1, 1));
+  b.AddQuad(at(P, -1, 1), at(P, 1, 1), at(P, 1, -1), at(P, -1, -1));
+  b.AddQuad(at(P, 1, -1), at(P, 1, 1), at(Q, 1, 1), at(Q, 1, -1));
+  b.AddQuad(at(Q, -1, -1), at(Q, -1, 1), at(P, -1, 1), at(P, -1, -1));
+  b.AddQuad(at(P, -1, 1), at(Q, -1, 1), at(Q, 1, 1), at(P, 1, 1));
+  b.AddQuad(at(P, 1, -1), at(Q, 1, -1), at(Q, -1, -1), at(P, -1, -1));
+  b.SetBones(first, Bone, Bone, 1.0f);
+}
+
+// The rider ("passenger9"), built seated on the craft: the model's frame is the craft's, the
+// wrists on the handles, the ankles on the footrests and the bottom on the seat, with pose
+// markers at those joints. Limb bones point their X axis along the limb (the figure orients
+// them so); spine bones have X up the back and Z to the rider's right, so a turn about Z leans
+// forward.
 void Rider(const TAssetOutput& out) {
   TGenModel m;
-  m.Path = "models/rider/rider";
+  m.Path = "passenger9";
   m.VertexType = vtTangentSpaceMatrixT2BV3;
-  struct TLimb {
-    int Bone, Parent;
-    TVec3 Mins, Maxs;  // bind-pose box in the model frame
+  enum { Bottom, Back, Neck, LShoulder, RShoulder, LElbow, RElbow, LWrist, RWrist, LHip, RHip, LKnee, RKnee, LAnkle, RAnkle, Count };
+  struct TJoint {
+    const char* Name;
+    int Parent;
+    TVec3 Position;
+    TFrame Frame;
   };
-  const TLimb limbs[] = {
-      {0, 0, {-0.12f, -0.17f, 0.85f}, {0.12f, 0.17f, 1.1f}},    // pelvis
-      {1, 0, {-0.13f, -0.2f, 1.1f}, {0.13f, 0.2f, 1.55f}},      // spine
-      {2, 1, {-0.11f, -0.1f, 1.58f}, {0.11f, 0.1f, 1.82f}},     // head
-      {3, 1, {-0.05f, 0.2f, 1.44f}, {0.05f, 0.5f, 1.54f}},      // upper arm left
-      {4, 3, {-0.045f, 0.5f, 1.445f}, {0.045f, 0.78f, 1.535f}}, // forearm left
-      {5, 1, {-0.05f, -0.5f, 1.44f}, {0.05f, -0.2f, 1.54f}},    // upper arm right
-      {6, 5, {-0.045f, -0.78f, 1.445f}, {0.045f, -0.5f, 1.535f}},
-      {7, 0, {-0.07f, 0.03f, 0.45f}, {0.07f, 0.17f, 0.87f}},    // thigh left
-      {8, 7, {-0.06f, 0.04f, 0.02f}, {0.06f, 0.16f, 0.45f}},    // shin left
-      {9, 0, {-0.07f, -0.17f, 0.45f}, {0.07f, -0.03f, 0.87f}},
-      {10, 9, {-0.06f, -0.16f, 0.02f}, {0.06f, -0.04f, 0.45f}},
+  const TVec3 bottom = kCraftSeat, lWrist = kCraftLeftHandle, lAnkle = kCraftLeftFoot;
+  const TVec3 lShoulder{-0.2f, 0.2f, 1.1f}, lHip{-0.25f, 0.12f, 0.6f};
+  const float upperArm = 0.45f, forearm = 0.45f, thigh = 0.4f, shin = 0.4f;
+  const TVec3 lElbow = MiddleJoint(lShoulder, lWrist, upperArm, forearm, {0.0f, 1.0f, -0.6f});
+  const TVec3 lKnee = MiddleJoint(lHip, lAnkle, thigh, shin, {0.3f, 0.3f, 1.0f});
+  TFrame spine;
+  spine.X = {0, 0, 1};
+  spine.Y = {-1, 0, 0};
+  spine.Z = {0, -1, 0};
+  const TVec3 armNormal = Vec3Cross(lElbow - lShoulder, lWrist - lElbow);
+  // The knee's bend side across the hip-ankle line, and the normal of the leg's plane that
+  // makes the figure bend the knee that way (its ankle Z axis).
+  const TVec3 hipFromAnkle = Vec3Normalized(lHip - lAnkle);
+  TVec3 bend = lKnee - lAnkle;
+  bend = Vec3Normalized(bend - hipFromAnkle * Vec3Dot(bend, hipFromAnkle));
+  const TVec3 legNormal = Vec3Cross(bend, hipFromAnkle);
+  TJoint j[Count] = {
+      {"bottom", -1, bottom, spine},
+      {"back", Bottom, {-0.26f, 0.0f, 0.9f}, spine},
+      {"neck", Back, {-0.2f, 0.0f, 1.18f}, spine},
+      {"lshoulder", Back, lShoulder, FrameAlong(lElbow - lShoulder, armNormal)},
+      {"rshoulder", Back, MirrorY(lShoulder), {}},
+      {"lelbow", -1, lElbow, FrameAlong(lWrist - lElbow, armNormal)},
+      {"relbow", -1, MirrorY(lElbow), {}},
+      {"lwrist", -1, lWrist, {}},
+      {"rwrist", -1, MirrorY(lWrist), {}},
+      {"lhip", Bottom, lHip, FrameAlong(lKnee - lHip, legNormal)},
+      {"rhip", Bottom, MirrorY(lHip), {}},
+      {"lknee", -1, lKnee, {}},
+      {"rknee", -1, MirrorY(lKnee), {}},
+      {"lankle", -1, lAnkle, FrameAlong(lKnee - lAnkle, legNormal)},
+      {"rankle", -1, MirrorY(lAnkle), {}},
   };
+  // Right limbs: the left ones mirrored, their side normal turned the other way.
+  for (int left : {LShoulder, LElbow, LHip, LAnkle}) {
+    const TFrame& f = j[left].Frame;
+    j[left + 1].Frame = FrameAlong(MirrorY(f.X), -MirrorY(f.Z));
+  }
+
   TMeshBuilder& b = m.Mesh;
   b.BeginRange("body");
-  for (const TLimb& l : limbs) {
-    const uint32_t first = b.VertexCount();
-    b.AddBox(l.Mins, l.Maxs, 0.5f);
-    b.SetBones(first, l.Bone, l.Parent, 1.0f);
+  const TVec3 up{0, 0, 1};
+  AddBeam(b, bottom - up * 0.08f, j[Back].Position, 0.15f, Bottom);
+  AddBeam(b, j[Back].Position, j[Neck].Position - up * 0.02f, 0.16f, Back);
+  AddBeam(b, j[Neck].Position + up * 0.03f, j[Neck].Position + up * 0.3f, 0.1f, Neck);
+  for (int side = 0; side < 2; ++side) {
+    AddBeam(b, j[LShoulder + side].Position, j[LElbow + side].Position, 0.05f, LShoulder + side);
+    AddBeam(b, j[LElbow + side].Position, j[LWrist + side].Position, 0.045f, LElbow + side);
+    AddBeam(b, j[LWrist + side].Position - TVec3{0.04f, 0, 0}, j[LWrist + side].Position + TVec3{0.06f, 0, 0}, 0.05f,
+            LWrist + side);
+    AddBeam(b, j[LHip + side].Position, j[LKnee + side].Position, 0.07f, LHip + side);
+    AddBeam(b, j[LKnee + side].Position - up * 0.05f, j[LKnee + side].Position + up * 0.05f, 0.075f, LKnee + side);
+    AddBeam(b, j[LAnkle + side].Position, j[LKnee + side].Position, 0.06f, LAnkle + side);
   }
   b.EndRange();
-  // Bind pose: each bone relative to its parent (top-level bones to nothing).
-  m.Bones = {{"Pelvis", 0, {0.0f, 0.0f, 0.9f},
-              {{"Spine", 1, {0.0f, 0.0f, 0.2f},
-                {{"Head", 2, {0.0f, 0.0f, 0.48f}, {}},
-                 {"UpperArmL", 3, {0.0f, 0.2f, 0.39f}, {{"ForearmL", 4, {0.0f, 0.3f, 0.0f}, {}}}},
-                 {"UpperArmR", 5, {0.0f, -0.2f, 0.39f}, {{"ForearmR", 6, {0.0f, -0.3f, 0.0f}, {}}}}}},
-               {"ThighL", 7, {0.0f, 0.1f, -0.03f}, {{"ShinL", 8, {0.0f, 0.0f, -0.42f}, {}}}},
-               {"ThighR", 9, {0.0f, -0.1f, -0.03f}, {{"ShinR", 10, {0.0f, 0.0f, -0.42f}, {}}}}}}};
-  m.Lods[0] = {{"body", "", Diffuse("textures\\rider.tga")}};
+
+  // The bone tree: each bone relative to its parent's frame.
+  std::vector<TGenBone> bones(Count);
+  for (int i = 0; i < Count; ++i) {
+    const TJoint& joint = j[i];
+    TGenBone& bone = bones[size_t(i)];
+    bone.Name = joint.Name;
+    bone.ID = i;
+    TFrame relative = joint.Frame;
+    bone.Translation = joint.Position;
+    if (joint.Parent >= 0) {
+      const TJoint& parent = j[joint.Parent];
+      const TVec3 offset = joint.Position - parent.Position;
+      bone.Translation = {Vec3Dot(offset, parent.Frame.X), Vec3Dot(offset, parent.Frame.Y), Vec3Dot(offset, parent.Frame.Z)};
+      for (TVec3* row : {&relative.X, &relative.Y, &relative.Z})
+        *row = {Vec3Dot(*row, parent.Frame.X), Vec3Dot(*row, parent.Frame.Y), Vec3Dot(*row, parent.Frame.Z)};
+    }
+    AxisAngle(relative, bone.Axis, bone.AngleDegrees);
+  }
+  // Children join their parents deepest first, so each is complete when it is copied in.
+  for (int i = Count - 1; i >= 0; --i)
+    if (j[i].Parent >= 0) bones[size_t(j[i].Parent)].Children.insert(bones[size_t(j[i].Parent)].Children.begin(), bones[size_t(i)]);
+  for (int i = 0; i < Count; ++i)
+    if (j[i].Parent < 0) m.Bones.push_back(bones[size_t(i)]);
+
+  m.Nodes = {{"plhand", lWrist, {}}, {"prhand", MirrorY(lWrist), {}}, {"pseat", bottom, {}},
+             {"plfoot", lAnkle, {}}, {"prfoot", MirrorY(lAnkle), {}}};
+  TGenMaterial skin = Diffuse("textures\\rider.tga");
+  skin.ObjType = "Skinned";
+  skin.Cases = {"abovewater"};
+  m.Lods[0] = {{"body", "", skin}};
   WriteModel(out, m);
 }
 
@@ -324,6 +470,7 @@ void SkyDome(const TAssetOutput& out) {
     }
   b.EndRange();
   TGenMaterial mat = Diffuse("textures\\sky\\sky_dome.tga");
+  mat.ObjType = "Sky";  // unlit: the sun must not shade the sky
   mat.Cases = {"abovewater", "reflection"};
   m.Lods[0] = {{"dome", "", mat}};
   WriteModel(out, m);

@@ -183,6 +183,38 @@ std::string FoamQtex() {
   return EncodeQTEX(image);
 }
 
+// A normal-and-specular map: a flat normal (RGB) with the specular strength in alpha, a
+// little stronger on the stripe.
+TPicture NormalAndSpecular(float shine) {
+  TPicture p(32, 32, true);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) p.Set(x, y, {0.5f, 0.5f, 1.0f}, (y > 13 && y < 19) ? shine : shine * 0.6f);
+  return p;
+}
+
+// The skins the two craft files name: a base texture and a normal-and-specular map each.
+void GenerateCraftSkins(const TAssetOutput& out) {
+  struct TCraftSkin {
+    const char* File;
+    TRgb Body, Stripe;
+    float Shine;
+  };
+  const TCraftSkin skins[] = {
+      {"craft_coral", {0.95f, 0.45f, 0.4f}, {0.98f, 0.95f, 0.9f}, 0.6f},
+      {"craft_lagoon", {0.1f, 0.65f, 0.7f}, {0.95f, 0.95f, 0.95f}, 0.7f},
+      {"craft_sunset", {0.95f, 0.55f, 0.1f}, {0.6f, 0.1f, 0.4f}, 0.5f},
+      {"craft_storm", {0.3f, 0.33f, 0.38f}, {0.85f, 0.85f, 0.9f}, 0.8f},
+      {"craft_racingwhite", {0.95f, 0.95f, 0.95f}, {0.85f, 0.1f, 0.1f}, 0.9f},
+      {"craft_lime", {0.55f, 0.85f, 0.15f}, {0.1f, 0.1f, 0.1f}, 0.6f},
+      {"craft_midnight", {0.06f, 0.08f, 0.25f}, {0.4f, 0.5f, 0.95f}, 0.9f},
+      {"craft_flame", {0.85f, 0.12f, 0.05f}, {1.0f, 0.8f, 0.1f}, 0.7f},
+  };
+  for (const TCraftSkin& s : skins) {
+    out.Write(std::string("textures/craft/") + s.File + ".tga", Skin(s.Body, s.Stripe).Tga());
+    out.Write(std::string("textures/craft/") + s.File + "_ns.tga", NormalAndSpecular(s.Shine).Tga());
+  }
+}
+
 }  // namespace
 
 void GenerateTextures(const TAssetOutput& out) {
@@ -202,6 +234,7 @@ void GenerateTextures(const TAssetOutput& out) {
   out.Write("textures/rider.tga", Skin({0.15f, 0.2f, 0.35f}, {0.9f, 0.55f, 0.1f}).Tga());
   out.Write("textures/craft/craft_skin1.tga", Skin({0.9f, 0.12f, 0.1f}, {0.95f, 0.95f, 0.95f}).Tga());
   out.Write("textures/craft/craft_skin2.tga", Skin({0.1f, 0.3f, 0.85f}, {1.0f, 0.85f, 0.1f}).Tga());
+  GenerateCraftSkins(out);
   out.Write("textures/craft/craft_seat.tga", Surface(32, {0.05f, 0.05f, 0.06f}, {0.2f, 0.2f, 0.22f}, 4, 5).Tga());
   out.Write("textures/sky/sky_dome.tga", SkyGradient().Tga());
   out.Write("textures/sky/sky_dome.metadata", "mipmap = 0\nsuppress_resizing = 1\nwrap_t = clamp_to_edge\n");

@@ -78,7 +78,7 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
   TGraphicClassManager* classes = Engine()->GraphicClasses();
   ASSERT_NE(classes, nullptr);
   EXPECT_EQ(GraphicClassManager(), classes);
-  EXPECT_EQ(classes->ClassCount(), 1);
+  EXPECT_EQ(classes->ClassCount(), 2);
   int c = -1, t = -1;
   classes->GetClassIndex("Default", "Default", c, t);
   const std::string log = Log();
@@ -87,8 +87,8 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
       "EngineShaderParameters: Starting, defines: _EngDef_ShadowsEnabled 1; _EngDef_WaterShadowsEnabled 1; "
       "_EngDef_ShadowsDepthTextureSize 1024.0; "
       "_EngDef_ShadowsScreenTextureSize 512.0",
-      "GraphicClasses: Class \"Default\": 3 object types, GLSL",
-      "GraphicClasses: 1 graphic classes loaded",
+      "GraphicClasses: Class \"Default\": 5 object types, GLSL",
+      "GraphicClasses: 2 graphic classes loaded",
   };
   size_t at = 0;
   for (const std::string& line : lines) {

@@ -200,7 +200,8 @@ TEST_F(ShaderProgramTest, AttributeLocationsOfTheRunningProgram) {
   EXPECT_EQ(GetCurrentAttribLocation("TSM0"), -1);
   TShaderProgramUse use(*p);
   for (const TFixedAttribLocation& a : kFixedAttribLocations) {
-    if (std::string(a.name) != "Bone1" && std::string(a.name) != "Bone2") {
+    // Only the names this program declares; Bone1 and Bone2 it declares not.
+    if (std::string(a.name).starts_with("TSM") || std::string(a.name) == "Bone1Weight") {
       EXPECT_EQ(GetCurrentAttribLocation(a.name), a.location) << a.name;
     }
   }

@@ -66,12 +66,15 @@ TEST(AssetGenerator, EveryModelLoadsWithItsMesh) {
         EXPECT_EQ((s.Stop - s.Start) % 3, 0) << s.Name;
         EXPECT_TRUE(nodes.count(s.NodeName)) << s.Name << " on unknown node " << s.NodeName;
         EXPECT_EQ(s.Material.ClassName, "Default");
-        EXPECT_TRUE(s.Material.ObjTypeName == "Diffuse" || s.Material.ObjTypeName == "AlphaTested")
+        EXPECT_TRUE(s.Material.ObjTypeName == "Diffuse" || s.Material.ObjTypeName == "AlphaTested" ||
+                    s.Material.ObjTypeName == "Skinned" || s.Material.ObjTypeName == "Sky")
             << s.Material.ObjTypeName;
         for (const TModelRenderCase& c : s.Material.RenderCases) {
           EXPECT_TRUE(cases.count(c.Name)) << c.Name;
           if (c.Name == "abovewater") ++drawn;
-          for (const TModelMap& m : c.Maps) EXPECT_EQ(m.Name, "DiffuseMap");
+          // The craft's skin slots add a normal-and-specular map the program fills.
+          for (const TModelMap& m : c.Maps)
+            EXPECT_TRUE(m.Name == "DiffuseMap" || (m.Name == "NormalAndSpecularMap" && !m.AutoLoad)) << m.Name;
         }
         // The sub-mesh's box holds every vertex it draws.
         const int size = VertexTypeSize(mesh.VertexType);
@@ -92,20 +95,31 @@ TEST(AssetGenerator, CraftAndRiderCarryWhatTheGameMoves) {
   TGeneratedData& data = TGeneratedData::Get();
   const TModelFile craft = ReadModelFile(data.Path("models/craft/craft.sob"));
   std::set<std::string> nodes;
-  for (const TModelNode& n : craft.TopNode.Nodes) nodes.insert(n.Name);
-  EXPECT_EQ(nodes, (std::set<std::string>{"Seat", "Handlebar"}));
+  std::vector<const TModelNode*> open;
+  for (const TModelNode& n : craft.TopNode.Nodes) open.push_back(&n);
+  while (!open.empty()) {
+    const TModelNode* n = open.back();
+    open.pop_back();
+    nodes.insert(n->Name);
+    for (const TModelNode& c : n->Children) open.push_back(&c);
+  }
+  EXPECT_EQ(nodes, (std::set<std::string>{"tmhandlebars", "tmlhandle", "tmrhandle", "tmlfoot", "tmrfoot", "tmseat",
+                                          "tmjet"}));
   // The hull's skin is the program's to set: declared, not loaded.
   const TModelSubMesh& hull = craft.Lods.at(0).SubMeshes.at(0);
   EXPECT_EQ(hull.Name, "hull");
   ASSERT_FALSE(hull.Material.RenderCases.empty());
   for (const TModelRenderCase& c : hull.Material.RenderCases) {
-    ASSERT_EQ(c.Maps.size(), 1u);
-    EXPECT_FALSE(c.Maps[0].AutoLoad);
-    EXPECT_FALSE(c.Maps[0].Filename.empty());
+    ASSERT_EQ(c.Maps.size(), 2u);
+    for (const auto& map : c.Maps) {
+      EXPECT_FALSE(map.AutoLoad);
+      EXPECT_FALSE(map.Filename.empty());
+    }
+    EXPECT_EQ(c.Maps[1].Name, "NormalAndSpecularMap");
   }
 
-  const TModelFile rider = ReadModelFile(data.Path("models/rider/rider.sob"));
-  const TKvbData mesh = ReadKvb(ModelMeshFileName(data.Path("models/rider/rider.sob")));
+  const TModelFile rider = ReadModelFile(data.Path("passenger9.sob"));
+  const TKvbData mesh = ReadKvb(ModelMeshFileName(data.Path("passenger9.sob")));
   ASSERT_EQ(mesh.VertexType, vtTangentSpaceMatrixT2BV3);
   std::set<int> ids;
   std::vector<const TModelBone*> stack;
@@ -116,9 +130,12 @@ TEST(AssetGenerator, CraftAndRiderCarryWhatTheGameMoves) {
     EXPECT_TRUE(ids.insert(b->ID).second) << "bone ID " << b->ID << " twice";
     for (const TModelBone& c : b->Children) stack.push_back(&c);
   }
-  EXPECT_EQ(ids.size(), 11u);
+  EXPECT_EQ(ids.size(), 15u);
   EXPECT_EQ(*ids.begin(), 0);
-  EXPECT_EQ(*ids.rbegin(), 10);
+  EXPECT_EQ(*ids.rbegin(), 14);
+  std::set<std::string> markers;
+  for (const TModelNode& n : rider.TopNode.Nodes) markers.insert(n.Name);
+  EXPECT_EQ(markers, (std::set<std::string>{"plhand", "prhand", "pseat", "plfoot", "prfoot"}));
   // Every vertex names bones of the tree, with a weight in 0..1.
   const int size = VertexTypeSize(vtTangentSpaceMatrixT2BV3);
   std::set<int> used;

@@ -1,0 +1,280 @@
+#include "devel/GameEditing.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/Console.h"
+#include "core/FileServices.h"
+#include "devel/ToolInput.h"
+#include "engine/Engine.h"
+#include "engine/MainForm.h"
+#include "engine/Root.h"
+#include "engine/ground/GroundCollision.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/DevelDraw.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraLifter.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/Scene.h"
+#include "game/GameLibrary.h"
+#include "game/GameObject.h"
+#include "game/GameObjects.h"
+#include "game/GameScene.h"
+#include "platform/IniFile.h"
+#include "platform/KeyCodes.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+const char* const kCaptionLocal = "Tessaloure (Local CoordSys)";
+const char* const kCaptionWorld = "Tessaloure (World CoordSys)";
+
+// Yes, no or cancel through a message box; nobody to ask means cancel, so nothing is lost.
+int AskYesNoCancel(const std::string& question) {
+  if (IsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    ConsoleLog("Editor", question + ": nobody to ask, cancelled");
+    return -1;
+  }
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {0, 0, "No"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"},
+  };
+  const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING, MessageBoxOwner(), "Tessaloure", question.c_str(), 3, buttons,
+                                nullptr};
+  int answer = -1;
+  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
+  return answer;
+}
+
+// The model a game object is picked by: a boat's craft while it has one, else its prop's.
+TSceneObject* PickModel(const TGameObject& object) {
+  if (const auto* boat = dynamic_cast<const TBoat*>(&object); boat && boat->GetCraft()) {
+    TSceneObject* model = boat->GetCraft()->CraftModel();
+    return model && model->GetNode() ? model : nullptr;
+  }
+  const TProp* prop = object.GetProp();
+  TSceneObject* model = prop ? prop->GetModel() : nullptr;
+  return model && model->GetNode() ? model : nullptr;
+}
+
+// Where the segment a-b first enters the box centre +/- half (a slab test); false on a miss.
+bool SegmentHitsBox(const TVec3& a, const TVec3& b, const TVec3& centre, const TVec3& half, TVec3& hit) {
+  const TVec3 d = b - a;
+  float enter = 0.0f, leave = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float start = (&a.x)[i], delta = (&d.x)[i];
+    const float low = (&centre.x)[i] - (&half.x)[i], high = (&centre.x)[i] + (&half.x)[i];
+    if (delta == 0.0f) {
+      if (start < low || start > high) return false;
+      continue;
+    }
+    float t0 = (low - start) / delta, t1 = (high - start) / delta;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  hit = a + d * enter;
+  return true;
+}
+
+}  // namespace
+
+TGameEditing::TGameEditing() : TGameEditing(Root()->InputManager()) {}
+
+TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
+  if (!GroundCollision()) ground_ = std::make_unique<TGroundCollision>();
+  window_ = std::make_unique<TMinimalEditorWindow>();
+  // Gates stand still in the editor: their bodies stay out of the solver.
+  TCheckpoint::KeepGatesStill = true;
+  // The gizmo is drawn through the global, so the procedure outlives any one session.
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    DbgRegisterDrawProc([] {
+      TManipulator* gizmo = Manipulator();
+      TEngine* engine = Engine();
+      if (!gizmo || !engine || !engine->Camera()) return;
+      gizmo->Draw(MakePickView(*engine->Camera(), 0, 0, engine->ViewportWidth(), engine->ViewportHeight()));
+    });
+  }
+  askSave = AskYesNoCancel;
+  terminate = [] {
+    if (Root()) Root()->Terminate();
+  };
+  showCursor = [](bool visible) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  };
+}
+
+TGameEditing::~TGameEditing() {
+  // Objects first: they leave the scene root, which the engine may own by now.
+  gameScene_.reset();
+  // The gizmo goes with the scene; when the engine freed that already, the global is clear.
+  if (gizmo_ && Manipulator() == gizmo_ && gizmo_->GetParent()) gizmo_->GetParent()->FreeChild(gizmo_);
+  library_.reset();
+}
+
+void TGameEditing::Load() {
+  TFileServices* files = FileServices();
+  files->AddScenePaths("generic");
+  if (!GameLibrary()) library_ = std::make_unique<TGameLibrary>(files->FindFile("GameLibrary.xml"));
+  gameScene_ = std::make_unique<TGameScene>(Scene(), "island_scenery.xml");
+  TIniFile* settings = settings_ ? settings_ : (Root() ? &Root()->SettingsIni() : nullptr);
+  const std::string dayTime = settings ? settings->ReadString("Editor", "DayTime", "") : "";
+  const std::string sceneName = settings ? settings->ReadString("Editor", "GameScene", "") : "";
+  gameScene_->LoadScene(dayTime);
+  gameScene_->SetGameScene(sceneName);
+  if (Engine()) gameScene_->RegisterDebugDrawing(Engine()->Devel());
+
+  TGameCamera* camera = Camera();
+  camera->SetPosition(camera->GetPosition() + kCameraStart);
+  camera->UpdateWorld(true);
+  camera->SetNearPlane(0.05f);
+
+  gizmo_ = Scene()->CreateChild<TManipulator>("Manipulator");
+  gizmo_->SetPosition(gizmo_->GetPosition() + kGizmoStart);
+  gizmo_->UpdateWorld(true);
+
+  if (Engine()) Engine()->SetPhysicsPaused(true);
+  window_->SetGameScene(gameScene_.get());
+  window_->Show();
+  Input().MouseReader().SetWheelListener(this);
+}
+
+TPickView TGameEditing::CurrentView() const {
+  const TEngine* engine = Engine();
+  if (viewWidth > 0 && viewHeight > 0) return MakePickView(*Camera(), 0, 0, viewWidth, viewHeight);
+  return MakePickView(*Camera(), 0, 0, engine ? engine->ViewportWidth() : 1, engine ? engine->ViewportHeight() : 1);
+}
+
+void TGameEditing::KeyDown(int key) {
+  const bool mouseButton = key == 1 || key == 2 || key == 4;
+  if (mouseButton ? ToolWantsMouse() : ToolWantsKeyboard()) return;
+  TDevelSession::KeyDown(key);
+  switch (key) {
+    case VK_SPACE:
+      window_->BringToFront();
+      window_->Show();
+      break;
+    case 'R':
+      if (gizmo_) gizmo_->Mode = TManipulator::ModeRotate;
+      break;
+    case 'T':
+      if (gizmo_) gizmo_->Mode = TManipulator::ModeTranslate;
+      break;
+    case VK_TAB:
+      if (gizmo_) {
+        const bool toLocal = gizmo_->CoordSystem() == TManipulator::CoordWorld;
+        gizmo_->SetCoordSystem(toLocal ? TManipulator::CoordLocal : TManipulator::CoordWorld);
+        window_->SetCaption(toLocal ? kCaptionLocal : kCaptionWorld);
+      }
+      break;
+    case 1:
+      // A press on a grabbed axis of the selection starts a drag, not a pick.
+      if (gizmo_ && gizmo_->GrabbedAxis() != TManipulator::AxisNone && window_->Selection()) break;
+      if (TGameObject* object = PickObject()) window_->Select(object);
+      break;
+    default: break;
+  }
+}
+
+void TGameEditing::KeyUp(int key) {
+  if (ToolWantsKeyboard()) return;
+  TDevelSession::KeyUp(key);
+  if (key == VK_ESCAPE) Leave();
+}
+
+void TGameEditing::Leave() {
+  if (modified_ && gameScene_) {
+    const int answer = askSave ? askSave("Save the changes to the game scene?") : -1;
+    if (answer < 0) return;
+    if (answer > 0) {
+      gameScene_->Save();
+      modified_ = false;
+    }
+  }
+  if (terminate) terminate();
+}
+
+void TGameEditing::Update(double dt) {
+  TMouseReader& mouse = Input().MouseReader();
+  const bool mouseFree = !ToolWantsMouse();
+  flyEnabled = mouse.IsForeground() && !ToolWantsKeyboard();
+  const bool left = mouseFree && mouse.LeftButton();
+  bool dragged = false;
+  if (gizmo_) {
+    if (left && gizmo_->GrabbedAxis() != TManipulator::AxisNone) {
+      if (gizmo_->DragAxis(CurrentView(), mouse.CapturePointX(), mouse.CapturePointY(), mouse.CursorX(),
+                           mouse.CursorY(), mouse.Captured()))
+        modified_ = true;
+      mouse.SetCaptured(false);
+      dragged = true;
+    } else if (!left && mouseFree) {
+      gizmo_->HoverTest(CurrentView(), mouse.CursorX(), mouse.CursorY());
+    }
+  }
+  if (!dragged) {
+    if (gizmo_) gizmo_->AttachTo(window_->Selection());
+    if (left && (mouse.CaptureDeltaX() != 0 || mouse.CaptureDeltaY() != 0) && window_->ViewFilter())
+      window_->RefreshList();
+    TDevelSession::Update(dt);
+  }
+  const bool anyButton = mouseFree && (mouse.LeftButton() || mouse.RightButton() || mouse.MiddleButton());
+  if (anyButton) {
+    if (!mouse.Captured()) {
+      mouse.SetCapturePoint(mouse.CursorX(), mouse.CursorY());
+      mouse.SetCaptured(true);
+      if (showCursor) showCursor(false);
+    }
+  } else if (mouse.Captured()) {
+    mouse.SetCaptured(false);
+    if (showCursor) showCursor(true);
+  }
+  KeepCameraAboveWater(Camera());
+}
+
+TGameObject* TGameEditing::PickObject() {
+  TMouseReader& mouse = Input().MouseReader();
+  if (!mouse.IsForeground() || !gameScene_) return nullptr;
+  // The camera as the last frame drew it: what the user clicked at.
+  return PickObject(CurrentView(), mouse.CursorX(), mouse.CursorY());
+}
+
+TGameObject* TGameEditing::PickObject(const TPickView& view, int cursorX, int cursorY) const {
+  if (!gameScene_) return nullptr;
+  TVec3 nearPoint, farPoint;
+  CursorRay(view, cursorX, cursorY, nearPoint, farPoint);
+  const TPropModelSupport& models = PropModelSupport();
+  TGameObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < gameScene_->ObjectCount(); ++i) {
+    TGameObject* object = gameScene_->GetObject(i);
+    TSceneObject* model = PickModel(*object);
+    if (!model || !models.LocalBounds) continue;
+    if (view.frustum && models.WorldBounds) {
+      const TPropBounds world = models.WorldBounds(*model);
+      const TVec3 half = (world.Max - world.Min) * 0.5f;
+      if (!view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z)) continue;
+    }
+    // The segment in the model's own frame, against the box the model's bounds give.
+    TMat4 inverse = model->GetNode()->GetWorldMatrixRef();
+    Mat4Invert(inverse);
+    const TPropBounds bounds = models.LocalBounds(*model);
+    TVec3 hit;
+    if (!SegmentHitsBox(Vec3TransformPoint(nearPoint, inverse), Vec3TransformPoint(farPoint, inverse),
+                        (bounds.Min + bounds.Max) * 0.5f, (bounds.Max - bounds.Min) * 0.5f, hit))
+      continue;
+    const float distance =
+        Vec3Distance(Vec3TransformPoint(hit, model->GetNode()->GetWorldMatrixRef()), view.cameraPosition);
+    // Strictly nearer: among equal distances the first wins.
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = object;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The scene editor's session: loads the venue and one game scene as the game does, flies the
+// camera, picks game objects under the mouse and moves or turns the selection with the gizmo
+// (Manipulator.h). The control window (EditorWindow.h) holds the selection.
+//
+// Keys: Space shows the control window, R rotates, T translates, Tab switches between the
+// object's axes and the world's (the window's caption says which), the left mouse button picks,
+// Esc leaves (asking first when the scene has unsaved changes). Keys and the mouse are ignored
+// while a tool window wants them (ToolInput.h).
+//
+// Lifecycle: constructed before the engine starts (touches no GL), Load once from the engine's
+// first load, then Activate; Update every logic step. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devel/DevelSession.h"
+#include "devel/EditorWindow.h"
+#include "devel/Manipulator.h"
+#include "engine/input/InputListeners.h"
+
+class TGameLibrary;
+class TGameObject;
+class TGameScene;
+class TGroundCollision;
+class TIniFile;
+
+class TGameEditing : public TDevelSession, public IMouseWheelListener {
+public:
+  // The camera and the gizmo start here (added to their positions).
+  static constexpr TVec3 kCameraStart{255, 77, 1};
+  static constexpr TVec3 kGizmoStart{255, 77, 5};
+
+  explicit TGameEditing(TInputManager& input);
+  TGameEditing();
+  ~TGameEditing() override;
+
+  // The venue from "island_scenery.xml" with the DayTime and GameScene of [Editor] in the
+  // settings (the root's "Development.ini" unless SetSettings gave another), the camera and
+  // the gizmo, physics paused, the control window shown.
+  void Load() override;
+  void KeyDown(int key) override;
+  void KeyUp(int key) override;
+  void Update(double dt) override;
+  void OnMouseWheel(float) override {}
+
+  // The nearest game object whose model box is under the cursor, or null.
+  TGameObject* PickObject();
+  TGameObject* PickObject(const TPickView& view, int cursorX, int cursorY) const;
+  // The camera and the viewport as picking and the gizmo see them now.
+  TPickView CurrentView() const;
+  // The viewport picking uses when set (width and height above 0); else the engine's.
+  int viewWidth = 0, viewHeight = 0;
+
+  // Esc: leaves at once without changes; with changes asks whether to save them first (yes
+  // saves, no leaves as it is, cancel stays).
+  void Leave();
+  bool Modified() const { return modified_; }
+  void SetModified(bool value) { modified_ = value; }
+
+  void SetSettings(TIniFile* settings) { settings_ = settings; }
+  void SetEditorWindow(std::unique_ptr<IEditorWindow> window) { window_ = std::move(window); }
+  IEditorWindow& EditorWindow() const { return *window_; }
+  TGameScene* GameScene() const { return gameScene_.get(); }
+  TManipulator* Gizmo() const { return gizmo_; }
+
+  // The question on leaving with changes: 1 yes, 0 no, -1 cancel. The default asks through the
+  // installed dialogs (no dialogs: cancel, so nothing is lost).
+  std::function<int(const std::string& question)> askSave;
+  // Ends the program (TRoot::Terminate by default).
+  std::function<void()> terminate;
+  // Shows or hides the cursor over the render window.
+  std::function<void(bool visible)> showCursor;
+
+private:
+  std::unique_ptr<TGroundCollision> ground_;
+  std::unique_ptr<TGameLibrary> library_;
+  std::unique_ptr<TGameScene> gameScene_;
+  std::unique_ptr<IEditorWindow> window_;
+  TManipulator* gizmo_ = nullptr;
+  TIniFile* settings_ = nullptr;
+  bool modified_ = false;
+};

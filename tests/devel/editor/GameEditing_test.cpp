@@ -1,0 +1,292 @@
+// The editor session without GL: the venue loaded as the [Editor] settings say, picking under
+// the cursor, the keys, dragging through the logic step, and leaving with and without changes.
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+#include "devel/GameEditing.h"
+#include "devel/ToolInput.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/DevelDraw.h"
+#include "game/GameObjects.h"
+#include "platform/IniFile.h"
+#include "platform/KeyCodes.h"
+#include "tests/devel/DevelTestSupport.h"
+#include "tests/game/scene/SceneTestSupport.h"
+
+using namespace editor_test;
+using devel_test::Press;
+
+namespace {
+
+// The cursor where the test puts it, over the window in front (client origin at 0, 0).
+class TCursor : public ICursorSource {
+public:
+  int x = 0, y = 0;
+  bool left = false, right = false;
+  bool IsForeground() override { return true; }
+  void GetCursorPos(int& cx, int& cy) override { cx = x; cy = y; }
+  void SetCursorPos(int cx, int cy) override { x = cx; y = cy; }
+  void GetClientOrigin(int& ox, int& oy) override { ox = oy = 0; }
+  bool IsButtonDown(int code) override { return (code == 1 && left) || (code == 2 && right); }
+};
+
+struct TWantAll : IToolInput {
+  bool WantsKeyboard() const override { return true; }
+  bool WantsMouse() const override { return true; }
+};
+
+// Gates along the camera's view from its start, a start point without a model, and one gate
+// whose model the camera cannot see.
+const std::string kTrack = GameSceneText(
+    GameObjectText("Far", "CheckpointLeft", "Race", "", "", "X=\"256.5\" Y=\"117\" Z=\"0\"") +
+    GameObjectText("Near", "CheckpointLeft", "Race", "", "", "X=\"255\" Y=\"97\" Z=\"0\"") +
+    GameObjectText("Start1", "StartPoint", "Race", "", "", "X=\"240\" Y=\"97\" Z=\"0\""));
+
+class EditingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InstallFakeModels();
+    folder.Write("buoy.sob", "model");
+    folder.Write("marker.sob", "model");
+    folder.Write("icon.sob", "model");
+    folder.Write("ramp.sob", "model");
+    folder.Write("buoy.phys", kBuoyPhys);
+    folder.Write("sphere.coll", kSphereColl);
+    folder.Write("GameLibrary.xml", kDefaultLibrary);
+    folder.Write("static.xml", "<Scene><Root/></Scene>");
+    folder.Write("nature.xml", "<Nature/>");
+    folder.Write("Island_Scenery.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<Scenery><ScenePath></ScenePath><ObjectsScene>static.xml</ObjectsScene>
+<Day><Dummy/><DayTime Name="Noon"><NatureFile>nature.xml</NatureFile></DayTime></Day>
+<GameScenes><Dummy/><GameScene Name="Track" Filename="track.xml"/></GameScenes></Scenery>
+)");
+    folder.Write("track.xml", kTrack);
+    settings = std::make_unique<TIniFile>(folder.Write("Development.ini", "[Editor]\nDayTime=Noon\nGameScene=Track\n"));
+    auto source = std::make_unique<TCursor>();
+    cursor = source.get();
+    input.MouseReader().SetSource(std::move(source));
+    session = std::make_unique<TGameEditing>(input);
+    session->SetSettings(settings.get());
+    session->viewWidth = kWidth;
+    session->viewHeight = kHeight;
+    session->terminate = [this] { ++terminated; };
+    session->showCursor = [](bool) {};
+  }
+  void TearDown() override {
+    session.reset();
+    library.reset();
+    SetToolInput(nullptr);
+    TCheckpoint::KeepGatesStill = false;
+    PropModelSupport() = SolidPropModelSupport();
+  }
+  void Load() {
+    session->Load();
+    TCamera& camera = *session->Camera();
+    camera.SetAspect(float(kWidth) / float(kHeight));
+    camera.Apply();
+  }
+  // Moves the cursor to a client point and runs one logic step.
+  void Step(int x, int y) {
+    cursor->x = x;
+    cursor->y = y;
+    input.MouseReader().Update();
+    session->Update(0.025);
+    session->Camera()->Apply();
+  }
+  TGameObject* Object(const std::string& name) const {
+    TGameScene& scene = *session->GameScene();
+    for (int i = 0; i < scene.ObjectCount(); ++i)
+      if (scene.GetObject(i)->GetName() == name) return scene.GetObject(i);
+    return nullptr;
+  }
+
+  TGameFolder folder;
+  TPhysicsSolver solver;
+  TInputManager input;
+  TCursor* cursor = nullptr;
+  std::unique_ptr<TIniFile> settings;
+  std::unique_ptr<TGameLibrary> library;
+  std::unique_ptr<TGameEditing> session;
+  int terminated = 0;
+};
+
+TEST_F(EditingTest, LoadsTheSceneTheSettingsNameAndPlacesCameraAndGizmo) {
+  Load();
+  ASSERT_NE(session->GameScene(), nullptr);
+  EXPECT_TRUE(session->GameScene()->Loaded());
+  EXPECT_EQ(session->GameScene()->ObjectCount(), 3);
+  EXPECT_EQ(session->Camera()->GetPosition(), TGameEditing::kCameraStart);
+  EXPECT_FLOAT_EQ(session->Camera()->GetNearPlane(), 0.05f);
+  ASSERT_NE(session->Gizmo(), nullptr);
+  EXPECT_EQ(Manipulator(), session->Gizmo());
+  EXPECT_EQ(session->Gizmo()->GetWorldPosition(), TGameEditing::kGizmoStart);
+  EXPECT_TRUE(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).Shown());
+  EXPECT_EQ(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).GameScene(), session->GameScene());
+}
+
+TEST_F(EditingTest, AnUnknownGameSceneFailsTheLoad) {
+  settings->WriteString("Editor", "GameScene", "Nowhere");
+  EXPECT_THROW(session->Load(), EEngineError);
+}
+
+TEST_F(EditingTest, PicksTheNearestBoxUnderTheCursorAndNothingOutOfView) {
+  Load();
+  const TPickView view = session->CurrentView();
+  int x, y;
+  // Both gates' boxes lie on this line of sight: the nearer one wins though the far one comes
+  // first in the scene.
+  CursorAt(view, Vec3Make(256, 117, 1), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), Object("Near"));
+  // Beside the near gate's box, the far one shows.
+  CursorAt(view, Vec3Make(257.5f, 117, 1), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), Object("Far"));
+  // The box centre is the model's own: its top (z up to 3) is picked too.
+  CursorAt(view, Vec3Make(255, 97, 2.8f), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), Object("Near"));
+  // A model the camera cannot see is never picked, even with its box under the cursor.
+  TPropModelSupport& models = PropModelSupport();
+  const auto worldBounds = models.WorldBounds;
+  TSceneObject* nearModel = Object("Near")->GetProp()->GetModel();
+  models.WorldBounds = [worldBounds, nearModel](TSceneObject& m) {
+    TPropBounds b = worldBounds(m);
+    if (&m == nearModel) b.Min = b.Max = b.Centre = Vec3Make(0, -500, 0);
+    return b;
+  };
+  CursorAt(view, Vec3Make(256, 117, 1), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), Object("Far"));
+  models.WorldBounds = worldBounds;
+  // Empty sky: nothing.
+  EXPECT_EQ(session->PickObject(view, 5, 5), nullptr);
+}
+
+// A craft node carrying a model (the fake 2 x 2 x 4 box) on itself.
+class TModelCraft : public TSceneNode, public IBoatCraft {
+public:
+  explicit TModelCraft(std::string name) : TSceneNode(std::move(name)) { model = std::make_unique<TFakeModel>(this); }
+  TSceneNode* CraftNode() override { return this; }
+  int SkinCount() const override { return 0; }
+  std::string SkinName(int) const override { return {}; }
+  void UseSkin(int) override {}
+  void UseSkinByName(const std::string&) override {}
+  TSceneObject* CraftModel() override { return model.get(); }
+  std::unique_ptr<TFakeModel> model;
+};
+
+TEST_F(EditingTest, ABoatWithACraftIsPickedByTheCraftsModel) {
+  Load();
+  BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string&) -> IBoatCraft* {
+    return parent->CreateChild<TModelCraft>(name);
+  };
+  folder.Write("racer.boat", "<Boat/>");
+  auto* boat = CreateGameObject<TBoat>(*session->GameScene(), "", "Boat1");
+  boat->SetPosition(Vec3Make(250, 90, 0));
+  boat->SetBoatFile(folder.Base() + "data/racer.boat");
+  boat->UpdateWorld(true);
+  ASSERT_NE(boat->GetCraft(), nullptr);
+  const TPickView view = session->CurrentView();
+  int x, y;
+  CursorAt(view, Vec3Make(250, 90, 1), x, y);
+  EXPECT_EQ(session->PickObject(view, x, y), boat);
+  BoatCraftLoader() = nullptr;
+}
+
+TEST_F(EditingTest, AClickSelectsAndAClickIntoTheSkyKeepsTheSelection) {
+  Load();
+  int x, y;
+  CursorAt(session->CurrentView(), Vec3Make(255, 97, 1), x, y);
+  Step(x, y);
+  Press(input, 1);
+  EXPECT_EQ(session->EditorWindow().Selection(), Object("Near"));
+  devel_test::Release(input, 1);
+  Step(5, 5);
+  Press(input, 1);
+  devel_test::Release(input, 1);
+  EXPECT_EQ(session->EditorWindow().Selection(), Object("Near"));
+}
+
+TEST_F(EditingTest, GizmoKeysAndTabTwiceRestoresModeAndCaption) {
+  Load();
+  TManipulator& gizmo = *session->Gizmo();
+  IEditorWindow& window = session->EditorWindow();
+  Press(input, 'R');
+  EXPECT_EQ(gizmo.Mode, TManipulator::ModeRotate);
+  Press(input, 'T');
+  EXPECT_EQ(gizmo.Mode, TManipulator::ModeTranslate);
+  Press(input, VK_TAB);
+  EXPECT_EQ(gizmo.CoordSystem(), TManipulator::CoordLocal);
+  EXPECT_EQ(window.Caption(), "Tessaloure (Local CoordSys)");
+  Press(input, VK_TAB);
+  EXPECT_EQ(gizmo.CoordSystem(), TManipulator::CoordWorld);
+  EXPECT_EQ(window.Caption(), "Tessaloure (World CoordSys)");
+
+  // While a tool window has the keyboard, nothing reaches the session.
+  TWantAll toolWindow;
+  SetToolInput(&toolWindow);
+  Press(input, 'R');
+  Press(input, VK_TAB);
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(gizmo.Mode, TManipulator::ModeTranslate);
+  EXPECT_EQ(gizmo.CoordSystem(), TManipulator::CoordWorld);
+  EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(EditingTest, DraggingAGrabbedAxisMovesTheSelectionStepByStep) {
+  Load();
+  TGameObject* gate = Object("Near");
+  session->EditorWindow().Select(gate);
+  Step(5, 5);  // the gizmo attaches to the selection
+  TManipulator& gizmo = *session->Gizmo();
+  ASSERT_EQ(gizmo.Attached(), gate);
+  // Hover over the X axis, press, and move the mouse toward its end.
+  const TPickView view = session->CurrentView();
+  const float size = gizmo.GizmoSize(view);
+  int x, y, ex, ey;
+  CursorAt(view, gate->GetPosition() + Vec3Make(size * 0.6f, 0, 0), x, y);
+  CursorAt(view, gate->GetPosition() + Vec3Make(size, 0, 0), ex, ey);
+  Step(x, y);
+  ASSERT_EQ(gizmo.GrabbedAxis(), TManipulator::AxisX);
+  cursor->left = true;
+  Press(input, 1);
+  EXPECT_EQ(session->EditorWindow().Selection(), gate);  // a press on the axis picks nothing
+  Step(x, y);  // captures at the cursor
+  EXPECT_TRUE(input.MouseReader().Captured());
+  const TVec3 before = gate->GetPosition();
+  Step(ex, ey);
+  EXPECT_GT(gate->GetPosition().x, before.x);
+  EXPECT_EQ(gate->GetPosition().y, before.y);
+  EXPECT_TRUE(session->Modified());
+  cursor->left = false;
+  Step(ex, ey);
+  EXPECT_FALSE(input.MouseReader().Captured());
+}
+
+TEST_F(EditingTest, EscLeavesAtOnceWithoutChangesAndAsksWithThem) {
+  Load();
+  int asked = 0, answer = -1;
+  session->askSave = [&](const std::string&) {
+    ++asked;
+    return answer;
+  };
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(terminated, 1);
+  EXPECT_EQ(asked, 0);
+
+  // Changes: cancel stays; no leaves as it is; yes saves first.
+  const std::string file = session->GameScene()->GameSceneFile();
+  Object("Near")->SetPosition(Vec3Make(1, 2, 3));
+  session->SetModified(true);
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(terminated, 1);
+  answer = 0;
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(terminated, 2);
+  EXPECT_EQ(devel_test::ReadText(file), kTrack);
+  answer = 1;
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(terminated, 3);
+  EXPECT_FALSE(session->Modified());
+  EXPECT_NE(devel_test::ReadText(file).find("X=\"1\" Y=\"2\" Z=\"3\""), std::string::npos);
+  EXPECT_EQ(asked, 3);
+}
+
+}  // namespace

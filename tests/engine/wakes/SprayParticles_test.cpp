@@ -1,0 +1,141 @@
+// The spray pool without GL: burst bookkeeping, the water-level time of each corner, the
+// vertices written at the first update and freed after the burst's life.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/water/SprayParticles.h"
+#include "engine/water/WaterBase.h"
+#include "platform/Random.h"
+#include "tests/engine/wakes/WakeTestSupport.h"
+
+namespace {
+
+class TStubClasses : public IGraphicClassBinder {
+public:
+  std::string looked;
+  TRenderCase GetRenderCase() const override { return rcAboveWater; }
+  void GetClassIndex(const std::string& c, const std::string& t, int& ci, int& ti) override {
+    looked = c + "/" + t;
+    ci = 3;
+    ti = 1;
+  }
+  bool IsOpaque(TRenderCase, int, int) override { return false; }
+  bool BeginClass(int, int) override { return true; }
+  void EndClass() override {}
+  void SetObject(IGeometry*) override {}
+};
+
+struct SprayTest : testing::Test {
+  TStubClasses classes;
+  // The material's attributes at 1..7 above water only.
+  TSprayParticles spray{"spray", classes, [](int c, int t, TRenderCase rc, const std::string& name) {
+                          if (c != 3 || t != 1 || rc != rcAboveWater) return -1;
+                          for (int a = 0; a < TSprayParticles::AttribCount; ++a)
+                            if (name == TSprayParticles::AttribNames[a]) return a + 1;
+                          return -1;
+                        }};
+};
+
+}  // namespace
+
+TEST_F(SprayTest, CreationLooksUpTheMaterialAndStartsWithEveryBurstFree) {
+  EXPECT_EQ(classes.looked, "Particles/SprayParticles");
+  EXPECT_EQ(spray.GetClassIndex(), 3);
+  EXPECT_EQ(spray.GetObjectTypeIndex(0), 1);
+  EXPECT_EQ(SprayParticlesCount(), 1);
+  for (int a = 0; a < TSprayParticles::AttribCount; ++a) {
+    EXPECT_EQ(spray.AttribLocations[rcAboveWater][a], a + 1);
+    EXPECT_EQ(spray.AttribLocations[rcReflection][a], -1);
+  }
+  EXPECT_EQ(spray.FreeTop, TSprayParticles::BurstCount);
+  EXPECT_EQ(spray.Mesh.VertexCount(), 512);
+  EXPECT_EQ(spray.Mesh.VertexSize(), 64);
+  const float uv[4][2] = {{0, 0}, {0.25f, 0}, {0.25f, 1}, {0, 1}};
+  for (int v : {0, 1, 2, 3, 508, 509, 510, 511}) {
+    EXPECT_EQ(spray.Vertices()[v].Life, -1.0f);
+    EXPECT_EQ(spray.Vertices()[v].U, uv[v % 4][0]);
+    EXPECT_EQ(spray.Vertices()[v].V, uv[v % 4][1]);
+  }
+  EXPECT_EQ(spray.GetSortKey(), -1.0f);
+  EXPECT_EQ(spray.GetTriangleCount(), 0);
+}
+
+TEST_F(SprayTest, The129thBurstAndBurstsThatCouldNeverEndAreRefused) {
+  EXPECT_EQ(spray.NewBurst(1, -0.5f), nullptr);
+  EXPECT_EQ(spray.NewBurst(1, std::nanf("")), nullptr);
+  EXPECT_EQ(spray.NewBurst(1, INFINITY), nullptr);
+  EXPECT_EQ(spray.FreeTop, TSprayParticles::BurstCount);
+  for (int i = 0; i < TSprayParticles::BurstCount; ++i) ASSERT_NE(spray.NewBurst(1, 1), nullptr) << i;
+  EXPECT_EQ(spray.NewBurst(1, 1), nullptr);
+  EXPECT_EQ(spray.FreeTop, 0);
+}
+
+TEST(SprayLifeClamp, IsTheTimeTheCornerReachesTheWater) {
+  struct Case {
+    float z, vz, a, level, expected;
+  };
+  const float root = (-2.0f - std::sqrt(4.0f + 4.0f * 4.9f)) / (2.0f * -4.9f);  // about 0.70
+  const Case cases[] = {
+      {1, 2, -4.9f, 0, root},        // thrown up, falls back: the positive root
+      {1, 2, 0, 0, 100000},          // no acceleration
+      {1, 0, 1, 0, 100000},          // pushed up for ever: never back
+      {0.5f, 0, -4.9f, 0.5f, 0},     // starts on the level
+  };
+  for (const Case& c : cases) EXPECT_NEAR(SprayLifeClamp(c.z, c.vz, c.a, c.level), c.expected, 1e-5f) << c.z;
+  EXPECT_GT(root, 0.69f);
+  EXPECT_LT(root, 0.71f);
+}
+
+TEST_F(SprayTest, ABurstIsWrittenAgedAndFreedForReuse) {
+  TFlatWater water;
+  water.Level = 0.5f;
+  SetCurrentWater(&water);
+  RandSeed = 7;
+  TSprayCorner* c = spray.NewBurst(0.8f, 0.5f);
+  ASSERT_NE(c, nullptr);
+  for (int k = 0; k < 4; ++k) c[k] = {{float(k), 0, 1.5f}, {0, 1, 2}, {0, 0, -4.9f}};
+  c[3].HalfAcc = {0, 0, 0};
+  const int burst = int((reinterpret_cast<TSprayBurst*>(reinterpret_cast<char*>(c) - offsetof(TSprayBurst, Corners))) -
+                        spray.Bursts.data());
+  spray.Update(0.1f);  // new: written whole at age 0
+  const TSprayVertex* v = spray.Vertices() + burst * 4;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(v[k].Life, 0.0f);
+    EXPECT_EQ(v[k].MaxLife, 0.5f);
+    EXPECT_EQ(v[k].AlphaMult, 0.8f);
+    EXPECT_EQ(v[k].Frame, v[0].Frame);
+    EXPECT_EQ(v[k].X, float(k));
+    EXPECT_EQ(v[k].Vstart[2], 2.0f);
+  }
+  EXPECT_TRUE(v[0].Frame == 0.0f || v[0].Frame == 0.25f || v[0].Frame == 0.5f || v[0].Frame == 0.75f);
+  EXPECT_NEAR(v[0].LifeClamp, SprayLifeClamp(1.5f, 2, -4.9f, 0.5f), 1e-6f);
+  EXPECT_EQ(v[3].LifeClamp, TSprayParticles::NoClamp);
+  spray.Update(0.3f);
+  EXPECT_FLOAT_EQ(v[0].Life, 0.3f);
+  spray.Update(0.3f);  // held just past the life
+  EXPECT_FLOAT_EQ(v[2].Life, 0.50001f);
+  EXPECT_EQ(spray.FreeTop, TSprayParticles::BurstCount - 1);
+  spray.Update(0.1f);  // past its life: free again
+  EXPECT_EQ(spray.FreeTop, TSprayParticles::BurstCount);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(v[k].Life, -1.0f);
+  EXPECT_EQ(spray.Bursts[size_t(burst)].MaxLife, -1.0f);
+  EXPECT_EQ(spray.NewBurst(1, 1), c);  // the freed burst is the next one handed out
+  SetCurrentWater(nullptr);
+}
+
+TEST_F(SprayTest, DrawingWithoutGLStillAgesByTheFrameTime) {
+  SetSprayFrameTimeSource([] { return 0.2; });
+  TSprayCorner* c = spray.NewBurst(1, 1);
+  for (int k = 0; k < 4; ++k) c[k] = {};
+  spray.Draw(0);  // written
+  spray.Draw(0);  // a second pass in the same frame ages it again
+  SetSprayFrameTimeSource(nullptr);
+  const TSprayBurst& b = *std::find_if(spray.Bursts.begin(), spray.Bursts.end(),
+                                       [](const TSprayBurst& x) { return x.MaxLife == 1.0f; });
+  EXPECT_FLOAT_EQ(b.Age, 0.2f);
+}
