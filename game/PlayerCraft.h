@@ -1,7 +1,8 @@
 #pragma once
 // What a player's driving needs of its craft: the node it rides on (position and axes), the
-// power-boat body (speed, throttle, rudders), the steering and the turbo push. The jet ski of
-// the game implements it; a bare power boat on a node does for headless runs.
+// power-boat body (speed, throttle, rudders), the steering and the turbo push. The game's jet
+// ski comes through TPWCPlayerCraft (PWCPlayerCraft.h); a bare power boat on a node does for
+// headless runs.
 //
 // Ownership: the player owns its craft through this interface, so freeing the player frees
 // the craft with its node and body. Main thread only.
