@@ -1,0 +1,102 @@
+// Computer racers on flat water: they follow their lane round a loop of nav points and turn
+// round when placed against the course.
+#include <cmath>
+
+#include "../scene/SceneTestSupport.h"
+#include "PlayersTestSupport.h"
+#include "game/AIRacer.h"
+#include "game/Course.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+class AIRacerTest : public GameWorld {
+protected:
+  AIRacerTest() : water(0.0f, 0.0f, 20.0f) { SetCurrentWater(&water); }
+  ~AIRacerTest() override {
+    if (CurrentWater() == &water) SetCurrentWater(nullptr);
+  }
+  // The racer and the course go before the game scene's nav points.
+  void TearDown() override {
+    racer.reset();
+    course.reset();
+    GameWorld::TearDown();
+  }
+
+  // An 8-point loop round an ellipse, counter-clockwise, nav points looking along it.
+  void Loop(float rx, float ry) {
+    for (int i = 0; i < 8; ++i) {
+      const float a = 2 * kPi * float(i) / 8.0f;
+      auto* nav = Make<TNavPoint>("nav" + std::to_string(i));
+      const float heading = std::atan2(ry * std::cos(a), -rx * std::sin(a));
+      nav->SetOrientation(Vec3Make(-std::sin(heading), std::cos(heading), 0.0f), Vec3Make(0, 0, 1));
+      nav->SetPosition(Vec3Make(rx * std::cos(a), ry * std::sin(a), 0.0f));
+      nav->UpdateWorld(true);
+    }
+    course = std::make_unique<TCourse>(*scene);
+  }
+  // A computer racer at position looking along heading, on the lane nearest to it.
+  void AddRacer(const TVec3& position, float heading, const std::string& physFile = {}) {
+    racer = TPlayer::Create<TPlayer>(std::make_unique<TBoatCraft>(root, position, heading, physFile), TPlayerServices{});
+    racer->SetDriverClasses(DriverClass<TAIRacer>, DrivingClass<TPWCDriving>);
+    auto& driver = static_cast<TAIRacer&>(*racer->Driver());
+    driver.SetCourse(course.get());
+    driver.SetLane(course->NearestLane(position));
+  }
+  void Step() {
+    solver.Step(kStep);
+    racer->PhysicsStep(kStep);
+  }
+  // Steps until count nav points from first on were passed in order, or seconds ran out;
+  // returns how many were. A nav point is passed when the craft crosses its cross plane with
+  // the course, near it.
+  int PassNavPoints(int first, int count, float seconds) {
+    int passed = 0;
+    TVec3 last = Position();
+    for (int i = 0; i < int(seconds / kStep) && passed < count; ++i) {
+      Step();
+      const TNavPoint& nav = *course->GetPoint((first + passed) % course->Count());
+      const TVec3 p = Position();
+      if (Vec3Dot(last - nav.GetPosition(), nav.GetLocalAxisX()) < 0.0f &&
+          Vec3Dot(p - nav.GetPosition(), nav.GetLocalAxisX()) >= 0.0f && Vec3Distance(p, nav.GetPosition()) < 15.0f)
+        ++passed;
+      last = p;
+    }
+    return passed;
+  }
+  TVec3 Position() const { return racer->Craft().Node().GetPosition(); }
+  TVec3 Forward() const { return racer->Craft().Node().GetLocalAxisX(); }
+
+  TSineWater water;
+  std::unique_ptr<TCourse> course;
+  std::unique_ptr<TPlayer> racer;
+};
+
+}  // namespace
+
+TEST_F(AIRacerTest, RacerPassesEveryNavPointInOrderWithinAMinute) {
+  Loop(90.0f, 55.0f);
+  // The sample boat and the game's own craft.
+  for (const std::string phys : {std::string(), std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys"}) {
+    SCOPED_TRACE(phys);
+    const TNavPoint& start = *course->GetPoint(0);
+    const TVec3 along = start.GetLocalAxisX();
+    AddRacer(start.GetPosition() - along * 5.0f, std::atan2(along.y, along.x), phys);
+    EXPECT_EQ(static_cast<TAIRacer&>(*racer->Driver()).GetLane(), 1);
+    EXPECT_EQ(PassNavPoints(0, 9, 60.0f), 9);  // all eight and the first again
+  }
+}
+
+TEST_F(AIRacerTest, RacerPlacedAcrossOrAgainstTheCourseTurnsRound) {
+  Loop(90.0f, 55.0f);
+  // Degrees off the course's direction; 180 is straight against it on the lane, where the
+  // target behind the craft has no sideways share at all.
+  for (float degrees : {90.0f, 130.0f, -130.0f, 180.0f}) {
+    SCOPED_TRACE(degrees);
+    const TNavPoint& start = *course->GetPoint(2);
+    const TVec3 along = start.GetLocalAxisX();
+    AddRacer(start.GetPosition(), std::atan2(along.y, along.x) + degrees * kPi / 180.0f);
+    EXPECT_EQ(PassNavPoints(3, 3, 60.0f), 3);
+  }
+}
