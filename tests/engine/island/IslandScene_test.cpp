@@ -23,6 +23,7 @@
 #include "engine/water/WaterChoice.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "tests/support/ProgramFolderTest.h"
 #include "tests/support/Snapshot.h"
 
 namespace fs = std::filesystem;
@@ -31,36 +32,9 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class IslandSceneTest : public testing::Test {
+class IslandSceneTest : public ProgramFolderTest {
 protected:
-  void SetUp() override {
-    // A copy of the program folder's data, so the run writes its log somewhere of its own.
-    folder_ = fs::temp_directory_path() / ("engine-island-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    std::ofstream(folder_ / "user" / "System.ini")
-        << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight << "\n";
-    options_.basePath = folder_.string() + "/";
-  }
-  void TearDown() override {
-    root_.reset();
-    DestroyApplication();
-    fs::remove_all(folder_);
-  }
-  bool Start() {
-    root_ = std::make_unique<TRoot>(options_);
-    try {
-      root_->InitEngine(std::make_unique<TMainForm>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    return Engine()->HasGL();
-  }
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
   // Draws one frame from position looking at target over a sky-coloured background.
   TSnapshot View(TCamera& camera, const TVec3& position, const TVec3& target) {
     // The node keeps its axes as given: hand it a unit, upright frame.
@@ -80,11 +54,6 @@ protected:
   static bool IsSky(const TSnapshotPixel& p) {
     return std::abs(p.r - 140) < 6 && std::abs(p.g - 191) < 6 && std::abs(p.b - 242) < 6;
   }
-
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
-  std::string error_;
 };
 
 TEST_F(IslandSceneTest, DockAndIslandDrawnFromTheWaterAndFromAbove) {

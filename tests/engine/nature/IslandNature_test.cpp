@@ -5,6 +5,8 @@
 // display.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/ProgramFolderTest.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,36 +36,13 @@ struct TDayTime {
   float fovY;  // wide enough for the island and a high sun
 };
 
-class IslandNature : public testing::TestWithParam<TDayTime> {
+class IslandNature : public ProgramFolderTest, public testing::WithParamInterface<TDayTime> {
 protected:
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("engine-island-nature-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    std::ofstream(folder_ / "user" / "System.ini")
-        << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight << "\n";
-    TRootOptions options;
-    options.basePath = folder_.string() + "/";
-    root_ = std::make_unique<TRoot>(options);
-    try {
-      root_->InitEngine(std::make_unique<TMainForm>());
-    } catch (const EEngineError& e) {
-      GTEST_SKIP() << "no GL display: " << e.what();
-    }
-    if (!Engine()->HasGL()) GTEST_SKIP() << "no GL display";
+    ProgramFolderTest::SetUp();
+    if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
   }
-  void TearDown() override {
-    root_.reset();
-    DestroyApplication();
-    fs::remove_all(folder_);
-  }
-
-  fs::path folder_;
-  std::unique_ptr<TRoot> root_;
 };
 
 TEST_P(IslandNature, SkySunLightAndFlare) {

@@ -21,6 +21,7 @@
 #include "engine/render/SolidObject.h"
 #include "engine/scene/Camera.h"
 #include "game/GameObjects.h"
+#include "tests/support/ProgramFolderTest.h"
 #include "game/PersonalWaterCraft.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -51,18 +52,11 @@ std::string BoatText(const std::string& model, const std::string& physics, const
          "</Skins></Boat>";
 }
 
-class CraftGLTest : public testing::Test {
+class CraftGLTest : public ProgramFolderTest {
 protected:
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("game-craft-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    std::ofstream(folder_ / "user" / "System.ini")
-        << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight << "\n";
+    ProgramFolderTest::SetUp();
     // Fixtures: a craft model without handlebars, a rider without its left-foot marker, and
     // boat files around them.
     const fs::path data = folder_ / "data";
@@ -80,22 +74,9 @@ protected:
         "<NormalAndSpecular></NormalAndSpecular></Skin>");
     std::ofstream(data / "nobars.xml") << BoatText("models\\craft\\nobars.sob", phys, "");
     std::ofstream(data / "buoyboat.xml") << BoatText("models\\craft\\craft.sob", "models\\buoy\\buoy.phys", "");
-    options_.basePath = folder_.string() + "/";
-  }
-  void TearDown() override {
-    root_.reset();
-    DestroyApplication();
-    fs::remove_all(folder_);
   }
   bool Start() {
-    root_ = std::make_unique<TRoot>(options_);
-    try {
-      root_->InitEngine(std::make_unique<TMainForm>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) return false;
+    if (!ProgramFolderTest::Start()) return false;
     auto scene = std::make_unique<TScene>("Root");
     scene_ = scene.get();
     Engine()->SetScene(std::move(scene));
@@ -115,11 +96,7 @@ protected:
     return nullptr;
   }
 
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
   TScene* scene_ = nullptr;
-  std::string error_;
 };
 
 TEST_F(CraftGLTest, SkinsByIndexAndNameFillOrClearTheHullMaps) {
@@ -161,7 +138,9 @@ TEST_F(CraftGLTest, SkinsByIndexAndNameFillOrClearTheHullMaps) {
   TSolidSubObject* sub = nullptr;
   while (model->NextSubObject(sub))
     for (const TSubObjectMap& m : sub->Maps(rcAboveWater))
-      if (m.AutoLoad) EXPECT_TRUE(m.Texture) << sub->Name();
+      if (m.AutoLoad) {
+        EXPECT_TRUE(m.Texture) << sub->Name();
+      }
 }
 
 TEST_F(CraftGLTest, LoadingAgainReplacesEveryPartAndRefusesOtherBodies) {
