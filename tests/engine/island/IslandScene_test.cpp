@@ -17,6 +17,7 @@
 #include "engine/Root.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/QuadtreeScene.h"
+#include "engine/render/ShadowsRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/water/Water.h"
@@ -85,6 +86,14 @@ TEST_F(IslandSceneTest, DockAndIslandDrawnFromTheWaterAndFromAbove) {
   EXPECT_LT(aboveSky, 0.5);  // the island and the sea floor fill most of the view
   // The island's middle is drawn near the centre of the picture.
   EXPECT_FALSE(IsSky(above.At(kWidth / 2, kHeight / 2)));
+
+  // Close to the hut and the palms under a low sun from the south-west: their shadows fall on
+  // the grass.
+  if (TShadowsRenderer* shadows = engine.ShadowsRenderer()) {
+    shadows->SetSunVector({-0.5f, -0.6f, 0.62f, 0});
+    const TSnapshot hut = View(*camera, {80, -40, 16}, {50, -4, 2});
+    hut.WritePng("island_hut_shadows");
+  }
 
   // With the projected-grid water the sea covers the sea floor and mirrors the island.
   std::unique_ptr<TWaterBase> water = CreateWater(&engine.EngineIni(), true, true);
