@@ -1,8 +1,7 @@
 // The free-look viewer.
+#include "devel/BeachParty.h"
 #include "devel/DevelMain.h"
-#include "devel/DevelSession.h"
 
 int main() {
-  // Until the viewer's own session exists, it flies over an empty scene.
-  return RunDevelProgram(true, "Build apr 2008", [] { return std::make_unique<TFreeFlySession>(); });
+  return RunDevelProgram(true, "Build apr 2008", [] { return std::make_unique<TBeachParty>(); });
 }

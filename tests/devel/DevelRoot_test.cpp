@@ -18,13 +18,6 @@
 #include "platform/Exception.h"
 #include "tests/devel/DevelTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define IGNORE_DRIVER_LEAKS() __lsan::ScopedDisabler driverLeaks
-#else
-#define IGNORE_DRIVER_LEAKS() (void)0
-#endif
-
 using namespace devel_test;
 
 namespace {

@@ -15,6 +15,15 @@
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
 
+// The GL and sound drivers keep allocations past a real window's life; tests that open one
+// leave those out of the leak report.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define IGNORE_DRIVER_LEAKS() __lsan::ScopedDisabler driverLeaks
+#else
+#define IGNORE_DRIVER_LEAKS() (void)0
+#endif
+
 namespace devel_test {
 
 namespace fs = std::filesystem;

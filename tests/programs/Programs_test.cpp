@@ -147,7 +147,7 @@ class Programs : public ::testing::TestWithParam<const char*> {};
 TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   const std::string name = GetParam();
   ProgramFolder folder(name);
-  if (name == "Tessaloure") folder.UseShippedData();
+  if (name != "Brisalune") folder.UseShippedData();
   RunResult r = RunProgram(name, folder.Root(), true);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
@@ -165,8 +165,8 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
       << "missing " << missing << " in\n"
       << log;
   EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
-  // The editor loads the venue and the game scene its start settings name before it runs.
-  if (name == "Tessaloure") {
+  // The tools load the venue and the game scene their start settings name before they run.
+  if (name != "Brisalune") {
     EXPECT_TRUE(InOrder(log, {"SceneBuilder: === BuildScene ends ===", "Engine: Run "}, missing)) << log;
   }
 }
