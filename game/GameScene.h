@@ -27,6 +27,8 @@ class TGameLayer {
 public:
   explicit TGameLayer(std::string name) : name_(std::move(name)) {}
   const std::string& GetName() const { return name_; }
+  // The manager looks layers up by their current name, so a rename is found at once.
+  void SetName(std::string name) { name_ = std::move(name); }
   bool GetVisible() const { return visible_; }
   // Stores the flag and re-applies every member's enabled state (members keep their own flags).
   void SetVisible(bool visible);

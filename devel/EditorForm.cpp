@@ -1,0 +1,444 @@
+#include "devel/EditorForm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Console.h"
+#include "engine/DevelAdditions.h"
+#include "game/GameLibrary.h"
+#include "game/GameObjects.h"
+#include "game/GameScene.h"
+#include "platform/Convert.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "platform/TextCase.h"
+
+namespace {
+
+bool Ask(const std::string& caption, const std::string& prompt, std::string& value) {
+  IDialogs* dialogs = Dialogs();
+  return dialogs && dialogs->InputQuery(caption, prompt, value);
+}
+
+// A yes/no question through the text question: OK means yes.
+bool Confirm(const std::string& question, const std::string& caption) {
+  std::string ignored;
+  return Ask(caption, question, ignored);
+}
+
+bool IsDefaultLayer(const std::string& name) { return SameText(name, "default"); }
+
+}  // namespace
+
+// ---- TSelectPropFrm -----------------------------------------------------------------------
+
+void TSelectPropFrm::Fill(const std::string& groupName) {
+  items_.clear();
+  result_ = kOpen;
+  if (library_)
+    if (const std::vector<std::string>* group = library_->GetPropGroup(groupName)) items_ = *group;
+  ItemIndex = items_.empty() ? -1 : 0;
+}
+
+std::string TSelectPropFrm::Selected() const {
+  return ItemIndex >= 0 && ItemIndex < int(items_.size()) ? items_[size_t(ItemIndex)] : std::string();
+}
+
+void TSelectPropFrm::btnOkClick() {
+  if (!Selected().empty()) result_ = kOk;
+}
+
+void TSelectPropFrm::lbPropsDblClick(int index) {
+  if (index < 0 || index >= int(items_.size())) return;
+  ItemIndex = index;
+  btnOkClick();
+}
+
+// ---- TPropertyEditor ----------------------------------------------------------------------
+
+const TPublishedProperty* TPropertyEditor::Property(int row) const {
+  if (!object_ || row < 0 || row >= int(rows_.size())) return nullptr;
+  for (const TPublishedProperty& property : object_->PublishedProperties())
+    if (rows_[size_t(row)].key == property.Name) return &property;
+  return nullptr;
+}
+
+void TPropertyEditor::FillProperties(TGameObject* object, bool update) {
+  busy_ = true;
+  if (object_ != object) {
+    // The previous object's pending text is written without failing the change of selection.
+    try {
+      CommitRow(false);
+    } catch (const std::exception&) {
+    }
+  }
+  pending_ = -1;
+  object_ = object;
+  if (!update) rows_.clear();
+  if (!object) return;
+  caption_ = object->GetClass().TypeName;
+  size_t index = 0;
+  for (const TPublishedProperty& property : object->PublishedProperties()) {
+    std::string value = property.Get(*object);
+    float number = 0;
+    if (property.Kind == TPropertyKind::Float && TryStrToFloat(value, number)) value = Format("%0.3g", double(number));
+    const bool fileName = property.Kind == TPropertyKind::String && std::string(property.Name).ends_with("File");
+    if (update && index < rows_.size())
+      rows_[index].value = value;
+    else
+      rows_.push_back({property.Name, value, property.Kind, fileName});
+    ++index;
+  }
+  busy_ = false;
+}
+
+void TPropertyEditor::Write(int row, const std::string& text, bool refresh) {
+  const TPublishedProperty* property = Property(row);
+  if (!property) return;
+  try {
+    property->Set(*object_, text);
+    status_.clear();
+  } catch (const std::exception& error) {
+    status_ = error.what();
+    pending_ = -1;
+    Refresh();
+    throw;
+  }
+  if (refresh) Refresh();
+}
+
+void TPropertyEditor::CommitRow(bool refresh) {
+  const int row = pending_;
+  if (row < 0 || !object_ || row >= int(rows_.size()) || rows_[size_t(row)].fileName) {
+    pending_ = -1;
+    return;
+  }
+  pending_ = -1;
+  Write(row, rows_[size_t(row)].value, refresh);
+}
+
+void TPropertyEditor::ValListStringsChange(int row, const std::string& text) {
+  if (busy_ || row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].fileName) return;
+  rows_[size_t(row)].value = text;
+  pending_ = row;
+  if (rows_[size_t(row)].kind == TPropertyKind::Boolean) CommitRow(true);
+}
+
+void TPropertyEditor::ValListKeyDown() { CommitRow(true); }
+
+bool TPropertyEditor::ValListSelectCell(int) {
+  try {
+    CommitRow(true);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TPropertyEditor::ValListEditButtonClick(int row) {
+  if (!Property(row) || !rows_[size_t(row)].fileName) return;
+  std::string file = rows_[size_t(row)].value;
+  const bool chosen = pickFile ? pickFile(rows_[size_t(row)].key, file) : Ask(rows_[size_t(row)].key, "File name", file);
+  if (chosen) Write(row, file, true);
+}
+
+void TPropertyEditor::ClearFile(int row) {
+  if (Property(row) && rows_[size_t(row)].fileName) Write(row, "", true);
+}
+
+// ---- TEditorForm --------------------------------------------------------------------------
+
+TEditorForm::TEditorForm(const std::string& programFolder, TGameLibrary* library)
+    : chooser(library), cfgFile_(programFolder + "EditorCfg.ini") {}
+
+TEditorForm::~TEditorForm() = default;
+
+void TEditorForm::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    LastError = error.what();
+    ConsoleLog("Editor", LastError);
+  }
+}
+
+void TEditorForm::SetScene(TGameScene* scene) {
+  scene_ = scene;
+  selection_ = nullptr;
+  grid.FillProperties(nullptr, false);
+  if (physicsPaused) cbPhysPaused = physicsPaused();
+  FillClasses();
+  RefreshLayers();
+  RefreshInstances();
+  TIniFile ini(cfgFile_);
+  auto bounds = [&](const char* section, TBounds& b, bool position) {
+    if (position) {
+      b.left = ini.ReadInteger(section, "Left", b.left);
+      b.top = ini.ReadInteger(section, "Top", b.top);
+    }
+    b.width = ini.ReadInteger(section, "Width", b.width);
+    b.height = ini.ReadInteger(section, "Height", b.height);
+  };
+  bounds("MainWindow", mainWindow, true);
+  bounds("EditorForm", editorBounds, true);
+  bounds("PropertyForm", gridBounds, false);
+  cbStayOnTop = ini.ReadBool("EditorForm", "StayOnTop", cbStayOnTop);
+  Visible = ini.ReadBool("EditorForm", "Visible", Visible);
+  grid.Visible = Visible;
+  FormResize();
+}
+
+void TEditorForm::FormResize() {
+  gridBounds.left = editorBounds.left;
+  gridBounds.top = editorBounds.top + editorBounds.height;
+}
+
+void TEditorForm::FormDestroy() {
+  TIniFile ini(cfgFile_);
+  auto bounds = [&](const char* section, const TBounds& b, bool position) {
+    if (position) {
+      ini.WriteInteger(section, "Left", b.left);
+      ini.WriteInteger(section, "Top", b.top);
+    }
+    ini.WriteInteger(section, "Width", b.width);
+    ini.WriteInteger(section, "Height", b.height);
+  };
+  bounds("MainWindow", mainWindow, true);
+  bounds("EditorForm", editorBounds, true);
+  ini.WriteBool("EditorForm", "StayOnTop", cbStayOnTop);
+  ini.WriteBool("EditorForm", "Visible", Visible);
+  bounds("PropertyForm", gridBounds, false);
+}
+
+void TEditorForm::SelectNode(TGameObject* node) {
+  selection_ = node;
+  RefreshInstances();
+  grid.FillProperties(node, false);
+}
+
+void TEditorForm::FillClasses() {
+  classList.clear();
+  for (int i = 0; i < GameObjectClassCount(); ++i) classList.emplace_back(GameObjectClassNameAt(i), GameObjectClassAt(i));
+  classIndex = classList.empty() ? -1 : 0;
+}
+
+void TEditorForm::RefreshLayers() {
+  layerList.clear();
+  layerIndex = -1;
+  if (!scene_) return;
+  TGameLayerManager& layers = scene_->Layers();
+  if (!layers.CurrentLayer && layers.Count() > 0) layers.CurrentLayer = layers.GetLayer(0);
+  for (int i = 0; i < layers.Count(); ++i) {
+    layerList.push_back(layers.GetLayer(i));
+    if (layers.GetLayer(i) == layers.CurrentLayer) layerIndex = i;
+  }
+  cbLayerListChange();
+}
+
+void TEditorForm::cbLayerListChange() {
+  if (scene_ && layerIndex >= 0 && layerIndex < int(layerList.size())) {
+    scene_->Layers().CurrentLayer = layerList[size_t(layerIndex)];
+    cbLayerVisible = layerList[size_t(layerIndex)]->GetVisible();
+  }
+  RefreshInstances();
+}
+
+void TEditorForm::RefreshInstances() {
+  instances.clear();
+  instanceIndex = -1;
+  if (!scene_) return;
+  const TGameObjectClass* cls = classIndex >= 0 && classIndex < int(classList.size()) ? classList[size_t(classIndex)].second : nullptr;
+  TGameLayer* current = scene_->Layers().CurrentLayer;
+  for (int i = 0; i < scene_->ObjectCount(); ++i) {
+    TGameObject* object = scene_->GetObject(i);
+    if (cbFilterClass && &object->GetClass() != cls) continue;
+    if (cbFilterLayer && (!current || current->IndexOf(object) < 0)) continue;
+    if (cbFilterView && !(inView && inView(*object))) continue;
+    instances.emplace_back(object->GetName(), object);
+  }
+  std::stable_sort(instances.begin(), instances.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < instances.size(); ++i)
+    if (instances[i].second == selection_) instanceIndex = int(i);
+  lbInstancesClick();
+}
+
+void TEditorForm::ViewChanged() {
+  if (cbFilterView) RefreshInstances();
+}
+
+void TEditorForm::lbInstancesClick() {
+  if (instanceIndex < 0 || instanceIndex >= int(instances.size())) return;
+  selection_ = instances[size_t(instanceIndex)].second;
+  if (grid.Object() != selection_) grid.FillProperties(selection_, false);
+}
+
+void TEditorForm::cbPhysPausedClick() {
+  if (setPhysicsPaused) setPhysicsPaused(cbPhysPaused);
+}
+
+void TEditorForm::btnSaveSceneClick() {
+  if (scene_) scene_->Save();
+}
+
+void TEditorForm::cbLayerVisibleClick() {
+  if (scene_ && scene_->Layers().CurrentLayer) scene_->Layers().CurrentLayer->SetVisible(cbLayerVisible);
+}
+
+void TEditorForm::btnRenameLayerClick() {
+  if (!scene_) return;
+  TGameLayer* layer = scene_->Layers().CurrentLayer;
+  if (!layer || IsDefaultLayer(layer->GetName())) return;
+  std::string name = layer->GetName();
+  for (;;) {
+    if (!Ask(Format("Rename layer \"%s\"?", layer->GetName().c_str()), "Enter new name: ", name)) return;
+    // A rename to nothing or to another layer's name would make lookups by name ambiguous.
+    TGameLayer* other = scene_->Layers().FindLayer(name);
+    if (!name.empty() && !IsDefaultLayer(name) && (!other || other == layer)) break;
+  }
+  layer->SetName(name);
+  RefreshLayers();
+}
+
+void TEditorForm::btnLayerAddClick() {
+  if (!scene_) return;
+  std::string name;
+  for (;;) {
+    name.clear();
+    if (!Ask("Create layer?", "Name", name)) return;
+    if (!name.empty() && !scene_->Layers().FindLayer(name) && !IsDefaultLayer(name)) break;
+  }
+  scene_->Layers().CurrentLayer = scene_->Layers().AddLayer(name);
+  RefreshLayers();
+  RefreshInstances();
+}
+
+void TEditorForm::btnLayerDeleteClick() {
+  if (!scene_ || layerIndex < 0 || layerIndex >= int(layerList.size())) return;
+  TGameLayer* layer = layerList[size_t(layerIndex)];
+  const std::string name = layer->GetName();
+  if (IsDefaultLayer(name)) return;
+  if (!Confirm(Format("Delete layer \"%s\"?", name.c_str()), "Delete Layer?")) return;
+  // SetLayer changes the member list, so the members are taken first.
+  std::vector<TGameObject*> members;
+  for (int i = 0; i < layer->Count(); ++i) members.push_back(layer->GetObject(i));
+  for (TGameObject* member : members) member->SetLayer("default");
+  if (layer->Count() == 0) scene_->Layers().DeleteLayer(name);
+  RefreshLayers();
+  RefreshInstances();
+}
+
+namespace {
+
+// The camera ray's hit on the plane z = height, when closer than 200 m.
+bool RayHit(const TVec3& origin, const TVec3& axis, float height, TVec3& hit) {
+  if (std::fabs(axis.z) < 1e-6f) return false;
+  const float t = (height - origin.z) / axis.z;
+  if (t < 0) return false;
+  hit = origin + axis * t;
+  return Vec3Length(hit - origin) < 200.0f;
+}
+
+}  // namespace
+
+bool TEditorForm::CrossPoint(TVec3& point) const {
+  if (!cameraMatrix || !cameraViewAxis || !waterTop) return false;
+  return RayHit(cameraMatrix().Translation(), cameraViewAxis(), waterTop(), point);
+}
+
+void TEditorForm::btnCreateGameObjectInstanceClick() {
+  if (!scene_ || classIndex < 0 || classIndex >= int(classList.size())) return;
+  const std::string& className = classList[size_t(classIndex)].first;
+  const TGameObjectClass* cls = classList[size_t(classIndex)].second;
+  int count = 0;
+  for (int i = 0; i < scene_->ObjectCount(); ++i)
+    if (&scene_->GetObject(i)->GetClass() == cls) ++count;
+  std::string name = className + std::to_string(count);
+  std::string prop;
+  const std::string group = cls->PropGroup ? cls->PropGroup() : std::string();
+  if (!group.empty()) {
+    chooser.Fill(group);
+    if (!chooseVariation || !chooseVariation(chooser) || chooser.Result() != TSelectPropFrm::kOk) return;
+    prop = chooser.Selected();
+    name += "_" + prop;
+  }
+  TGameObject* object = cls->Create(*scene_, prop, name);
+  TGameLayer* layer = scene_->Layers().CurrentLayer;
+  if (!layer) {
+    ConsoleLog("Editor", "Assertion failed: no current layer (GameEditForm, line 200)");
+  } else {
+    layer->Add(object);
+  }
+  const float height = waterTop ? waterTop() : 0.0f;
+  if (cameraMatrix) {
+    object->GetLocalMatrixRef() = cameraMatrix();
+    object->MakeUpright();
+  }
+  TVec3 position = object->GetPosition();
+  position.z = height;
+  TVec3 hit;
+  if (CrossPoint(hit)) position = hit;
+  object->SetPosition(position);
+  object->UpdateWorld(true);
+  if (auto* nav = dynamic_cast<TNavPoint*>(object)) {
+    if (auto* selected = dynamic_cast<TNavPoint*>(selection_)) nav->InsertAtOrder(selected->Order + 1);
+  } else if (auto* checkpoint = dynamic_cast<TCheckpoint*>(object)) {
+    if (auto* selected = dynamic_cast<TCheckpoint*>(selection_)) checkpoint->InsertAtOrder(selected->Order + 1);
+  }
+  SelectNode(object);
+}
+
+void TEditorForm::btnDeleteInstanceClick() {
+  if (!selection_) return;
+  if (!Confirm(Format("Delete object \"%s\"?", selection_->GetName().c_str()), "Delete object?")) return;
+  const int index = std::max(instanceIndex, 0);
+  TGameObject* object = selection_;
+  std::erase_if(instances, [&](const auto& entry) { return entry.second == object; });
+  grid.FillProperties(nullptr, false);
+  selection_ = nullptr;
+  if (TSceneNode* parent = object->GetParent())
+    parent->FreeChild(object);
+  else
+    delete object;
+  instanceIndex = instances.empty() ? -1 : index % int(instances.size());
+  lbInstancesClick();
+}
+
+void TEditorForm::btnDuplicateInstanceClick() {
+  if (!selection_ || !scene_) return;
+  const std::string prop = selection_->GetProp() ? selection_->GetProp()->GetHandle() : std::string();
+  TGameObject* copy = selection_->GetClass().Create(*scene_, prop, selection_->GetName() + "2");
+  if (TGameLayer* layer = scene_->Layers().CurrentLayer)
+    layer->Add(copy);
+  else
+    ConsoleLog("Editor", "Assertion failed: no current layer (GameEditForm, line 200)");
+  copy->GetLocalMatrixRef() = selection_->GetLocalMatrixRef();
+  copy->UpdateWorld(true);
+  SelectNode(copy);
+}
+
+void TEditorForm::btnRenameInstanceClick() {
+  if (!selection_) return;
+  std::string name = selection_->GetName();
+  if (!Ask(Format("Rename object \"%s\"?", name.c_str()), "Enter new name: ", name)) return;
+  selection_->SetName(name);
+  if (instanceIndex >= 0 && instanceIndex < int(instances.size())) instances[size_t(instanceIndex)].first = name;
+}
+
+void TEditorForm::btnSetInstanceLayerClick() {
+  if (!selection_ || !scene_ || !scene_->Layers().CurrentLayer) return;
+  selection_->SetLayer(scene_->Layers().CurrentLayer->GetName());
+  RefreshInstances();
+}
+
+void TEditorForm::btnSetCameraPosClick() {
+  if (!selection_ || !cameraMatrix) return;
+  selection_->GetLocalMatrixRef() = cameraMatrix();
+  selection_->UpdateWorld(true);
+}
+
+void TEditorForm::btnWaterAlignClick() {
+  if (!selection_) return;
+  selection_->MakeUpright();
+  selection_->UpdateWorld(true);
+}

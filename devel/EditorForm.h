@@ -1,0 +1,192 @@
+#pragma once
+// The editor's control window, its property grid and the variation chooser as controllers:
+// the state and the handlers of each window, without drawing, so they run and are tested
+// without ImGui. The drawing layer reads their lists and calls the handlers.
+//
+// Questions go through the installed IDialogs (Dialogs()); without one every question is
+// cancelled, so nothing changes. Main thread only.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devel/EditorWindow.h"
+#include "engine/math/Matrix.h"
+#include "game/GameObject.h"
+
+class TGameLayer;
+class TGameLibrary;
+class TGameScene;
+class TIniFile;
+
+// The modal list from which a new object's prop is picked.
+class TSelectPropFrm {
+public:
+  static constexpr const char* kCaption = "Seclect Variation";
+  explicit TSelectPropFrm(const TGameLibrary* library) : library_(library) {}
+  // The list := the group's handles in group order, the first selected (an unknown group: empty).
+  void Fill(const std::string& groupName);
+  const std::vector<std::string>& Items() const { return items_; }
+  int ItemIndex = -1;
+  // The selected handle; empty when none.
+  std::string Selected() const;
+  // "Ok" closes with OK when an entry is selected; "Cacncel" closes with Cancel.
+  void btnOkClick();
+  void btnCancelClick() { result_ = kCancel; }
+  // A double-click on an entry selects it and acts as "Ok".
+  void lbPropsDblClick(int index);
+  enum TResult { kOpen, kOk, kCancel };
+  TResult Result() const { return result_; }
+
+private:
+  const TGameLibrary* library_;
+  std::vector<std::string> items_;
+  TResult result_ = kOpen;
+};
+
+// The grid of the shown object's published properties.
+class TPropertyEditor {
+public:
+  struct TRow {
+    std::string key, value;
+    TPropertyKind kind;
+    bool fileName = false;  // shown with a picker button; changes only through it
+  };
+  // Fills the rows from object (null: none); Update keeps the rows and replaces their values.
+  // A pending row of the previous object is written first.
+  void FillProperties(TGameObject* object, bool update);
+  void Refresh() { FillProperties(object_, true); }
+  // Writes the pending row's text into its property; a conversion error leaves the value, shows
+  // the error in the status line and passes on. With refresh the rows are read back.
+  void CommitRow(bool refresh);
+  // The user typed into row: it becomes pending (a Boolean pick is written at once).
+  void ValListStringsChange(int row, const std::string& text);
+  // Enter in the current row: written at once.
+  void ValListKeyDown();
+  // Another cell is selected: the pending row is written first; false refuses the move.
+  bool ValListSelectCell(int row);
+  // The picker button of a file-name row: the chosen file is written; cancel keeps the value.
+  void ValListEditButtonClick(int row);
+  // Clears a file-name row explicitly.
+  void ClearFile(int row);
+
+  const std::vector<TRow>& Rows() const { return rows_; }
+  TGameObject* Object() const { return object_; }
+  const std::string& Caption() const { return caption_; }
+  const std::string& Status() const { return status_; }
+  int PendingRow() const { return pending_; }
+  bool Visible = true;
+  // The file question (caption, initial file; true with the chosen file). Default: the dialogs'
+  // text question.
+  std::function<bool(const std::string& caption, std::string& file)> pickFile;
+
+private:
+  const TPublishedProperty* Property(int row) const;
+  void Write(int row, const std::string& text, bool refresh);
+  TGameObject* object_ = nullptr;
+  std::vector<TRow> rows_;
+  std::string caption_, status_;
+  int pending_ = -1;
+  bool busy_ = false;
+};
+
+class TEditorForm {
+public:
+  static constexpr const char* kCaption = "Tessaloure";
+  // programFolder holds "EditorCfg.ini" (with its trailing separator).
+  TEditorForm(const std::string& programFolder, TGameLibrary* library);
+  ~TEditorForm();
+  TEditorForm(const TEditorForm&) = delete;
+  TEditorForm& operator=(const TEditorForm&) = delete;
+
+  // The camera's world matrix (its position and view axis) and the water's highest wave level.
+  std::function<TMat4()> cameraMatrix;
+  std::function<TVec3()> cameraViewAxis;
+  std::function<float()> waterTop;
+  // Physics paused state of the engine (read at SetScene, written by the check box).
+  std::function<bool()> physicsPaused;
+  std::function<void(bool)> setPhysicsPaused;
+  // Runs the variation chooser modally (it is filled); false or a result other than OK cancels.
+  std::function<bool(TSelectPropFrm&)> chooseVariation;
+  // Whether an object lies in the camera's view ("Filter View").
+  std::function<bool(const TGameObject&)> inView;
+
+  void SetScene(TGameScene* scene);
+  void SelectNode(TGameObject* node);
+  void FillClasses();
+  void RefreshLayers();
+  void RefreshInstances();
+  void ViewChanged();
+  void FormDestroy();  // writes "EditorCfg.ini"
+  // Where the cross is drawn: the camera ray's hit on the water's top plane closer than 200 m.
+  bool CrossPoint(TVec3& point) const;
+
+  void cbPhysPausedClick();
+  void cbStayOnTopClick() {}
+  void btnSaveSceneClick();
+  void cbLayerListChange();
+  void cbLayerVisibleClick();
+  void btnRenameLayerClick();
+  void btnLayerAddClick();
+  void btnLayerDeleteClick();
+  void cbClassListChange() { RefreshInstances(); }
+  void btnCreateGameObjectInstanceClick();
+  void lbInstancesClick();
+  void btnDeleteInstanceClick();
+  void btnDuplicateInstanceClick();
+  void btnRenameInstanceClick();
+  void btnSetInstanceLayerClick();
+  void btnSetCameraPosClick();
+  void btnWaterAlignClick();
+  void btnPropertyEditorClick() { grid.Visible = true; }
+
+  // Runs a handler; an exception is logged and kept in LastError, and the editor goes on.
+  void Guarded(const std::function<void()>& handler);
+  std::string LastError;
+
+  // Controls.
+  bool cbPhysPaused = false, cbStayOnTop = false, cbLayerVisible = true;
+  bool cbFilterClass = false, cbFilterLayer = true, cbFilterView = false;
+  std::vector<TGameLayer*> layerList;
+  int layerIndex = -1;
+  std::vector<std::pair<std::string, const TGameObjectClass*>> classList;
+  int classIndex = -1;
+  std::vector<std::pair<std::string, TGameObject*>> instances;
+  int instanceIndex = -1;
+  bool Visible = true;
+  // Window bounds (left, top, width, height) as "EditorCfg.ini" keeps them.
+  struct TBounds {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  TBounds mainWindow, editorBounds{0, 0, 435, 461}, gridBounds{0, 461, 340, 400};
+  void FormResize();
+
+  TGameObject* Selection() const { return selection_; }
+  TGameScene* Scene() const { return scene_; }
+  TPropertyEditor grid;
+  TSelectPropFrm chooser;
+
+private:
+  std::string cfgFile_;
+  TGameScene* scene_ = nullptr;
+  TGameObject* selection_ = nullptr;
+};
+
+// The control window as the editor session sees it.
+class TEditorWindow : public IEditorWindow {
+public:
+  TEditorWindow(const std::string& programFolder, TGameLibrary* library) : form(programFolder, library) {}
+  void SetGameScene(TGameScene* scene) override { form.SetScene(scene); }
+  void Show() override { form.Visible = form.grid.Visible = true; }
+  void BringToFront() override {}
+  void SetCaption(const std::string& caption) override { caption_ = caption; }
+  std::string Caption() const override { return caption_; }
+  TGameObject* Selection() const override { return form.Selection(); }
+  void Select(TGameObject* object) override { form.SelectNode(object); }
+  bool ViewFilter() const override { return form.cbFilterView; }
+  void RefreshList() override { form.RefreshInstances(); }
+
+  TEditorForm form;
+
+private:
+  std::string caption_ = TEditorForm::kCaption;
+};

@@ -1,0 +1,206 @@
+#include "devel/EditorFormDraw.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <cstring>
+
+#include "devel/EditorForm.h"
+#include "game/GameScene.h"
+
+namespace {
+
+// An ImGui text buffer for one edited cell.
+struct TCellBuffer {
+  std::array<char, 256> text{};
+  void Set(const std::string& value) {
+    std::strncpy(text.data(), value.c_str(), text.size() - 1);
+    text.back() = 0;
+  }
+};
+
+bool Combo(const char* label, int& index, int count, const std::function<std::string(int)>& name) {
+  const std::string preview = index >= 0 && index < count ? name(index) : std::string();
+  bool changed = false;
+  if (ImGui::BeginCombo(label, preview.c_str())) {
+    for (int i = 0; i < count; ++i) {
+      ImGui::PushID(i);
+      if (ImGui::Selectable(name(i).c_str(), i == index)) {
+        index = i;
+        changed = true;
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  return changed;
+}
+
+}  // namespace
+
+void DrawEditorForm(TEditorForm& form) {
+  if (!form.Visible) return;
+  auto run = [&](void (TEditorForm::*handler)()) { form.Guarded([&] { (form.*handler)(); }); };
+  ImGui::SetNextWindowPos(ImVec2(float(form.editorBounds.left), float(form.editorBounds.top)), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(float(form.editorBounds.width), float(form.editorBounds.height)), ImGuiCond_Appearing);
+  if (!ImGui::Begin(TEditorForm::kCaption, &form.Visible, ImGuiWindowFlags_NoCollapse)) {
+    ImGui::End();
+    return;
+  }
+  if (ImGui::CollapsingHeader("Global", ImGuiTreeNodeFlags_DefaultOpen)) {
+    if (ImGui::Checkbox("Physics Paused", &form.cbPhysPaused)) run(&TEditorForm::cbPhysPausedClick);
+    ImGui::SameLine();
+    if (ImGui::Checkbox("Stay on top", &form.cbStayOnTop)) run(&TEditorForm::cbStayOnTopClick);
+    ImGui::SameLine();
+    if (ImGui::Button("Save Scene")) run(&TEditorForm::btnSaveSceneClick);
+  }
+  if (ImGui::CollapsingHeader("Layers", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::PushID("Layers");
+    ImGui::TextUnformatted("Layer: ");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140);
+    if (Combo("##layer", form.layerIndex, int(form.layerList.size()),
+              [&](int i) { return form.layerList[size_t(i)]->GetName(); }))
+      run(&TEditorForm::cbLayerListChange);
+    ImGui::SameLine();
+    if (ImGui::Checkbox("Visible", &form.cbLayerVisible)) run(&TEditorForm::cbLayerVisibleClick);
+    ImGui::SameLine();
+    if (ImGui::Button("Rename")) run(&TEditorForm::btnRenameLayerClick);
+    ImGui::SameLine();
+    if (ImGui::Button("+")) run(&TEditorForm::btnLayerAddClick);
+    ImGui::SameLine();
+    if (ImGui::Button("-")) run(&TEditorForm::btnLayerDeleteClick);
+    ImGui::PopID();
+  }
+  if (ImGui::CollapsingHeader("Classes", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::TextUnformatted("Available Classes: ");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140);
+    if (Combo("##class", form.classIndex, int(form.classList.size()),
+              [&](int i) { return form.classList[size_t(i)].first; }))
+      run(&TEditorForm::cbClassListChange);
+    ImGui::SameLine();
+    if (ImGui::Button("Create instance")) run(&TEditorForm::btnCreateGameObjectInstanceClick);
+  }
+  if (ImGui::CollapsingHeader("Instances", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::PushID("Instances");
+    if (ImGui::Checkbox("Filter class", &form.cbFilterClass)) run(&TEditorForm::RefreshInstances);
+    ImGui::SameLine();
+    if (ImGui::Checkbox("Filter layer", &form.cbFilterLayer)) run(&TEditorForm::RefreshInstances);
+    ImGui::SameLine();
+    if (ImGui::Checkbox("Filter View", &form.cbFilterView)) run(&TEditorForm::RefreshInstances);
+    if (ImGui::BeginListBox("##instances", ImVec2(-1, 160))) {
+      for (int i = 0; i < int(form.instances.size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(form.instances[size_t(i)].first.c_str(), i == form.instanceIndex)) {
+          form.instanceIndex = i;
+          run(&TEditorForm::lbInstancesClick);
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndListBox();
+    }
+    const std::pair<const char*, void (TEditorForm::*)()> buttons[] = {
+        {"Delete", &TEditorForm::btnDeleteInstanceClick},       {"Duplicate", &TEditorForm::btnDuplicateInstanceClick},
+        {"Rename", &TEditorForm::btnRenameInstanceClick},       {"Set Layer", &TEditorForm::btnSetInstanceLayerClick},
+        {"Set CamPos", &TEditorForm::btnSetCameraPosClick},     {"Water Align", &TEditorForm::btnWaterAlignClick},
+        {"Properties", &TEditorForm::btnPropertyEditorClick},
+    };
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+      if (i % 4 != 0) ImGui::SameLine();
+      if (ImGui::Button(buttons[i].first)) run(buttons[i].second);
+    }
+    ImGui::PopID();
+  }
+  if (!form.LastError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", form.LastError.c_str());
+  // Moving or resizing docks the grid below.
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  form.editorBounds = {int(pos.x), int(pos.y), int(size.x), int(size.y)};
+  form.FormResize();
+  ImGui::End();
+}
+
+void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
+  if (!form.Visible || !grid.Visible) return;
+  static TCellBuffer buffer;
+  static int editing = -1;
+  ImGui::SetNextWindowPos(ImVec2(float(form.gridBounds.left), float(form.gridBounds.top)), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(float(form.gridBounds.width), float(form.gridBounds.height)), ImGuiCond_Appearing);
+  const std::string title = (grid.Caption().empty() ? std::string("Properties") : grid.Caption()) + "###PropertyEditor";
+  if (!ImGui::Begin(title.c_str(), &grid.Visible)) {
+    ImGui::End();
+    return;
+  }
+  if (ImGui::BeginTable("ValList", 2, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
+    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 150);
+    ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, 190);
+    for (int row = 0; row < int(grid.Rows().size()); ++row) {
+      const TPropertyEditor::TRow& r = grid.Rows()[size_t(row)];
+      ImGui::PushID(row);
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::TextUnformatted(r.key.c_str());
+      ImGui::TableSetColumnIndex(1);
+      ImGui::SetNextItemWidth(-1);
+      form.Guarded([&] {
+        if (r.kind == TPropertyKind::Boolean) {
+          int index = r.value == "True" ? 1 : 0;
+          static const char* names[] = {"False", "True"};
+          if (ImGui::Combo("##v", &index, names, 2)) grid.ValListStringsChange(row, names[index]);
+        } else if (r.fileName) {
+          ImGui::TextUnformatted(r.value.c_str());
+          ImGui::SameLine();
+          if (ImGui::SmallButton("...")) grid.ValListEditButtonClick(row);
+          ImGui::SameLine();
+          if (ImGui::SmallButton("x")) grid.ClearFile(row);
+        } else {
+          if (editing != row) buffer.Set(r.value);
+          if (ImGui::InputText("##v", buffer.text.data(), buffer.text.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
+            grid.ValListStringsChange(row, buffer.text.data());
+            grid.ValListKeyDown();
+            editing = -1;
+          } else if (ImGui::IsItemActive()) {
+            editing = row;
+          } else if (ImGui::IsItemDeactivatedAfterEdit()) {
+            grid.ValListStringsChange(row, buffer.text.data());
+            editing = -1;
+            grid.ValListSelectCell(-1);
+          }
+        }
+      });
+      ImGui::PopID();
+    }
+    ImGui::EndTable();
+  }
+  ImGui::Separator();
+  ImGui::TextUnformatted(grid.Status().c_str());
+  ImGui::End();
+}
+
+bool DrawSelectPropFrm(TSelectPropFrm& chooser) {
+  if (chooser.Result() != TSelectPropFrm::kOpen) return false;
+  if (!ImGui::IsPopupOpen(TSelectPropFrm::kCaption)) ImGui::OpenPopup(TSelectPropFrm::kCaption);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(212, 289), ImGuiCond_Appearing);
+  if (ImGui::BeginPopupModal(TSelectPropFrm::kCaption, nullptr, ImGuiWindowFlags_NoResize)) {
+    if (ImGui::BeginListBox("##lbProps", ImVec2(-1, 220))) {
+      for (int i = 0; i < int(chooser.Items().size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(chooser.Items()[size_t(i)].c_str(), i == chooser.ItemIndex,
+                              ImGuiSelectableFlags_AllowDoubleClick)) {
+          chooser.ItemIndex = i;
+          if (ImGui::IsMouseDoubleClicked(0)) chooser.lbPropsDblClick(i);
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndListBox();
+    }
+    if (ImGui::Button("Cacncel")) chooser.btnCancelClick();
+    ImGui::SameLine();
+    if (ImGui::Button("Ok") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) chooser.btnOkClick();
+    if (chooser.Result() != TSelectPropFrm::kOpen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return chooser.Result() == TSelectPropFrm::kOpen;
+}

@@ -1,0 +1,366 @@
+// The editor's control window, property grid and variation chooser, driven through their
+// handlers with scripted answers: no ImGui, no GL.
+#include "devel/EditorForm.h"
+
+#include <gtest/gtest.h>
+
+#include "../../game/scene/SceneTestSupport.h"
+#include "engine/DevelAdditions.h"
+#include "engine/physics/RigidBody.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+class EditorForm : public GameWorld {
+protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    SetDialogs(&dialogs);
+    form = std::make_unique<TEditorForm>(folder.Base(), library.get());
+    // The camera 10 m above the water looking down at 45 degrees along +y.
+    form->cameraMatrix = [] {
+      TMat4 m = Mat4CreateTranslation(Vec3Make(0, 0, 10));
+      return m;
+    };
+    form->cameraViewAxis = [] {
+      TVec3 axis = Vec3Make(0, 1, -1);
+      Vec3Normalize(axis);
+      return axis;
+    };
+    form->waterTop = [] { return 0.5f; };
+    form->chooseVariation = [this](TSelectPropFrm& chooser) {
+      if (!chooseAnswer.empty()) {
+        for (size_t i = 0; i < chooser.Items().size(); ++i)
+          if (chooser.Items()[i] == chooseAnswer) chooser.lbPropsDblClick(int(i));
+      } else {
+        chooser.btnCancelClick();
+      }
+      return true;
+    };
+  }
+  void TearDown() override {
+    form.reset();
+    SetDialogs(nullptr);
+    GameWorld::TearDown();
+  }
+  // Selects the class registered under name.
+  void PickClass(const std::string& name) {
+    for (size_t i = 0; i < form->classList.size(); ++i)
+      if (form->classList[i].first == name) form->classIndex = int(i);
+  }
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> names;
+    for (const auto& entry : form->instances) names.push_back(entry.first);
+    return names;
+  }
+  void Answer(bool ok, const std::string& text = "") { dialogs.answers.push_back({ok, text}); }
+
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TEditorForm> form;
+  std::string chooseAnswer;
+};
+
+TEST_F(EditorForm, CreatesNavPointsInCourseOrderAtTheCross) {
+  Make<TNavPoint>("Existing");  // a nav point already there counts for the name
+  form->SetScene(scene.get());
+  PickClass("NavPoint");
+  form->btnCreateGameObjectInstanceClick();
+  auto* first = dynamic_cast<TNavPoint*>(form->Selection());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetName(), "NavPoint1");
+  // The camera ray meets the water's top plane 9.5 m ahead.
+  EXPECT_NEAR(first->GetWorldPosition().y, 9.5f, 1e-3f);
+  EXPECT_NEAR(first->GetWorldPosition().z, 0.5f, 1e-3f);
+  EXPECT_EQ(first->LayerName(), "default");
+
+  form->btnCreateGameObjectInstanceClick();
+  auto* second = dynamic_cast<TNavPoint*>(form->Selection());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetName(), "NavPoint2");
+  EXPECT_EQ(second->Order, first->Order + 1);
+  EXPECT_EQ(form->grid.Object(), second);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Existing", "NavPoint1", "NavPoint2"}));
+}
+
+TEST_F(EditorForm, VariationChooserNamesTheObjectOrCancels) {
+  form->SetScene(scene.get());
+  PickClass("Jump");
+  form->btnCreateGameObjectInstanceClick();  // cancelled: nothing made
+  EXPECT_EQ(scene->ObjectCount(), 0);
+  EXPECT_EQ(form->Selection(), nullptr);
+  chooseAnswer = "ramp";
+  form->btnCreateGameObjectInstanceClick();
+  ASSERT_NE(form->Selection(), nullptr);
+  EXPECT_EQ(form->Selection()->GetName(), "Jump0_ramp");
+  EXPECT_EQ(form->Selection()->GetProp()->GetHandle(), "ramp");
+}
+
+TEST_F(EditorForm, ChooserListsTheGroupAndDoubleClickMeansOk) {
+  TSelectPropFrm chooser(library.get());
+  chooser.Fill("jumps");
+  EXPECT_EQ(chooser.Items(), std::vector<std::string>{"ramp"});
+  EXPECT_EQ(chooser.Selected(), "ramp");
+  chooser.lbPropsDblClick(0);
+  EXPECT_EQ(chooser.Result(), TSelectPropFrm::kOk);
+  chooser.Fill("no such group");
+  EXPECT_EQ(chooser.Selected(), "");
+  chooser.btnOkClick();  // nothing selected: stays open
+  EXPECT_EQ(chooser.Result(), TSelectPropFrm::kOpen);
+  chooser.btnCancelClick();
+  EXPECT_EQ(chooser.Result(), TSelectPropFrm::kCancel);
+}
+
+TEST_F(EditorForm, DeleteSelectsTheEntryThatMovedIntoPlace) {
+  struct TCase {
+    std::vector<std::string> names;
+    std::string deleted, selectedAfter;
+  };
+  const TCase cases[] = {
+      {{"a"}, "a", ""},
+      {{"a", "b", "c"}, "b", "c"},
+      {{"a", "b", "c"}, "c", "a"},
+  };
+  for (const TCase& c : cases) {
+    scene->ClearObjects();
+    for (const std::string& name : c.names) Make<TNavPoint>(name);
+    form->SetScene(scene.get());
+    for (int i = 0; i < int(form->instances.size()); ++i)
+      if (form->instances[size_t(i)].first == c.deleted) form->instanceIndex = i;
+    form->lbInstancesClick();
+    Answer(true);
+    form->btnDeleteInstanceClick();
+    EXPECT_EQ(scene->ObjectCount(), int(c.names.size()) - 1) << c.deleted;
+    EXPECT_EQ(form->Selection() ? form->Selection()->GetName() : "", c.selectedAfter) << c.deleted;
+    EXPECT_EQ(dialogs.asked.back().caption, "Delete object?");
+  }
+  // A refused question deletes nothing.
+  Answer(false);
+  form->btnDeleteInstanceClick();
+  EXPECT_EQ(scene->ObjectCount(), 2);
+}
+
+TEST_F(EditorForm, LayersAddRenameDelete) {
+  form->SetScene(scene.get());
+  // Empty, "Default" and an existing name are asked again; cancel stops.
+  Answer(true, "");
+  Answer(true, "Default");
+  Answer(true, "buoys");
+  form->btnLayerAddClick();
+  ASSERT_NE(scene->Layers().CurrentLayer, nullptr);
+  EXPECT_EQ(scene->Layers().CurrentLayer->GetName(), "buoys");
+  EXPECT_EQ(dialogs.asked.size(), 3u);
+  Answer(true, "buoys");
+  Answer(false);
+  form->btnLayerAddClick();
+  EXPECT_EQ(scene->Layers().Count(), 2);
+
+  // Rename refuses empty and taken names, then lookups find the new name.
+  Answer(true, "");
+  Answer(true, "default");
+  Answer(true, "gates");
+  form->btnRenameLayerClick();
+  EXPECT_EQ(dialogs.asked.back().caption, "Rename layer \"buoys\"?");
+  EXPECT_EQ(scene->Layers().CurrentLayer->GetName(), "gates");
+  auto* nav = Make<TNavPoint>("n", "default");
+  nav->SetLayer("gates");
+  EXPECT_EQ(nav->GetLayer(), scene->Layers().CurrentLayer);
+
+  // Deleting a layer moves its members to "default", even when "default" is gone (as after
+  // ClearObjects, which frees every layer).
+  scene->ClearObjects();
+  form->RefreshLayers();
+  Answer(true, "gates");
+  form->btnLayerAddClick();
+  nav = Make<TNavPoint>("m", "gates");
+  ASSERT_EQ(scene->Layers().FindLayer("default"), nullptr);
+  Answer(true);
+  form->btnLayerDeleteClick();
+  EXPECT_EQ(nav->LayerName(), "default");
+  EXPECT_EQ(nav->GetLayer(), scene->Layers().FindLayer("default"));
+  EXPECT_EQ(scene->Layers().FindLayer("gates"), nullptr);
+  EXPECT_EQ(dialogs.asked.back().caption, "Delete Layer?");
+
+  // "default" in any letter case is never deleted nor renamed.
+  form->RefreshLayers();
+  const size_t asked = dialogs.asked.size();
+  form->btnLayerDeleteClick();
+  form->btnRenameLayerClick();
+  EXPECT_EQ(dialogs.asked.size(), asked);
+  EXPECT_NE(scene->Layers().FindLayer("default"), nullptr);
+}
+
+TEST_F(EditorForm, InstanceFilters) {
+  Make<TNavPoint>("nav", "default");
+  Make<TNavPoint>("navB", "other");
+  Make<TStartPoint>("start", "default");
+  form->SetScene(scene.get());
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"nav", "start"}));  // filter layer on at start
+  form->cbFilterClass = true;
+  PickClass("NavPoint");
+  form->cbClassListChange();
+  EXPECT_EQ(Listed(), std::vector<std::string>{"nav"});
+  form->cbFilterLayer = false;
+  form->RefreshInstances();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"nav", "navB"}));
+  form->cbFilterView = true;
+  form->inView = [](const TGameObject& o) { return o.GetName() == "navB"; };
+  form->ViewChanged();
+  EXPECT_EQ(Listed(), std::vector<std::string>{"navB"});
+
+  // With "Filter layer" and no layers at all the list is empty.
+  form->cbFilterClass = form->cbFilterView = false;
+  form->cbFilterLayer = true;
+  scene->ClearObjects();
+  form->SetScene(scene.get());
+  EXPECT_TRUE(form->instances.empty());
+}
+
+TEST_F(EditorForm, ConfigRoundTrip) {
+  form->SetScene(scene.get());
+  form->editorBounds = {10, 20, 435, 461};
+  form->mainWindow = {1, 2, 800, 600};
+  form->gridBounds.width = 333;
+  form->cbStayOnTop = true;
+  form->Visible = false;
+  form->FormDestroy();
+
+  TEditorForm again(folder.Base(), library.get());
+  again.SetScene(scene.get());
+  EXPECT_EQ(again.editorBounds.left, 10);
+  EXPECT_EQ(again.mainWindow.width, 800);
+  EXPECT_EQ(again.gridBounds.width, 333);
+  EXPECT_TRUE(again.cbStayOnTop);
+  EXPECT_FALSE(again.Visible);
+  EXPECT_FALSE(again.grid.Visible);
+  // The grid docks below the window.
+  EXPECT_EQ(again.gridBounds.left, 10);
+  EXPECT_EQ(again.gridBounds.top, 20 + 461);
+  TIniFile ini(folder.Base() + "EditorCfg.ini");
+  EXPECT_EQ(ini.ReadInteger("MainWindow", "Height", 0), 600);
+}
+
+TEST_F(EditorForm, AHandlerErrorIsKeptAndTheEditorGoesOn) {
+  form->SetScene(scene.get());
+  form->Guarded([&] { form->btnSaveSceneClick(); });  // no file loaded
+  EXPECT_FALSE(form->LastError.empty());
+}
+
+TEST_F(EditorForm, PropertyRowsCommitAndStatus) {
+  auto* nav = Make<TNavPoint>("n");
+  nav->Dist = 10;
+  nav->Track1 = -1;
+  TPropertyEditor grid;
+  grid.FillProperties(nav, false);
+  ASSERT_EQ(grid.Rows().size(), 5u);
+  EXPECT_EQ(grid.Caption(), "TNavPoint");
+  EXPECT_EQ(grid.Rows()[0].key, "Order");
+  EXPECT_EQ(grid.Rows()[1].value, "10");
+  EXPECT_EQ(grid.Rows()[2].value, "-1");
+  nav->Dist = 0.12345f;
+  grid.Refresh();
+  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+
+  // Bad text: the value stays, the status line names the error, the cell keeps the cursor.
+  grid.ValListStringsChange(1, "abc");
+  EXPECT_FALSE(grid.ValListSelectCell(2));
+  EXPECT_FLOAT_EQ(nav->Dist, 0.12345f);
+  EXPECT_NE(grid.Status().find("abc"), std::string::npos) << grid.Status();
+  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+  grid.ValListStringsChange(1, "2.5");
+  grid.ValListKeyDown();
+  EXPECT_FLOAT_EQ(nav->Dist, 2.5f);
+  EXPECT_TRUE(grid.Status().empty());
+
+  // A pending row is written when another object is shown.
+  grid.ValListStringsChange(1, "4");
+  grid.FillProperties(nullptr, false);
+  EXPECT_FLOAT_EQ(nav->Dist, 4.0f);
+  EXPECT_TRUE(grid.Rows().empty());
+}
+
+TEST_F(EditorForm, CheckpointOrderIsClampedAndShownAsSet) {
+  std::vector<TLeftCheckpoint*> gates;
+  for (int i = 0; i < 4; ++i) {
+    gates.push_back(Make<TLeftCheckpoint>("g" + std::to_string(i), "default", "checkpoint_left"));
+    gates.back()->Order = i;
+  }
+  TPropertyEditor grid;
+  grid.FillProperties(gates[0], false);
+  grid.ValListStringsChange(0, "7");
+  grid.ValListKeyDown();
+  EXPECT_EQ(gates[0]->Order, 3);
+  EXPECT_EQ(gates[3]->Order, 0);
+  EXPECT_EQ(grid.Rows()[0].value, "3");
+}
+
+TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
+  auto* floating = Make<TFloatingObject>("f", "default", "barrel");
+  TPropertyEditor grid;
+  grid.FillProperties(floating, false);
+  ASSERT_FALSE(grid.Rows().empty());
+  EXPECT_EQ(grid.Rows()[0].kind, TPropertyKind::Boolean);
+  grid.ValListStringsChange(0, "True");
+  EXPECT_TRUE(floating->Sleep);
+  EXPECT_TRUE(floating->GetProp()->GetBody()->Asleep);
+  EXPECT_EQ(grid.PendingRow(), -1);
+}
+
+}  // namespace
+
+// ---- Drawing without GL: every window for a few frames in a bare ImGui context ------------
+#include <imgui.h>
+
+#include "devel/EditorFormDraw.h"
+
+namespace {
+
+struct TBareImGui {
+  TBareImGui() {
+    context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1024, 768);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~TBareImGui() { ImGui::DestroyContext(context); }
+  ImGuiContext* context;
+};
+
+TEST_F(EditorForm, DrawsEveryWindowForThreeFrames) {
+  // ImGui asserts on clashing ids and unbalanced Begin/End, so drawing through is the check.
+  Make<TNavPoint>("n");
+  form->SetScene(scene.get());
+  form->instanceIndex = 0;
+  form->lbInstancesClick();
+  form->chooser.Fill("jumps");
+  TBareImGui imgui;
+  for (int frame = 0; frame < 3; ++frame) {
+    ImGui::NewFrame();
+    DrawEditorForm(*form);
+    DrawPropertyEditor(*form, form->grid);
+    EXPECT_TRUE(DrawSelectPropFrm(form->chooser));
+    ImGui::Render();
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  }
+  EXPECT_EQ(form->grid.Rows().size(), 5u);
+  EXPECT_TRUE(form->LastError.empty()) << form->LastError;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorForm, SessionSideOfTheWindow) {
+  TEditorWindow window(folder.Base(), library.get());
+  auto* nav = Make<TNavPoint>("n");
+  window.SetGameScene(scene.get());
+  window.Select(nav);
+  EXPECT_EQ(window.Selection(), nav);
+  EXPECT_EQ(window.form.grid.Object(), nav);
+  EXPECT_EQ(window.form.instanceIndex, 0);
+}
+
+}  // namespace
