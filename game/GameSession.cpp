@@ -160,12 +160,15 @@ THomeDock::~THomeDock() {
 THomeSession::THomeSession(TGameManager& manager, std::unique_ptr<THomeSessionParams> request)
     : TGameSession(manager), request_(std::move(request)) {
   SubscribeInput(GameInput::kEscape);
+  SubscribeInput(GameInput::kEnter);
 }
 
 THomeSession::~THomeSession() { docks_.clear(); }
 
 void THomeSession::OnInputEvent(int eventId) {
   if (eventId == GameInput::kEscape) Stop();
+  // Until the dock has its menus, Enter takes the free ride.
+  if (eventId == GameInput::kEnter) StartRide();
 }
 
 void THomeSession::Start() {
@@ -240,29 +243,36 @@ void TRidePlayerMode::Rescue() {
   strandedTime_ = 0.0f;
 }
 
-TRideSession::TRideSession(TGameManager& manager, std::unique_ptr<TRideSessionParams> request)
-    : TGameSession(manager), request_(std::move(request)) {
-  SubscribeInput(GameInput::kEscape);
-}
-
-TRideSession::~TRideSession() {
+TPlayerSession::~TPlayerSession() {
   if (camera_ && camera_->GetBehaviour() == follow_.get()) camera_->SetBehaviour(nullptr);
   player_.reset();
 }
 
-void TRideSession::OnInputEvent(int eventId) {
-  if (eventId == GameInput::kEscape) manager_.RequestHome(THomeSessionParams::MenuRide);
-}
-
-void TRideSession::PhysicsStep(double dt) {
+void TPlayerSession::PhysicsStep(double dt) {
   TGameSession::PhysicsStep(dt);
   if (player_) player_->PhysicsStep(float(dt));
 }
 
-void TRideSession::Update(float dt) {
+void TPlayerSession::Update(float dt) {
   if (!std::isfinite(dt)) return;
   TGameSession::Update(dt);
   if (player_) player_->Update(dt);
+}
+
+void TPlayerSession::FollowPlayer(bool reset) {
+  follow_ = std::make_unique<TBoatFollowBehaviour>();
+  follow_->SetTarget(&static_cast<TPWCPlayerCraft&>(player_->Craft()).Craft());
+  camera_->SetBehaviour(follow_.get());
+  if (reset) follow_->Reset(*camera_);
+}
+
+TRideSession::TRideSession(TGameManager& manager, std::unique_ptr<TRideSessionParams> request)
+    : TPlayerSession(manager), request_(std::move(request)) {
+  SubscribeInput(GameInput::kEscape);
+}
+
+void TRideSession::OnInputEvent(int eventId) {
+  if (eventId == GameInput::kEscape) manager_.RequestHome(THomeSessionParams::MenuRide);
 }
 
 void TRideSession::Start() {
@@ -271,10 +281,7 @@ void TRideSession::Start() {
   camera_ = CreateCamera();
   player_ = CreateHumanPlayer<TRidePlayerMode>();
   PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(), request_->startMatrix);
-  follow_ = std::make_unique<TBoatFollowBehaviour>();
-  follow_->SetTarget(&static_cast<TPWCPlayerCraft&>(player_->Craft()).Craft());
-  camera_->SetBehaviour(follow_.get());
-  follow_->Reset(*camera_);
+  FollowPlayer(true);
   // The after-step handler last: nothing steps a half-made session.
   TGameSession::Start();
 }
@@ -287,28 +294,12 @@ void TTrialPlayerMode::Rescue() {
 }
 
 TTrialSession::TTrialSession(TGameManager& manager, std::unique_ptr<TGameSessionParams>)
-    : TGameSession(manager) {
+    : TPlayerSession(manager) {
   SubscribeInput(GameInput::kEscape);
-}
-
-TTrialSession::~TTrialSession() {
-  if (camera_ && camera_->GetBehaviour() == follow_.get()) camera_->SetBehaviour(nullptr);
-  player_.reset();
 }
 
 void TTrialSession::OnInputEvent(int eventId) {
   if (eventId == GameInput::kEscape) manager_.RequestHome(THomeSessionParams::MenuNone);
-}
-
-void TTrialSession::PhysicsStep(double dt) {
-  TGameSession::PhysicsStep(dt);
-  if (player_) player_->PhysicsStep(float(dt));
-}
-
-void TTrialSession::Update(float dt) {
-  if (!std::isfinite(dt)) return;
-  TGameSession::Update(dt);
-  if (player_) player_->Update(dt);
 }
 
 void TTrialSession::Start() {
@@ -317,9 +308,7 @@ void TTrialSession::Start() {
   RequireObject(*helpers_, "Start");
   camera_ = CreateCamera();
   player_ = CreateHumanPlayer<TTrialPlayerMode>();
-  follow_ = std::make_unique<TBoatFollowBehaviour>();
-  follow_->SetTarget(&static_cast<TPWCPlayerCraft&>(player_->Craft()).Craft());
-  camera_->SetBehaviour(follow_.get());
+  FollowPlayer(false);
   BackToStart();
   TGameSession::Start();
 }

@@ -139,21 +139,33 @@ private:
   float strandedTime_ = 0.0f;
 };
 
-class TRideSession : public TGameSession {
+// A session with the human player on a craft and the chase camera behind it.
+class TPlayerSession : public TGameSession {
 public:
-  TRideSession(TGameManager& manager, std::unique_ptr<TRideSessionParams> request);
-  ~TRideSession() override;
-  void OnInputEvent(int eventId) override;
+  using TGameSession::TGameSession;
+  ~TPlayerSession() override;
   void PhysicsStep(double dt) override;
   void Update(float dt) override;
-  void Start() override;
   THumanPlayer* Player() const { return player_.get(); }
+
+protected:
+  // The chase camera on the player's craft; reset puts it at its rest pose at once.
+  void FollowPlayer(bool reset);
+  std::unique_ptr<THumanPlayer> player_;
+
+private:
+  std::unique_ptr<TBoatFollowBehaviour> follow_;
+};
+
+class TRideSession : public TPlayerSession {
+public:
+  TRideSession(TGameManager& manager, std::unique_ptr<TRideSessionParams> request);
+  void OnInputEvent(int eventId) override;
+  void Start() override;
   const TRideSessionParams& Request() const { return *request_; }
 
 private:
   std::unique_ptr<TRideSessionParams> request_;
-  std::unique_ptr<THumanPlayer> player_;
-  std::unique_ptr<TBoatFollowBehaviour> follow_;
 };
 
 // A gate run: the "Helpers" layer's "Start", the game scene's checkpoints in order.
@@ -167,21 +179,15 @@ public:
   bool TurboEnabled() override { return false; }
 };
 
-class TTrialSession : public TGameSession {
+class TTrialSession : public TPlayerSession {
 public:
   TTrialSession(TGameManager& manager, std::unique_ptr<TGameSessionParams> request);
-  ~TTrialSession() override;
   void OnInputEvent(int eventId) override;
-  void PhysicsStep(double dt) override;
-  void Update(float dt) override;
   void Start() override;
   void BackToStart();
-  THumanPlayer* Player() const { return player_.get(); }
 
 private:
   TGameLayer* helpers_ = nullptr;
-  std::unique_ptr<THumanPlayer> player_;
-  std::unique_ptr<TBoatFollowBehaviour> follow_;
 };
 
 // A bare session with a fixed camera at (200, 200, 5).
