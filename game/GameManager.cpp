@@ -1,10 +1,304 @@
 #include "game/GameManager.h"
 
-void TGameManager::Initialize() {}
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 
-// A NaN step arrives while a load is pending; nothing here depends on it yet.
-void TGameManager::Update(double) {}
+#include "core/Console.h"
+#include "core/FileServices.h"
+#include "engine/Engine.h"
+#include "engine/Root.h"
+#include "engine/input/InputManager.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneNode.h"
+#include "game/Cup.h"
+#include "game/GameLibrary.h"
+#include "game/GameScene.h"
+#include "game/GameSession.h"
+#include "game/GameState.h"
+#include "game/RaceEvents.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/KeyCodes.h"
+#include "platform/MessageBox.h"
 
-void TGameManager::UpdateInterface(double) {}
+namespace {
+TGameManager* gGameManager = nullptr;
 
-void TGameManager::Load() {}
+const char* SessionKind(const TGameSession& session) {
+  if (dynamic_cast<const THomeSession*>(&session)) return "home";
+  if (dynamic_cast<const TRideSession*>(&session)) return "ride";
+  if (dynamic_cast<const TTrialSession*>(&session)) return "trial";
+  if (dynamic_cast<const TDevSession*>(&session)) return "test";
+  return "other";
+}
+}  // namespace
+
+TGameManager* GameManager() { return gGameManager; }
+
+std::string DayTimeName(int number) { return "Time" + std::to_string(number); }
+
+void TGameInterfaceDef::Define() {
+  using namespace GameInput;
+  TInputManager& m = Manager();
+  // Polled driving buttons.
+  m.AddKeyButton(VK_LEFT, kLeft);
+  m.AddKeyButton(VK_RIGHT, kRight);
+  m.AddKeyButton(VK_UP, kThrottle);
+  m.AddKeyButton(VK_DOWN, kBrake);
+  // Events on key press, each on a key button of its own id: an arrow drives both a polled
+  // steering button and a menu event.
+  const struct {
+    int id;
+    int key;
+  } events[] = {{kRescue, 'R'},      {kTurbo, VK_SPACE},     {kEscape, VK_ESCAPE},   {kEnter, VK_RETURN},
+                {kMenuUp, VK_UP},    {kMenuDown, VK_DOWN},   {kMenuRight, VK_RIGHT}, {kMenuLeft, VK_LEFT}};
+  for (const auto& e : events) m.AddKeyButton(e.key, e.id)->AddEvent(m.AddEvent(e.id, InputModePress));
+  // Bound to no key: never fires.
+  m.AddEvent(kNeverFires, InputModeBoth);
+}
+
+// ---- Profiles ---------------------------------------------------------------------------------
+
+void TProfiles::Load(TIniFile& settings) {
+  player_.reset();
+  const std::string name = settings.ReadString("General", "Profiles", "");
+  if (name.empty()) return;
+  document_ = LoadProfiles(FileServices()->UserFile(name));
+}
+
+bool TProfiles::SelectPlayer(int index) {
+  player_.reset();
+  if (!document_) return false;
+  TXMLProfilesType root = document_->Root();
+  if (index < 0 || index >= root.Count()) return false;
+  player_ = std::make_unique<TXMLPlayerType>(root.GetPlayer(index));
+  return true;
+}
+
+// ---- Curtain ----------------------------------------------------------------------------------
+
+void TFadeCurtain::CloseCurtain(bool) {
+  if (state_ == Closed) return;
+  state_ = Closing;
+}
+
+void TFadeCurtain::OpenCurtain() { state_ = Opening; }
+
+void TFadeCurtain::Update(double dt) {
+  if (!std::isfinite(dt) || dt < 0) return;
+  if (state_ == Closing) {
+    opacity_ += dt / kCloseSeconds;
+    if (opacity_ >= 1.0) {
+      opacity_ = 1.0;
+      state_ = Closed;
+    }
+  } else if (state_ == Opening) {
+    opacity_ -= dt / kOpenSeconds;
+    if (opacity_ <= 0.0) {
+      opacity_ = 0.0;
+      state_ = Open;
+    }
+  }
+}
+
+// ---- Manager ----------------------------------------------------------------------------------
+
+namespace {
+TGameManager::THooks DefaultHooks() {
+  TGameManager::THooks hooks;
+  hooks.startLoading = [] {
+    if (Root()) Root()->StartLoading();
+  };
+  hooks.terminate = [] {
+    if (Root()) Root()->Terminate();
+  };
+  hooks.fail = [](int code) { std::exit(code); };
+  hooks.showError = [](const std::string& text) {
+    ShowMessageBox(text, "Error", TMessageBoxKind::Error);
+  };
+  hooks.prepareVenue = &TGameManager::PrepareVenue;
+  hooks.createSession = &TGameManager::CreateSession;
+  hooks.createGameScene = [](TScene& root) { return std::make_unique<TGameScene>(&root, "Island_Scenery.xml"); };
+  return hooks;
+}
+}  // namespace
+
+TGameManager::TGameManager(THooks hooks, std::unique_ptr<TGameState> state)
+    : hooks_(std::move(hooks)), curtain_(std::make_unique<TFadeCurtain>()) {
+  gGameManager = this;
+  ownedRoot_ = std::make_unique<TScene>("Root");
+  rootNode_ = ownedRoot_.get();
+  events_ = std::make_unique<TEventManager>();
+  gameState_ = std::move(state);
+}
+
+TGameManager::TGameManager() : TGameManager(DefaultHooks()) {
+  if (FileServices()) {
+    FileServices()->SetDefaultPaths();
+    // The props of the library live with the generic scene data.
+    FileServices()->AddScenePaths("generic");
+  }
+  gameState_ = std::make_unique<TGameState>(events_.get());
+  loadLibrary_ = true;
+}
+
+TGameManager::~TGameManager() {
+  // The display would go first; then the session (its after-step handler and players), then
+  // the objects that could still point at them.
+  session_.reset();
+  gameScene_.reset();
+  if (!ownedRoot_ && Engine() && Engine()->Scene() == rootNode_) Engine()->SetScene(nullptr);
+  library_.reset();
+  if (gGameManager == this) gGameManager = nullptr;
+}
+
+void TGameManager::SetGameScene(std::unique_ptr<TGameScene> scene) { gameScene_ = std::move(scene); }
+
+void TGameManager::Initialize() {
+  if (Root()) {
+    Root()->InputManager().DefineInterface<TGameInterfaceDef>();
+    profiles_.Load(Root()->SystemIni());
+  }
+  if (profiles_.SelectPlayer(0)) {
+    if (gameState_) gameState_->LoadProfile(*profiles_.Player());
+  } else {
+    ConsoleLog("Warning", "No player profile: playing as N/A with a fresh cup");
+  }
+  // The props carry models: the library waits until the engine (and its mesh manager) exists.
+  if (loadLibrary_ && !GameLibrary())
+    library_ = std::make_unique<TGameLibrary>(FileServices()->FindFile("GameLibrary.xml"));
+  if (!gameScene_ && hooks_.createGameScene) gameScene_ = hooks_.createGameScene(*rootNode_);
+  if (ownedRoot_ && Engine()) Engine()->SetScene(std::move(ownedRoot_));
+  RequestHome(THomeSessionParams::MenuNone);
+}
+
+void TGameManager::Update(double dt) {
+  if (state_ == StateRunning && session_) {
+    session_->Update(float(dt));
+    if (session_->Stopped()) {
+      hooks_.terminate();
+      return;
+    }
+  }
+  if (pending_ && curtain_->CurtainState() == IGameCurtain::Closed) hooks_.startLoading();
+}
+
+void TGameManager::UpdateInterface(double dt) { curtain_->Update(dt); }
+
+void TGameManager::Request(std::unique_ptr<TGameSessionParams> params) {
+  pending_ = std::move(params);
+  AskSwitch();
+}
+
+void TGameManager::RequestHome(uint8_t menu) { Request(std::make_unique<THomeSessionParams>(menu)); }
+
+void TGameManager::RequestRide(const TMat4& startMatrix, uint8_t dayTime) {
+  Request(std::make_unique<TRideSessionParams>(startMatrix, dayTime));
+}
+
+void TGameManager::RequestRace(TRace& race) {
+  if (!gameState_) return;
+  Request(gameState_->BuildRaceParams(race));
+}
+
+void TGameManager::AskSwitch() {
+  if (state_ == StateRunning)
+    curtain_->CloseCurtain(false);
+  else
+    hooks_.startLoading();
+}
+
+void TGameManager::EndSession() {
+  if (state_ != StateRunning) return;
+  if (Engine() && session_ && Engine()->Camera() == session_->Camera())
+    Engine()->SetCamera(nullptr);
+  session_.reset();
+  if (gameScene_) gameScene_->ClearObjects();
+  state_ = StateNone;
+}
+
+void TGameManager::Load() {
+  if (!pending_) return;
+  EndSession();
+  const bool home = dynamic_cast<THomeSessionParams*>(pending_.get()) != nullptr;
+  try {
+    Switch();
+  } catch (const std::exception& e) {
+    const std::string text = std::string("The session could not start: ") + e.what();
+    ConsoleLog("Error", text);
+    if (hooks_.showError) hooks_.showError(text);
+    if (Engine() && session_ && Engine()->Camera() == session_->Camera()) Engine()->SetCamera(nullptr);
+    session_.reset();
+    if (gameScene_) gameScene_->ClearObjects();
+    state_ = StateNone;
+    pending_.reset();
+    if (home) {
+      hooks_.fail(1);
+      return;
+    }
+    // Back to the dock in this same load: the engine takes no new load request while loading.
+    pending_ = std::make_unique<THomeSessionParams>(THomeSessionParams::MenuNone);
+    Load();
+  }
+}
+
+void TGameManager::Switch() {
+  state_ = StateSwitching;
+  if (hooks_.prepareVenue) hooks_.prepareVenue(*this, *pending_);
+  session_ = hooks_.createSession(*this, std::move(pending_));
+  session_->Start();
+  if (Engine() && session_->Camera()) Engine()->SetCamera(session_->Camera());
+  state_ = StateRunning;
+  ConsoleLog("Game", std::string("Session started: ") + SessionKind(*session_));
+  curtain_->OpenCurtain();
+}
+
+void TGameManager::PrepareVenue(TGameManager& manager, TGameSessionParams& params) {
+  TGameScene* scene = manager.GameScene();
+  TGameState* state = manager.GameState();
+  if (!scene || !state) return;
+  const auto loadOn = [&](int dayTime) {
+    if (scene->Loaded())
+      scene->ChangeDayTime(DayTimeName(dayTime));
+    else
+      scene->LoadScene(DayTimeName(dayTime));
+  };
+  if (dynamic_cast<THomeSessionParams*>(&params)) {
+    if (!scene->Loaded()) {
+      scene->LoadScene(DayTimeName(1));
+      state->RunState().dayTime = 1;
+    }
+    scene->SetGameScene("Ride");
+  } else if (auto* ride = dynamic_cast<TRideSessionParams*>(&params)) {
+    loadOn(ride->dayTime);
+    scene->SetGameScene("Ride");
+    state->RunState().craft = &state->RideCraft();
+    state->RunState().dayTime = ride->dayTime;
+  } else if (auto* race = dynamic_cast<TRaceSessionParams*>(&params)) {
+    // One draw: the venue and the run state see the same day time.
+    const int dayTime = race->Race()->DayTime();
+    loadOn(dayTime);
+    scene->SetGameScene(race->Race()->track);
+    state->RunState().craft = &state->RaceCraft();
+    state->RunState().dayTime = uint8_t(dayTime);
+  } else if (dynamic_cast<TTrialSessionParams*>(&params)) {
+    scene->SetGameScene("Trial");
+    state->RunState().craft = &state->RaceCraft();
+  }
+}
+
+std::unique_ptr<TGameSession> TGameManager::CreateSession(TGameManager& manager,
+                                                          std::unique_ptr<TGameSessionParams> params) {
+  if (dynamic_cast<THomeSessionParams*>(params.get()))
+    return std::make_unique<THomeSession>(
+        manager, std::unique_ptr<THomeSessionParams>(static_cast<THomeSessionParams*>(params.release())));
+  if (dynamic_cast<TRideSessionParams*>(params.get()))
+    return std::make_unique<TRideSession>(
+        manager, std::unique_ptr<TRideSessionParams>(static_cast<TRideSessionParams*>(params.release())));
+  if (dynamic_cast<TRaceSessionParams*>(params.get()))
+    throw EEngineError("Races are not available in this build");
+  if (dynamic_cast<TTrialSessionParams*>(params.get()))
+    return std::make_unique<TTrialSession>(manager, std::move(params));
+  return std::make_unique<TDevSession>(manager, std::move(params));
+}

@@ -1,12 +1,192 @@
 #pragma once
-// The game's run manager. It owns the game's logic; until the game subsystems are present it
-// only runs the frame loop without a scene.
+// The game's run manager: it keeps what lives between sessions (the root scene node, the game
+// scene, the game state, the race events, the profiles) and exactly one running session.
+//
+// A change of what is played is a session switch: a request stores the next session's
+// parameters, the curtain closes while the old session keeps running, and the switch itself
+// runs as the engine's deferred load behind the closed curtain:
+//   1. end the running session; 2. state := switching; 3. create the session by request class;
+//   4. start it; 5. its camera becomes the engine's; 6. state := running; 7. open the curtain.
+// A session that fails to load or start is logged, the engine's load state is reset and the
+// manager goes back to the home dock; when the home dock itself fails the program ends with
+// exit code 1.
+//
+// The root, the curtain, the venue preparation and the session factory are reached through
+// hooks, so the switch logic runs without a window in tests. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "engine/RunManager.h"
+#include "engine/input/InterfaceDef.h"
+#include "engine/math/Matrix.h"
+#include "game/Profiles.h"
+#include "game/SessionParams.h"
+
+class TEventManager;
+class TGameLibrary;
+class TGameScene;
+class TGameSession;
+class TGameState;
+class TScene;
+class TIniFile;
+class TRace;
+
+// Input ids of the game's buttons and events.
+namespace GameInput {
+constexpr int kThrottle = 1, kBrake = 2, kLeft = 3, kRight = 4;
+constexpr int kRescue = 5, kTurbo = 6, kEscape = 10, kEnter = 11;
+constexpr int kMenuUp = 12, kMenuDown = 13, kMenuRight = 14, kMenuLeft = 15;
+constexpr int kNeverFires = 2;
+}  // namespace GameInput
+
+// The game's key table.
+class TGameInterfaceDef : public TInterfaceDef {
+public:
+  using TInterfaceDef::TInterfaceDef;
+  void Define() override;
+};
+
+class THomeSessionParams : public TGameSessionParams {
+public:
+  enum : uint8_t { MenuNone = 0, MenuMain = 1, MenuRide = 2, MenuRace = 3 };
+  explicit THomeSessionParams(uint8_t menu = MenuNone) : menu(menu) {}
+  uint8_t menu;
+};
+
+class TRideSessionParams : public TGameSessionParams {
+public:
+  TRideSessionParams(const TMat4& start, uint8_t dayTime) : startMatrix(start), dayTime(dayTime) {}
+  TMat4 startMatrix;
+  uint8_t dayTime;  // 1..3
+};
+
+// Only for completeness: no request of this class is made by the game.
+class TTrialSessionParams : public TGameSessionParams {};
+
+// "Time" followed by the day-time number.
+std::string DayTimeName(int number);
+
+// The profiles document and the selected player.
+class TProfiles {
+public:
+  // Reads [General] Profiles of the settings; a non-empty value names a file in the user
+  // folder ("File not found: ..." when it is missing). Clears the selected player.
+  void Load(TIniFile& settings);
+  // The Player element at index; false (nothing selected) when there is no document or no
+  // such player.
+  bool SelectPlayer(int index);
+  TProfilesDocument* Document() const { return document_.get(); }
+  const TXMLPlayerType* Player() const { return player_.get(); }
+
+private:
+  std::unique_ptr<TProfilesDocument> document_;
+  std::unique_ptr<TXMLPlayerType> player_;
+};
+
+// The fade curtain the switch waits on. State 0 open, 1 closing, 2 closed, 3 opening.
+class IGameCurtain {
+public:
+  enum : int { Open = 0, Closing = 1, Closed = 2, Opening = 3 };
+  virtual ~IGameCurtain() = default;
+  virtual void CloseCurtain(bool hideWait) = 0;
+  virtual void OpenCurtain() = 0;
+  virtual int CurtainState() const = 0;
+  virtual void Update(double dt) = 0;
+};
+
+// A plain timed curtain: 0.4 s to close, 0.55 s to open. It draws nothing itself; the opacity
+// is there for whoever draws it.
+class TFadeCurtain : public IGameCurtain {
+public:
+  static constexpr double kCloseSeconds = 0.4;
+  static constexpr double kOpenSeconds = 0.55;
+  void CloseCurtain(bool hideWait) override;
+  void OpenCurtain() override;
+  int CurtainState() const override { return state_; }
+  void Update(double dt) override;
+  double Opacity() const { return opacity_; }
+
+private:
+  int state_ = Open;
+  double opacity_ = 0.0;
+};
 
 class TGameManager : public IRunManager {
 public:
+  enum : uint8_t { StateNone = 0, StateSwitching = 1, StateRunning = 3 };
+
+  // What the manager calls outside itself; the defaults reach the root and the engine.
+  struct THooks {
+    std::function<void()> startLoading;
+    std::function<void()> terminate;
+    std::function<void(int code)> fail;  // the home dock failed: end the program
+    std::function<void(const std::string&)> showError;
+    // Prepares the venue for a request (load or change the day time, select the game scene).
+    std::function<void(TGameManager&, TGameSessionParams&)> prepareVenue;
+    // Creates the session for a request; it takes the request over.
+    std::function<std::unique_ptr<TGameSession>(TGameManager&, std::unique_ptr<TGameSessionParams>)> createSession;
+    // The venue, made in Initialize on the root node; null: none.
+    std::function<std::unique_ptr<TGameScene>(TScene& root)> createGameScene;
+  };
+
+  // The default construction: default search paths, the game state from "Game.ini", the prop
+  // library from "GameLibrary.xml".
+  TGameManager();
+  // Tests: their own hooks, and no game state, library or game scene unless they set them.
+  explicit TGameManager(THooks hooks, std::unique_ptr<TGameState> state = nullptr);
+  ~TGameManager() override;
+  TGameManager(const TGameManager&) = delete;
+  TGameManager& operator=(const TGameManager&) = delete;
+
   void Initialize() override;
   void Update(double dt) override;
   void UpdateInterface(double dt) override;
   void Load() override;
+
+  void RequestHome(uint8_t menu);
+  void RequestRide(const TMat4& startMatrix, uint8_t dayTime);
+  void RequestRace(TRace& race);
+  void Request(std::unique_ptr<TGameSessionParams> params);
+  void EndSession();
+
+  uint8_t State() const { return state_; }
+  TGameSession* Session() const { return session_.get(); }
+  TGameSessionParams* PendingRequest() const { return pending_.get(); }
+  TScene* RootNode() const { return rootNode_; }
+  TGameScene* GameScene() const { return gameScene_.get(); }
+  void SetGameScene(std::unique_ptr<TGameScene> scene);
+  TGameState* GameState() const { return gameState_.get(); }
+  TEventManager* Events() const { return events_.get(); }
+  TProfiles& Profiles() { return profiles_; }
+  IGameCurtain& Curtain() const { return *curtain_; }
+  void SetCurtain(std::unique_ptr<IGameCurtain> curtain) { curtain_ = std::move(curtain); }
+  THooks& Hooks() { return hooks_; }
+
+  // The default venue preparation and session factory.
+  static void PrepareVenue(TGameManager& manager, TGameSessionParams& params);
+  static std::unique_ptr<TGameSession> CreateSession(TGameManager& manager,
+                                                     std::unique_ptr<TGameSessionParams> params);
+
+private:
+  void AskSwitch();
+  void Switch();
+
+  THooks hooks_;
+  uint8_t state_ = StateNone;
+  std::unique_ptr<TGameSession> session_;
+  std::unique_ptr<TScene> ownedRoot_;  // until the engine takes it
+  TScene* rootNode_ = nullptr;
+  std::unique_ptr<TGameScene> gameScene_;
+  std::unique_ptr<TEventManager> events_;
+  std::unique_ptr<TGameState> gameState_;
+  TProfiles profiles_;
+  std::unique_ptr<IGameCurtain> curtain_;
+  std::unique_ptr<TGameSessionParams> pending_;
+  std::unique_ptr<TGameLibrary> library_;
+  bool loadLibrary_ = false;
 };
+
+// The game manager of the running game, or null.
+TGameManager* GameManager();

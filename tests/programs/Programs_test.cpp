@@ -147,7 +147,7 @@ class Programs : public ::testing::TestWithParam<const char*> {};
 TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   const std::string name = GetParam();
   ProgramFolder folder(name);
-  if (name != "Brisalune") folder.UseShippedData();
+  folder.UseShippedData();
   RunResult r = RunProgram(name, folder.Root(), true);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
@@ -165,6 +165,10 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
       << "missing " << missing << " in\n"
       << log;
   EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+  // The game opens the home dock before it runs.
+  if (name == "Brisalune") {
+    EXPECT_TRUE(InOrder(log, {"Game: Session started: home", "Engine: Run "}, missing)) << log;
+  }
   // The tools load the venue and the game scene their start settings name before they run.
   if (name != "Brisalune") {
     EXPECT_TRUE(InOrder(log, {"SceneBuilder: === BuildScene ends ===", "Engine: Run "}, missing)) << log;
@@ -179,6 +183,7 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
   const std::string name = std::get<0>(GetParam());
   const std::string file = std::get<1>(GetParam());
   ProgramFolder folder(name + "-no-" + file);
+  if (name == "Brisalune") folder.UseShippedData();  // the game reads its data before the engine starts
   fs::remove(folder.Root() / "user" / file);
   RunResult r = RunProgram(name, folder.Root(), false);
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
@@ -195,6 +200,7 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
 // with exit code 1 and says why on stderr, once.
 TEST(NoDisplay, StartUpEndsWithACleanErrorOnStderr) {
   ProgramFolder folder("Brisalune-no-display");
+  folder.UseShippedData();  // the game reads its data before it opens the window
   RunResult r = RunProgram("Brisalune", folder.Root(), false, false);
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 1);

@@ -1,0 +1,332 @@
+#include "game/GameSession.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/Root.h"
+#include "engine/ground/GroundCollision.h"
+#include "engine/input/InputManager.h"
+#include "engine/physics/PhysicsSolver.h"
+#include "engine/physics/PowerBoat.h"
+#include "engine/render/SolidObject.h"
+#include "engine/scene/Camera.h"
+#include "engine/water/WaterBase.h"
+#include "game/BoatFollowBehaviour.h"
+#include "game/GameObject.h"
+#include "game/GameScene.h"
+#include "game/GameState.h"
+#include "game/PWCPlayerCraft.h"
+#include "game/PersonalWaterCraft.h"
+#include "platform/Exception.h"
+
+namespace {
+TInputManager* Input() { return Root() ? &Root()->InputManager() : nullptr; }
+
+// The craft back to rest at a matrix: no motion left over from where it was.
+void PlaceCraft(TSceneNode& craft, TPowerBoat* boat, const TMat4& matrix) {
+  craft.GetLocalMatrixRef() = matrix;
+  craft.UpdateWorld(true);
+  if (boat) {
+    boat->SetVelocity(TVec3{});
+    boat->AngularVelocity = TVec3{};
+  }
+}
+}  // namespace
+
+// ---- Base ----------------------------------------------------------------------------------
+
+TGameSession::TGameSession(TGameManager& manager) : manager_(manager) {}
+
+TGameSession::~TGameSession() {
+  if (!stopped_) TGameSession::Stop();
+  if (handlerInstalled_ && Engine() && Engine()->Solver()) Engine()->Solver()->OnAfterStep = nullptr;
+  if (camera_) {
+    if (Engine() && Engine()->Camera() == camera_) Engine()->SetCamera(nullptr);
+    if (camera_->GetParent()) camera_->GetParent()->FreeChild(camera_);
+  }
+}
+
+void TGameSession::InputEvent(TInputEvent& event) { OnInputEvent(event.EventId()); }
+
+void TGameSession::PhysicsStep(double dt) {
+  if (camera_) camera_->Update(dt);
+}
+
+void TGameSession::Stop() {
+  if (Input()) Input()->UnbindListener(this);
+  stopped_ = true;
+}
+
+void TGameSession::Update(float dt) {
+  if (!std::isfinite(dt)) return;
+  time_ += dt;
+  lastDt_ = dt;
+}
+
+void TGameSession::Start() {
+  if (Engine() && Engine()->Solver()) {
+    Engine()->Solver()->OnAfterStep = [this](double dt) { PhysicsStep(dt); };
+    handlerInstalled_ = true;
+  }
+}
+
+void TGameSession::SubscribeInput(int eventId) {
+  if (Input()) Input()->BindListener(eventId, this);
+}
+
+TGameScene& TGameSession::Scene() const {
+  if (!manager_.GameScene()) throw EEngineError("The game has no game scene");
+  return *manager_.GameScene();
+}
+
+TGameCamera* TGameSession::CreateCamera(const std::string& name) {
+  TGameCamera* camera = Scene().RootNode()->CreateChild<TGameCamera>(name);
+  camera->SetFovY(60.0f);
+  camera->SetNearPlane(1.0f);
+  camera->SetFarPlane(2000.0f);
+  return camera;
+}
+
+TGameLayer& TGameSession::RequireLayer(const std::string& name) const {
+  TGameLayer* layer = Scene().GetLayer(name, false);
+  if (!layer) throw EEngineError("The game scene has no layer \"" + name + "\"");
+  return *layer;
+}
+
+TGameObject& TGameSession::RequireObject(TGameLayer& layer, const std::string& name) const {
+  TGameObject* object = layer.FindObject(name);
+  if (!object) throw EEngineError("The layer \"" + layer.GetName() + "\" has no object \"" + name + "\"");
+  return *object;
+}
+
+std::unique_ptr<THumanPlayer> TGameSession::CreateHumanPlayerBase() {
+  TGameState* state = manager_.GameState();
+  if (!state || !state->RunState().craft) throw EEngineError("No craft chosen for the player");
+  TCraftProxy& proxy = *state->RunState().craft;
+  auto* craft = Scene().RootNode()->CreateChild<TPersonalWaterCraft>();
+  // The player owns the craft from here: a load error frees it with the adapter.
+  auto adapter = std::unique_ptr<TPWCPlayerCraft>();
+  try {
+    craft->LoadBoat(proxy.file, -1);
+    craft->UseSkinByName(proxy.CurrentSkin().name);
+    craft->LoadRider(state->RiderModel());
+    adapter = std::make_unique<TPWCPlayerCraft>(*craft);
+  } catch (...) {
+    craft->GetParent()->FreeChild(craft);
+    throw;
+  }
+  craft->GetPowerBoat()->StartEngines();
+  craft->GetPowerBoat()->AirAngularDamping = TVec3{0.98f, 0.98f, 0.98f};
+  return TPlayer::Create<THumanPlayer>(std::move(adapter), TPlayerServices{Input(), manager_.Events()});
+}
+
+// ---- Home ----------------------------------------------------------------------------------
+
+THomeDock::THomeDock(TGameScene& scene, TCraftProxy& craft, const TMat4& dockMatrix, TSceneNode* cameraNode)
+    : craft_(craft), dockMatrix_(dockMatrix), cameraNode_(cameraNode) {
+  waterCraft_ = scene.RootNode()->CreateChild<TPersonalWaterCraft>();
+  try {
+    waterCraft_->LoadBoat(craft.file, -1);
+    waterCraft_->UseSkinByName(craft.CurrentSkin().name);
+  } catch (...) {
+    waterCraft_->GetParent()->FreeChild(waterCraft_);
+    waterCraft_ = nullptr;
+    throw;
+  }
+  PlaceCraft(*waterCraft_, waterCraft_->GetPowerBoat(), dockMatrix);
+  // The rope: from the bottom centre of the hull to the ground below the craft, with slack for
+  // twice the wave range so the craft rides the waves.
+  TSolidObjectAbstract* model = waterCraft_->GetModel();
+  TVec3 bodyPoint{};
+  TVec3 worldPoint = dockMatrix.Translation();
+  if (model) {
+    const TVec3 lo = model->GetLocalBoundsMin(), hi = model->GetLocalBoundsMax();
+    bodyPoint = (lo + hi) * 0.5f;
+    bodyPoint.z = lo.z;
+    model->UpdateWorldBounds();
+    worldPoint = model->WorldCentre();
+  }
+  worldPoint.z = GroundCollision() ? GroundCollision()->GetGroundHeight(worldPoint.x, worldPoint.y) : -10.0f;
+  rope_ = CurrentWater() ? 2.0f * CurrentWater()->WaveRange : 0.0f;
+  anchor_ = worldPoint;
+  if (waterCraft_->GetPowerBoat()) waterCraft_->GetPowerBoat()->AddAnchor(bodyPoint, worldPoint, rope_);
+}
+
+THomeDock::~THomeDock() {
+  if (waterCraft_ && waterCraft_->GetParent()) waterCraft_->GetParent()->FreeChild(waterCraft_);
+}
+
+THomeSession::THomeSession(TGameManager& manager, std::unique_ptr<THomeSessionParams> request)
+    : TGameSession(manager), request_(std::move(request)) {
+  SubscribeInput(GameInput::kEscape);
+  SubscribeInput(GameInput::kEnter);
+}
+
+THomeSession::~THomeSession() { docks_.clear(); }
+
+void THomeSession::OnInputEvent(int eventId) {
+  if (eventId == GameInput::kEscape) Stop();
+  // Until the dock has its menus, Enter takes the free ride.
+  if (eventId == GameInput::kEnter) StartRide();
+}
+
+void THomeSession::Start() {
+  TGameSession::Start();
+  homeLayer_ = &RequireLayer("Home");
+  homeLayer_->SetVisible(false);  // its objects are markers
+  TGameObject& main = RequireObject(*homeLayer_, "CameraMain");
+  TGameState* state = manager_.GameState();
+  const int crafts = state ? state->CraftCount() : 0;
+  // Every marker first, so a missing one leaves nothing half built.
+  for (int i = 0; i < crafts; ++i) {
+    RequireObject(*homeLayer_, "Dock" + std::to_string(i));
+    RequireObject(*homeLayer_, "Camera" + std::to_string(i));
+  }
+  camera_ = CreateCamera("$camera");
+  camera_->SetFarPlane(500.0f);
+  camera_->GetLocalMatrixRef() = main.GetLocalMatrixRef();
+  camera_->UpdateWorld(true);
+  for (int i = 0; i < crafts; ++i) {
+    TGameObject& dock = RequireObject(*homeLayer_, "Dock" + std::to_string(i));
+    TGameObject& cameraNode = RequireObject(*homeLayer_, "Camera" + std::to_string(i));
+    docks_.push_back(std::make_unique<THomeDock>(Scene(), state->GetCraft(i), dock.GetWorldMatrixRef(), &cameraNode));
+  }
+}
+
+void THomeSession::StartRide() {
+  TGameObject& start = RequireObject(RequireLayer("Ride"), "Start");
+  manager_.RequestRide(start.GetLocalMatrixRef(), chosenDayTime);
+}
+
+void THomeSession::StartRace(TRace& race) { manager_.RequestRace(race); }
+
+void THomeSession::ShowDock(int index) {
+  if (!camera_) return;
+  camera_->CopyFrom(*Dock(index).CameraNode());
+  camera_->UpdateWorld(true);
+}
+
+// ---- Ride ----------------------------------------------------------------------------------
+
+bool TRidePlayerMode::Stranded(float speed, float upDot, float mass, float submergedVolume) {
+  if (speed >= kStrandedSpeed) return false;
+  return upDot <= 0.0f || 0.8f * mass > 998.0f * submergedVolume;
+}
+
+void TRidePlayerMode::Update(float dt) {
+  if (!std::isfinite(dt)) return;
+  TPowerBoat& boat = Player().Craft().PowerBoat();
+  const float upDot = Player().Craft().Node().GetWorldMatrixRef().m[2][2];
+  if (Stranded(boat.Speed, upDot, boat.Mass, boat.GetSubmergedVolume())) {
+    strandedTime_ += dt;
+    if (strandedTime_ > kRescueDelay) Rescue();
+  } else {
+    strandedTime_ = 0.0f;
+  }
+}
+
+// Upright where it is, on the same heading, and lifted onto the water.
+void TRidePlayerMode::Rescue() {
+  TSceneNode& node = Player().Craft().Node();
+  TMat4& m = node.GetLocalMatrixRef();
+  TVec3 x = Vec3Make(m.m[0][0], m.m[0][1], 0.0f);
+  x = Vec3Length(x) < 1e-3f ? Vec3Make(1.0f, 0.0f, 0.0f) : Vec3Normalized(x);
+  const float rows[3][3] = {{x.x, x.y, 0.0f}, {-x.y, x.x, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m.m[r][c] = rows[r][c];
+  node.UpdateWorld(true);
+  TPowerBoat& boat = Player().Craft().PowerBoat();
+  boat.SetVelocity(TVec3{});
+  boat.AngularVelocity = TVec3{};
+  boat.PlaceOnWater();
+  strandedTime_ = 0.0f;
+}
+
+TPlayerSession::~TPlayerSession() {
+  if (camera_ && camera_->GetBehaviour() == follow_.get()) camera_->SetBehaviour(nullptr);
+  player_.reset();
+}
+
+void TPlayerSession::PhysicsStep(double dt) {
+  TGameSession::PhysicsStep(dt);
+  if (player_) player_->PhysicsStep(float(dt));
+}
+
+void TPlayerSession::Update(float dt) {
+  if (!std::isfinite(dt)) return;
+  TGameSession::Update(dt);
+  if (player_) player_->Update(dt);
+}
+
+void TPlayerSession::FollowPlayer(bool reset) {
+  follow_ = std::make_unique<TBoatFollowBehaviour>();
+  follow_->SetTarget(&static_cast<TPWCPlayerCraft&>(player_->Craft()).Craft());
+  camera_->SetBehaviour(follow_.get());
+  if (reset) follow_->Reset(*camera_);
+}
+
+TRideSession::TRideSession(TGameManager& manager, std::unique_ptr<TRideSessionParams> request)
+    : TPlayerSession(manager), request_(std::move(request)) {
+  SubscribeInput(GameInput::kEscape);
+}
+
+void TRideSession::OnInputEvent(int eventId) {
+  if (eventId == GameInput::kEscape) manager_.RequestHome(THomeSessionParams::MenuRide);
+}
+
+void TRideSession::Start() {
+  if (TGameLayer* home = Scene().GetLayer("Home", false)) home->SetVisible(false);
+  if (TGameLayer* ride = Scene().GetLayer("Ride", false)) ride->SetVisible(false);
+  camera_ = CreateCamera();
+  player_ = CreateHumanPlayer<TRidePlayerMode>();
+  PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(), request_->startMatrix);
+  FollowPlayer(true);
+  // The after-step handler last: nothing steps a half-made session.
+  TGameSession::Start();
+}
+
+// ---- Trial ---------------------------------------------------------------------------------
+
+void TTrialPlayerMode::Rescue() {
+  if (auto* trial = dynamic_cast<TTrialSession*>(GameManager() ? GameManager()->Session() : nullptr))
+    trial->BackToStart();
+}
+
+TTrialSession::TTrialSession(TGameManager& manager, std::unique_ptr<TGameSessionParams>)
+    : TPlayerSession(manager) {
+  SubscribeInput(GameInput::kEscape);
+}
+
+void TTrialSession::OnInputEvent(int eventId) {
+  if (eventId == GameInput::kEscape) manager_.RequestHome(THomeSessionParams::MenuNone);
+}
+
+void TTrialSession::Start() {
+  helpers_ = &RequireLayer("Helpers");
+  helpers_->SetVisible(false);
+  RequireObject(*helpers_, "Start");
+  camera_ = CreateCamera();
+  player_ = CreateHumanPlayer<TTrialPlayerMode>();
+  FollowPlayer(false);
+  BackToStart();
+  TGameSession::Start();
+}
+
+void TTrialSession::BackToStart() {
+  if (!helpers_ || !player_) return;
+  PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(),
+             RequireObject(*helpers_, "Start").GetLocalMatrixRef());
+}
+
+// ---- Test session --------------------------------------------------------------------------
+
+TDevSession::TDevSession(TGameManager& manager, std::unique_ptr<TGameSessionParams>) : TGameSession(manager) {}
+
+void TDevSession::Start() {
+  TGameSession::Start();
+  camera_ = CreateCamera();
+  camera_->GetLocalMatrixRef() = Mat4Identity;
+  camera_->SetPosition(TVec3{200.0f, 200.0f, 5.0f});
+  camera_->UpdateWorld(true);
+}

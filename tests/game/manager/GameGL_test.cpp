@@ -1,0 +1,162 @@
+// The whole game on the shipped data through a running engine with a fixed frame time: the
+// home dock, a free ride from "Start" driven by the arrow keys, and Esc back home. Skipped
+// without a GL display.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Root.h"
+#include "engine/input/InputManager.h"
+#include "engine/physics/PowerBoat.h"
+#include "engine/scene/Camera.h"
+#include "game/GameManager.h"
+#include "game/GameObject.h"
+#include "game/GameScene.h"
+#include "game/GameSession.h"
+#include "game/GameState.h"
+#include "game/GameWin.h"
+#include "game/PersonalWaterCraft.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/KeyCodes.h"
+#include "tests/support/Snapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+class GameGLTest : public testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("game-manager-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "user");
+    const fs::path dist = TEST_DIST_DIR;
+    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
+    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
+    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
+    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
+    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
+                                                   << "\n[General]\nProfiles=profiles.xml\n";
+    options_.basePath = folder_.string() + "/";
+    setenv("ENGINE_FIXED_DT", "0.025", 1);
+  }
+  void TearDown() override {
+    manager_.reset();
+    root_.reset();
+    DestroyApplication();
+    unsetenv("ENGINE_FIXED_DT");
+    fs::remove_all(folder_);
+  }
+  bool Start() {
+    root_ = std::make_unique<TRoot>(options_);
+    manager_ = std::make_unique<TGameManager>();
+    root_->SetRunManager(manager_.get());
+    try {
+      root_->InitEngine(std::make_unique<TGameWin>());
+    } catch (const EEngineError& e) {
+      error_ = e.what();
+      return false;
+    }
+    if (!Engine()->HasGL()) return false;
+    // What Run installs; the test drives the frames itself.
+    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
+    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
+    return true;
+  }
+  // One frame of the loop, and the switch when one is due.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      bool done = false;
+      Engine()->IdleHandler(done);
+      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
+    }
+  }
+  template <class T>
+  T* WaitFor(int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (auto* s = dynamic_cast<T*>(manager_->Session())) return s;
+      Frames(1);
+    }
+    return dynamic_cast<T*>(manager_->Session());
+  }
+  void Key(int key, bool down) {
+    TInputMessage message;
+    message.kind = down ? TInputMessageKind::KeyDown : TInputMessageKind::KeyUp;
+    message.code = key;
+    root_->InputManager().ProcessInput(message);
+  }
+
+  fs::path folder_;
+  TRootOptions options_;
+  std::unique_ptr<TRoot> root_;
+  std::unique_ptr<TGameManager> manager_;
+  std::string error_;
+};
+
+TEST_F(GameGLTest, HomeDockRideFromStartAndBackHome) {
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  // The first request loads at once, inside Initialize.
+  auto* home = dynamic_cast<THomeSession*>(manager_->Session());
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(manager_->GameState()->PlayerName(), "Player");
+  ASSERT_EQ(home->DockCount(), manager_->GameState()->CraftCount());
+  Frames(80);
+  // The moored crafts float at their docks.
+  for (int i = 0; i < home->DockCount(); ++i) {
+    const TVec3 at = home->Dock(i).WaterCraft().GetWorldMatrixRef().Translation();
+    const TVec3 dock = home->Dock(i).DockMatrix().Translation();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << i;
+    EXPECT_LT(std::hypot(at.x - dock.x, at.y - dock.y), 3.0f) << "dock " << i;
+  }
+  const TSnapshot dockShot = TSnapshot::Read(kWidth, kHeight);
+  dockShot.WritePng("game_home_dock");
+  EXPECT_GT(dockShot.Coverage([](const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }), 0.5);
+
+  // The ride starts exactly on "Start", with the chase camera behind and above the craft.
+  TGameObject* start = manager_->GameScene()->GetLayer("Ride", false)->FindObject("Start");
+  ASSERT_NE(start, nullptr);
+  const TVec3 startAt = start->GetLocalMatrixRef().Translation();
+  home->StartRide();
+  auto* ride = WaitFor<TRideSession>(100);
+  ASSERT_NE(ride, nullptr) << "state " << int(manager_->State()) << " curtain " << manager_->Curtain().CurtainState()
+                           << " pending " << (manager_->PendingRequest() != nullptr) << " load "
+                           << Engine()->LoadPending() << " opacity "
+                           << static_cast<TFadeCurtain&>(manager_->Curtain()).Opacity();
+  TSceneNode& craft = ride->Player()->Craft().Node();
+  const TVec3 placed = craft.GetLocalMatrixRef().Translation();
+  EXPECT_NEAR(placed.x, startAt.x, 1e-3f);
+  EXPECT_NEAR(placed.y, startAt.y, 1e-3f);
+  EXPECT_EQ(Engine()->Camera(), ride->Camera());
+
+  // Throttle for 3 s moves the craft well away from the start.
+  Frames(10);
+  Key(VK_UP, true);
+  Frames(120);
+  Key(VK_UP, false);
+  const TVec3 now = craft.GetWorldMatrixRef().Translation();
+  EXPECT_GT(std::hypot(now.x - startAt.x, now.y - startAt.y), 5.0f);
+  Frames(2);
+  const TSnapshot rideShot = TSnapshot::Read(kWidth, kHeight);
+  rideShot.WritePng("game_ride");
+  EXPECT_GT(rideShot.Coverage([](const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }), 0.5);
+
+  // Esc returns home, where the session runs on.
+  Key(VK_ESCAPE, true);
+  Key(VK_ESCAPE, false);
+  home = WaitFor<THomeSession>(100);
+  ASSERT_NE(home, nullptr);
+  EXPECT_FALSE(home->Stopped());
+}
+
+}  // namespace

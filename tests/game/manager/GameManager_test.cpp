@@ -1,0 +1,306 @@
+// The session switch without a window: the curtain, the loader, the venue and the session
+// factory are the test's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/InputManager.h"
+#include "game/GameManager.h"
+#include "game/GameSession.h"
+#include "game/GameState.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/KeyCodes.h"
+
+namespace {
+
+// A session that counts its updates; the factory below says which kind it stands for.
+class TFakeSession : public TGameSession {
+public:
+  TFakeSession(TGameManager& manager, std::string kind, std::unique_ptr<TGameSessionParams> request)
+      : TGameSession(manager), kind(std::move(kind)), request(std::move(request)) {}
+  void Update(float dt) override {
+    TGameSession::Update(dt);
+    ++updates;
+  }
+  void Start() override {
+    ++starts;
+    if (failStart) throw EEngineError("TFakeSession: no \"Start\" object");
+  }
+  void End() { Stop(); }
+  std::string kind;
+  std::unique_ptr<TGameSessionParams> request;
+  int updates = 0;
+  int starts = 0;
+  bool failStart = false;
+};
+
+class TManualCurtain : public IGameCurtain {
+public:
+  void CloseCurtain(bool) override {
+    ++closes;
+    if (state != Closed) state = Closing;
+  }
+  void OpenCurtain() override {
+    ++opens;
+    state = Opening;
+  }
+  int CurtainState() const override { return state; }
+  void Update(double) override {}
+  int state = Open;
+  int closes = 0, opens = 0;
+};
+
+class GameManagerSwitch : public ::testing::Test {
+protected:
+  GameManagerSwitch() {
+    TGameManager::THooks hooks;
+    // No idle handler in these tests: a load request runs at once unless the test holds it.
+    hooks.startLoading = [this] {
+      ++loadRequests;
+      if (!holdLoads) manager->Load();
+    };
+    hooks.terminate = [this] { ++terminations; };
+    hooks.fail = [this](int code) { failCode = code; };
+    hooks.showError = [this](const std::string& text) { errors.push_back(text); };
+    hooks.createSession = [this](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
+      std::string kind = dynamic_cast<THomeSessionParams*>(params.get())   ? "home"
+                         : dynamic_cast<TRideSessionParams*>(params.get()) ? "ride"
+                                                                           : "other";
+      auto session = std::make_unique<TFakeSession>(m, kind, std::move(params));
+      session->failStart = kind == failKind;
+      created.push_back(kind);
+      return session;
+    };
+    manager = std::make_unique<TGameManager>(hooks);
+    auto c = std::make_unique<TManualCurtain>();
+    curtain = c.get();
+    manager->SetCurtain(std::move(c));
+  }
+
+  TFakeSession* Session() const { return static_cast<TFakeSession*>(manager->Session()); }
+
+  std::unique_ptr<TGameManager> manager;
+  TManualCurtain* curtain = nullptr;
+  bool holdLoads = false;
+  int loadRequests = 0;
+  int terminations = 0;
+  int failCode = 0;
+  std::string failKind;
+  std::vector<std::string> errors;
+  std::vector<std::string> created;
+};
+
+TEST_F(GameManagerSwitch, FirstRequestLoadsAtOnceAndOpensTheCurtain) {
+  manager->Initialize();
+  EXPECT_EQ(manager->State(), TGameManager::StateRunning);
+  ASSERT_NE(Session(), nullptr);
+  EXPECT_EQ(Session()->kind, "home");
+  EXPECT_EQ(Session()->starts, 1);
+  EXPECT_EQ(curtain->closes, 0);
+  EXPECT_EQ(curtain->opens, 1);
+  EXPECT_EQ(manager->PendingRequest(), nullptr);
+  // The session owns the request now.
+  EXPECT_NE(dynamic_cast<THomeSessionParams*>(Session()->request.get()), nullptr);
+}
+
+TEST_F(GameManagerSwitch, OldSessionRunsUntilTheCurtainIsClosedAndTheLastRequestWins) {
+  manager->Initialize();
+  TFakeSession* home = Session();
+  holdLoads = true;
+  TMat4 start = Mat4Identity;
+  start.m[3][0] = 12.0f;
+  manager->RequestRide(start, 2);
+  manager->RequestHome(THomeSessionParams::MenuRace);
+  EXPECT_EQ(curtain->closes, 2);
+  const int loadsBefore = loadRequests;
+  for (int i = 0; i < 3; ++i) manager->Update(0.025);
+  EXPECT_EQ(home->updates, 3);
+  EXPECT_EQ(loadRequests, loadsBefore);
+  EXPECT_EQ(manager->Session(), home);
+
+  curtain->state = IGameCurtain::Closed;
+  manager->Update(0.025);
+  EXPECT_EQ(home->updates, 4);
+  EXPECT_EQ(loadRequests, loadsBefore + 1);
+  manager->Load();
+  ASSERT_NE(Session(), nullptr);
+  EXPECT_NE(Session(), home);
+  auto* params = dynamic_cast<THomeSessionParams*>(Session()->request.get());
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params->menu, THomeSessionParams::MenuRace);
+  EXPECT_EQ(created, (std::vector<std::string>{"home", "home"}));
+}
+
+TEST_F(GameManagerSwitch, RideRequestCarriesItsMatrixAndDayTime) {
+  manager->Initialize();
+  TMat4 start = Mat4Identity;
+  start.m[3][0] = 12.0f;
+  start.m[3][2] = -3.0f;
+  manager->RequestRide(start, 3);
+  curtain->state = IGameCurtain::Closed;
+  manager->Update(0.025);
+  ASSERT_EQ(Session()->kind, "ride");
+  auto* ride = dynamic_cast<TRideSessionParams*>(Session()->request.get());
+  ASSERT_NE(ride, nullptr);
+  EXPECT_EQ(ride->dayTime, 3);
+  EXPECT_EQ(ride->startMatrix.m[3][0], 12.0f);
+  EXPECT_EQ(ride->startMatrix.m[3][2], -3.0f);
+}
+
+TEST_F(GameManagerSwitch, StoppedSessionEndsTheProgramAtTheNextUpdate) {
+  manager->Initialize();
+  manager->Update(0.025);
+  EXPECT_EQ(terminations, 0);
+  Session()->End();
+  manager->Update(0.025);
+  EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(GameManagerSwitch, FailingRideReturnsHomeAndFailingHomeEndsWithCodeOne) {
+  manager->Initialize();
+  failKind = "ride";
+  manager->RequestRide(Mat4Identity, 1);
+  curtain->state = IGameCurtain::Closed;
+  manager->Update(0.025);
+  ASSERT_NE(Session(), nullptr);
+  EXPECT_EQ(Session()->kind, "home");
+  EXPECT_EQ(manager->State(), TGameManager::StateRunning);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no \"Start\" object"), std::string::npos) << errors[0];
+  EXPECT_EQ(failCode, 0);
+
+  failKind = "home";
+  manager->RequestHome(THomeSessionParams::MenuNone);
+  curtain->state = IGameCurtain::Closed;
+  manager->Update(0.025);
+  EXPECT_EQ(failCode, 1);
+  EXPECT_EQ(manager->Session(), nullptr);
+  EXPECT_EQ(manager->State(), TGameManager::StateNone);
+}
+
+TEST_F(GameManagerSwitch, NonFiniteStepDoesNothing) {
+  manager->Initialize();
+  manager->Update(0.025);
+  const float time = Session()->Time();
+  manager->Update(std::numeric_limits<double>::quiet_NaN());
+  manager->Update(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Session()->Time(), time);
+  EXPECT_EQ(Session()->LastDt(), 0.025f);
+}
+
+TEST(FadeCurtain, ClosesInAboutHalfASecondAndOpensAgain) {
+  TFadeCurtain curtain;
+  curtain.CloseCurtain(false);
+  curtain.Update(0.2);
+  EXPECT_EQ(curtain.CurtainState(), IGameCurtain::Closing);
+  curtain.Update(std::numeric_limits<double>::quiet_NaN());
+  curtain.Update(0.25);
+  EXPECT_EQ(curtain.CurtainState(), IGameCurtain::Closed);
+  EXPECT_EQ(curtain.Opacity(), 1.0);
+  curtain.OpenCurtain();
+  curtain.Update(0.5);
+  EXPECT_EQ(curtain.CurtainState(), IGameCurtain::Opening);
+  curtain.Update(0.1);
+  EXPECT_EQ(curtain.CurtainState(), IGameCurtain::Open);
+  EXPECT_EQ(curtain.Opacity(), 0.0);
+}
+
+// ---- Keys --------------------------------------------------------------------------------
+
+struct TEventLog : IInputListener {
+  void InputEvent(TInputEvent& event) override { ids.push_back(event.EventId()); }
+  std::vector<int> ids;
+};
+
+void Key(TInputManager& input, int key, bool down, bool repeat = false) {
+  TInputMessage message;
+  message.kind = down ? TInputMessageKind::KeyDown : TInputMessageKind::KeyUp;
+  message.code = key;
+  message.previousDown = repeat;
+  input.ProcessInput(message);
+}
+
+TEST(GameInterfaceDef, KeysSetButtonsAndFireTheirEventsOnPressOnly) {
+  TInputManager input;
+  input.DefineInterface<TGameInterfaceDef>();
+  TEventLog log;
+  for (int id : {GameInput::kRescue, GameInput::kTurbo, GameInput::kEscape, GameInput::kEnter, GameInput::kMenuUp,
+                 GameInput::kMenuDown, GameInput::kMenuRight, GameInput::kMenuLeft, GameInput::kNeverFires})
+    input.BindListener(id, &log);
+
+  const struct {
+    int key;
+    int button;  // polled button, 0: none
+    int event;
+  } table[] = {{VK_LEFT, GameInput::kLeft, GameInput::kMenuLeft},  {VK_RIGHT, GameInput::kRight, GameInput::kMenuRight},
+               {VK_UP, GameInput::kThrottle, GameInput::kMenuUp}, {VK_DOWN, GameInput::kBrake, GameInput::kMenuDown},
+               {'R', 0, GameInput::kRescue},                     {VK_SPACE, 0, GameInput::kTurbo},
+               {VK_ESCAPE, 0, GameInput::kEscape},               {VK_RETURN, 0, GameInput::kEnter}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.key);
+    log.ids.clear();
+    Key(input, row.key, true);
+    Key(input, row.key, true, true);  // auto-repeat
+    if (row.button) {
+      ASSERT_NE(input.FindButton(row.button), nullptr);
+      EXPECT_TRUE(input.FindButton(row.button)->Pressed());
+    }
+    Key(input, row.key, false);
+    if (row.button) {
+      EXPECT_FALSE(input.FindButton(row.button)->Pressed());
+    }
+    EXPECT_EQ(log.ids, std::vector<int>{row.event});
+  }
+}
+
+// ---- Ride rules --------------------------------------------------------------------------
+
+TEST(RidePlayerMode, StrandedTable) {
+  const float mass = 300.0f;
+  const float afloat = mass / 998.0f;  // fully carried
+  const struct {
+    float speed, up, volume;
+    bool stranded;
+  } table[] = {
+      {0.0f, 1.0f, afloat, false},        // floating still
+      {0.0f, 1.0f, 0.5f * afloat, true},  // on the beach
+      {0.0f, 1.0f, 0.81f * afloat, false},
+      {0.0f, 1.0f, 0.79f * afloat, true},
+      {0.0f, -1.0f, afloat, true},  // capsized, whatever the buoyancy
+      {0.0f, 0.0f, afloat, true},
+      {2.0f, -1.0f, 0.0f, false},  // still moving
+      {1.9f, -1.0f, afloat, true},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(TRidePlayerMode::Stranded(row.speed, row.up, mass, row.volume), row.stranded)
+        << row.speed << " " << row.up << " " << row.volume;
+  }
+}
+
+TEST(DayTime, Names) {
+  EXPECT_EQ(DayTimeName(1), "Time1");
+  EXPECT_EQ(DayTimeName(3), "Time3");
+}
+
+// ---- Profiles ----------------------------------------------------------------------------
+
+TEST(Profiles, NoProfileKeySelectsNobody) {
+  const auto file = std::filesystem::temp_directory_path() / ("gm-system-" + std::to_string(getpid()) + ".ini");
+  { std::ofstream(file) << "[General]\nProfiles=\n"; }
+  TIniFile ini(file.string());
+  TProfiles profiles;
+  profiles.Load(ini);
+  EXPECT_EQ(profiles.Document(), nullptr);
+  EXPECT_FALSE(profiles.SelectPlayer(0));
+  EXPECT_EQ(profiles.Player(), nullptr);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
