@@ -24,7 +24,7 @@ std::string EncodeTGA(int width, int height, int depth, const std::vector<uint8_
   s += char(id.size());
   s += char(0);                      // no colour map
   s += char(depth == 8 ? 3 : 2);     // grey or true colour, uncompressed
-  s.append(5, char(0));              // colour-map specification
+  s.append(5, char(0));              // colour-map fields: no palette
   Put16(s, 0);                       // x origin
   Put16(s, 0);                       // y origin
   Put16(s, uint32_t(width));
