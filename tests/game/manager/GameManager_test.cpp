@@ -131,7 +131,8 @@ TEST_F(GameManagerSwitch, OldSessionRunsUntilTheCurtainIsClosedAndTheLastRequest
   EXPECT_EQ(loadRequests, loadsBefore + 1);
   manager->Load();
   ASSERT_NE(Session(), nullptr);
-  EXPECT_NE(Session(), home);
+  // A new session (the old one is freed; its address may well be reused, so no pointer test).
+  EXPECT_EQ(Session()->updates, 0);
   auto* params = dynamic_cast<THomeSessionParams*>(Session()->request.get());
   ASSERT_NE(params, nullptr);
   EXPECT_EQ(params->menu, THomeSessionParams::MenuRace);
