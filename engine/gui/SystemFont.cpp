@@ -1,7 +1,6 @@
 #include "engine/gui/SystemFont.h"
 
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -12,6 +11,7 @@
 
 #include "engine/gui/FontManager.h"
 #include "engine/gui/GuiGL.h"
+#include "engine/render/FontLookup.h"
 #include "engine/resources/ImageFile.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -46,24 +46,6 @@ bool HasStyle(FT_Face face, bool bold, bool italic) {
          ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0) == italic;
 }
 
-std::string FontconfigMatch(const std::string& family, bool bold, bool italic) {
-  if (!FcInit()) return {};
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  std::string file;
-  FcChar8* text = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch && text)
-    file = reinterpret_cast<const char*>(text);
-  if (match) FcPatternDestroy(match);
-  return file;
-}
 }  // namespace
 
 int SystemFontPointSize(int size, int viewportHeight, float designWidth) {
@@ -89,7 +71,7 @@ std::string FindFontFaceFile(const std::string& family, bool bold, bool italic,
     if (sameFamily.empty()) sameFamily = file;
   }
   if (!sameFamily.empty()) return sameFamily;
-  std::string file = FontconfigMatch(family, bold, italic);
+  std::string file = FindFontFile(family, bold, italic);
   if (file.empty()) throw EEngineError(Format("Font %s not found", family.c_str()));
   return file;
 }

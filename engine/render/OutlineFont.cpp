@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <GL/glu.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/FontLookup.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -118,19 +118,7 @@ struct TTess {
 }  // namespace
 
 std::string FindBoldSansFaceFile() {
-  if (!FcInit()) throw EEngineError("TOutlineFont.BuildLists: fontconfig could not be initialized");
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold"));
-  if (!pattern) throw EEngineError("TOutlineFont.BuildLists: no font pattern");
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  std::string file;
-  FcChar8* text = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch && text)
-    file = reinterpret_cast<const char*>(text);
-  if (match) FcPatternDestroy(match);
+  std::string file = FindFontFile("sans-serif", true, false);
   if (file.empty()) throw EEngineError("TOutlineFont.BuildLists: no bold sans face found");
   return file;
 }
