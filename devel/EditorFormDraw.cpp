@@ -40,10 +40,12 @@ bool Combo(const char* label, int& index, int count, const std::function<std::st
 
 void DrawEditorForm(TEditorForm& form) {
   if (!form.Visible) return;
-  auto run = [&](void (TEditorForm::*handler)()) { form.Guarded([&] { (form.*handler)(); }); };
+  // Handlers run after the frame (they may ask questions), guarded.
+  auto run = [&form](void (TEditorForm::*handler)()) { form.Later([&form, handler] { (form.*handler)(); }); };
   ImGui::SetNextWindowPos(ImVec2(float(form.editorBounds.left), float(form.editorBounds.top)), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(float(form.editorBounds.width), float(form.editorBounds.height)), ImGuiCond_Appearing);
-  if (!ImGui::Begin(TEditorForm::kCaption, &form.Visible, ImGuiWindowFlags_NoCollapse)) {
+  const std::string title = form.Caption + "###" + TEditorForm::kCaption;
+  if (!ImGui::Begin(title.c_str(), &form.Visible, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;
   }
@@ -150,7 +152,7 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
         } else if (r.fileName) {
           ImGui::TextUnformatted(r.value.c_str());
           ImGui::SameLine();
-          if (ImGui::SmallButton("...")) grid.ValListEditButtonClick(row);
+          if (ImGui::SmallButton("...")) form.Later([&grid, row] { grid.ValListEditButtonClick(row); });
           ImGui::SameLine();
           if (ImGui::SmallButton("x")) grid.ClearFile(row);
         } else {

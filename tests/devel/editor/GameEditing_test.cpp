@@ -120,8 +120,9 @@ TEST_F(EditingTest, LoadsTheSceneTheSettingsNameAndPlacesCameraAndGizmo) {
   ASSERT_NE(session->Gizmo(), nullptr);
   EXPECT_EQ(Manipulator(), session->Gizmo());
   EXPECT_EQ(session->Gizmo()->GetWorldPosition(), TGameEditing::kGizmoStart);
-  EXPECT_TRUE(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).Shown());
-  EXPECT_EQ(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).GameScene(), session->GameScene());
+  ASSERT_NE(session->ControlWindow(), nullptr);
+  EXPECT_TRUE(session->ControlWindow()->Visible());
+  EXPECT_EQ(session->ControlWindow()->form.Scene(), session->GameScene());
 }
 
 TEST_F(EditingTest, AnUnknownGameSceneFailsTheLoad) {
