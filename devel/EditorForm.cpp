@@ -1,5 +1,7 @@
 #include "devel/EditorForm.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,8 @@
 #include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
 #include "engine/DevelAdditions.h"
+#include "engine/MainForm.h"
+#include "engine/Root.h"
 #include "engine/render/DebugDraw.h"
 #include "game/GameLibrary.h"
 #include "game/GameObjects.h"
@@ -493,9 +497,33 @@ void TEditorWindow::Attach() {
   host_->AddToolWindow(this);
 }
 
+namespace {
+
+// The render window, unless there is none or it fills the screen (its bounds are not the user's).
+SDL_Window* MovableRenderWindow() {
+  SDL_Window* window = Root() && Root()->MainForm() ? Root()->MainForm()->Window() : nullptr;
+  return window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) ? window : nullptr;
+}
+
+}  // namespace
+
 void TEditorWindow::SetGameScene(TGameScene* scene) {
   form.SetScene(scene);
+  // The render window where the layout left it.
+  const TEditorForm::TBounds& bounds = form.mainWindow;
+  if (SDL_Window* window = MovableRenderWindow(); window && bounds.width > 0 && bounds.height > 0) {
+    SDL_SetWindowPosition(window, bounds.left, bounds.top);
+    SDL_SetWindowSize(window, bounds.width, bounds.height);
+  }
   Attach();
+}
+
+void TEditorWindow::Close() {
+  if (SDL_Window* window = MovableRenderWindow()) {
+    SDL_GetWindowPosition(window, &form.mainWindow.left, &form.mainWindow.top);
+    SDL_GetWindowSize(window, &form.mainWindow.width, &form.mainWindow.height);
+  }
+  form.FormDestroy();
 }
 
 void TEditorWindow::Show() {

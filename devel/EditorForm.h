@@ -163,6 +163,8 @@ public:
   std::vector<std::pair<std::string, TGameObject*>> instances;
   int instanceIndex = -1;
   bool Visible = true;
+  // The window takes the focus in its next frame (the session's Space key).
+  bool FocusNext = false;
   // Window bounds (left, top, width, height) as "EditorCfg.ini" keeps them.
   struct TBounds {
     int left = 0, top = 0, width = 0, height = 0;
@@ -196,14 +198,15 @@ public:
 
   void SetGameScene(TGameScene* scene) override;
   void Show() override;
-  void BringToFront() override {}
+  void BringToFront() override { form.FocusNext = true; }
   void SetCaption(const std::string& caption) override { form.Caption = caption; }
   std::string Caption() const override { return form.Caption; }
   TGameObject* Selection() const override { return form.Selection(); }
   void Select(TGameObject* object) override { form.SelectNode(object); }
   bool ViewFilter() const override { return form.cbFilterView; }
   void RefreshList() override { form.RefreshInstances(); }
-  void Close() override { form.FormDestroy(); }
+  // Writes the layout with the render window's bounds.
+  void Close() override;
 
   std::string Title() const override { return TEditorForm::kCaption; }
   bool Visible() const override { return form.Visible; }

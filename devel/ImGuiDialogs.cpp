@@ -51,6 +51,51 @@ bool OkCancel(bool& ok) {
 
 }  // namespace
 
+TImGuiDrawState::TImGuiDrawState() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  GLint value = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+  program_ = value;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+  arrayBuffer_ = value;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &value);
+  elementBuffer_ = value;
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (epoxy_has_gl_extension("GL_ARB_vertex_program")) glDisable(GL_VERTEX_PROGRAM_ARB);
+  if (epoxy_has_gl_extension("GL_ARB_fragment_program")) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  for (GLint unit = units - 1; unit >= 0; --unit) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_FOG);
+  glDisable(GL_ALPHA_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+TImGuiDrawState::~TImGuiDrawState() {
+  glMatrixMode(GL_TEXTURE);
+  glPopMatrix();
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer_));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer_));
+  glUseProgram(GLuint(program_));
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
 TImGuiDialogs::TImGuiDialogs(SDL_Window* window, ImGuiContext* context) : window_(window), context_(context) {}
 
 TImGuiDialogs::~TImGuiDialogs() {
@@ -90,33 +135,40 @@ bool TImGuiDialogs::RunModal(const std::string& what, const std::function<bool(i
     io.ClearInputCharacters();
   }
   bool finished = false, quit = false;
-  asking_ = true;
   ++questions_;
-  glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT);
-  for (int frame = 0; !finished; ++frame) {
-    if (onFrame) onFrame(frame);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      if (event.type == SDL_QUIT) quit = true;
+  {
+    // Whatever the body does, the dialog is over when this block is left.
+    struct TAsking {
+      bool& asking;
+      explicit TAsking(bool& a) : asking(a) { asking = true; }
+      ~TAsking() { asking = false; }
+    } asking(asking_);
+    // The scene may have left any GL state.
+    TImGuiDrawState state;
+    for (int frame = 0; !finished; ++frame) {
+      if (onFrame) onFrame(frame);
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) quit = true;
+      }
+      if (quit) break;
+      ImGui_ImplOpenGL2_NewFrame();
+      ImGui_ImplSDL2_NewFrame();
+      ImGui::NewFrame();
+      finished = body(frame);
+      ImGui::Render();
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(window_, &width, &height);
+      glViewport(0, 0, width, height);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      if (onDrawn) onDrawn(frame);
+      SDL_GL_SwapWindow(window_);
     }
-    if (quit) break;
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    finished = body(frame);
-    ImGui::Render();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    if (onDrawn) onDrawn(frame);
-    SDL_GL_SwapWindow(window_);
   }
-  glPopAttrib();
-  asking_ = false;
   // The program was asked to end while the dialog was up: the main loop must see it too.
   if (quit) {
     SDL_Event event{};

@@ -16,6 +16,20 @@
 struct SDL_Window;
 struct ImGuiContext;
 
+// The GL state ImGui's fixed-function drawing needs, for the life of the guard: the scene's
+// drawing leaves programs, buffers, fog and extra texture units as it likes, and everything is
+// put back afterwards. Needs a current context.
+class TImGuiDrawState {
+public:
+  TImGuiDrawState();
+  ~TImGuiDrawState();
+  TImGuiDrawState(const TImGuiDrawState&) = delete;
+  TImGuiDrawState& operator=(const TImGuiDrawState&) = delete;
+
+private:
+  int program_ = 0, arrayBuffer_ = 0, elementBuffer_ = 0;
+};
+
 // The tools' questions beyond the engine's text question.
 class IToolDialogs : public IDialogs {
 public:

@@ -16,56 +16,6 @@ namespace {
 
 TImGuiLayer* gLayer = nullptr;
 
-// The scene's drawing leaves programs, buffers, fog and extra texture units as it likes; ImGui's
-// fixed-function drawing wants none of them. Everything is put back afterwards.
-class TOverlayState {
-public:
-  TOverlayState() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer_);
-    glUseProgram(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (epoxy_has_gl_extension("GL_ARB_vertex_program")) glDisable(GL_VERTEX_PROGRAM_ARB);
-    if (epoxy_has_gl_extension("GL_ARB_fragment_program")) glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    for (GLint unit = units - 1; unit >= 0; --unit) {
-      glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_CUBE_MAP);
-      glDisable(GL_TEXTURE_GEN_S);
-      glDisable(GL_TEXTURE_GEN_T);
-      glDisable(GL_TEXTURE_GEN_R);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_FOG);
-    glDisable(GL_ALPHA_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  }
-  ~TOverlayState() {
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer_));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer_));
-    glUseProgram(GLuint(program_));
-    glPopClientAttrib();
-    glPopAttrib();
-  }
-  TOverlayState(const TOverlayState&) = delete;
-  TOverlayState& operator=(const TOverlayState&) = delete;
-
-private:
-  GLint program_ = 0, arrayBuffer_ = 0, elementBuffer_ = 0;
-};
-
 bool IsPress(Uint32 type) { return type == SDL_KEYDOWN || type == SDL_MOUSEBUTTONDOWN; }
 
 }  // namespace
@@ -175,7 +125,7 @@ void TImGuiLayer::Render() {
   }
   ImGui::Render();
   inFrame_ = false;
-  TOverlayState state;
+  TImGuiDrawState state;
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 }
 

@@ -155,6 +155,9 @@ TEST_F(EditingTest, PicksTheNearestBoxUnderTheCursorAndNothingOutOfView) {
   };
   CursorAt(view, Vec3Make(256, 117, 1), x, y);
   EXPECT_EQ(session->PickObject(view, x, y), Object("Far"));
+  // "Filter View" lists by the same test.
+  EXPECT_FALSE(session->InView(*Object("Near")));
+  EXPECT_TRUE(session->InView(*Object("Far")));
   models.WorldBounds = worldBounds;
   // Empty sky: nothing.
   EXPECT_EQ(session->PickObject(view, 5, 5), nullptr);

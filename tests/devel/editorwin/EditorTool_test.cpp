@@ -8,17 +8,21 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "devel/DevelMain.h"
 #include "devel/DevelManager.h"
 #include "devel/GameEditing.h"
+#include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
 #include "devel/RenderWin.h"
 #include "engine/Engine.h"
 #include "engine/Root.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "platform/IniFile.h"
 #include "game/GameObjects.h"
 #include "game/GameScene.h"
 #include "platform/Application.h"
@@ -83,6 +87,25 @@ protected:
     Application().ProcessMessages();
   }
   TImGuiLayer& layer() { return *manager_->Layer(); }
+  // A left click at (x, y) of the window as ImGui sees it: hover, press, release, one frame
+  // each; then a logic step, which runs what the click posted.
+  void ClickAt(float x, float y) {
+    for (int down : {0, 1, 0}) {
+      layer().onNewFrame = [=] {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(x, y);
+        io.MouseDown[0] = down != 0;
+      };
+      Engine()->Render(true);
+    }
+    manager_->Update(0.025);
+  }
+  std::vector<TNavPoint*> NavPoints(const TGameScene& scene) const {
+    std::vector<TNavPoint*> points;
+    for (int i = 0; i < scene.ObjectCount(); ++i)
+      if (auto* point = dynamic_cast<TNavPoint*>(scene.GetObject(i))) points.push_back(point);
+    return points;
+  }
 
   TGameEditing* session_ = nullptr;
   TClicks clicks_;
@@ -153,6 +176,126 @@ TEST_F(EditorTool, AClickOnAToolWindowDoesNotReachTheScene) {
   EXPECT_FALSE(input.IsKeyDown(1));
   EXPECT_EQ(clicks_.downs, 1);
   EXPECT_EQ(clicks_.ups, 1);
+}
+
+// A level designer's round: a nav point created after the selected one and the scene saved,
+// both by clicks on the control window; the game's builder reads the file back with one more
+// nav point, in course order.
+TEST_F(EditorTool, ClickedCreateAndSaveGiveTheGameOneMoreNavPointInOrder) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TGameScene& scene = *session_->GameScene();
+  TEditorWindow& window = *session_->ControlWindow();
+  const std::vector<TNavPoint*> before = NavPoints(scene);
+  ASSERT_GE(before.size(), 3u);
+  TNavPoint* selected = nullptr;
+  for (TNavPoint* point : before)
+    if (point->Order == 1) selected = point;
+  ASSERT_NE(selected, nullptr);
+  window.Select(selected);
+  auto& classes = window.form.classList;
+  for (size_t i = 0; i < classes.size(); ++i)
+    if (classes[i].first == "NavPoint") window.form.classIndex = int(i);
+  ASSERT_EQ(window.form.classList[size_t(window.form.classIndex)].first, "NavPoint");
+  Engine()->Render(true);  // the layout settles
+
+  ClickAt(352, 152);  // "Create instance"
+  auto* created = dynamic_cast<TNavPoint*>(window.Selection());
+  ASSERT_NE(created, nullptr) << window.form.LastError;
+  EXPECT_EQ(created->GetName(), "NavPoint" + std::to_string(before.size()));
+  EXPECT_EQ(created->Order, 2);
+  ClickAt(284, 60);  // "Save Scene"
+  EXPECT_TRUE(window.form.LastError.empty()) << window.form.LastError;
+
+  TScene root("check");
+  std::vector<std::pair<int, std::string>> orders;
+  {
+    TGameScene check(&root, "island_scenery.xml");
+    check.LoadGameScene(scene.GameSceneFile());
+    for (TNavPoint* point : NavPoints(check)) orders.emplace_back(point->Order, point->GetName());
+  }
+  ASSERT_EQ(orders.size(), before.size() + 1);
+  std::sort(orders.begin(), orders.end());
+  for (size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(orders[i].first, int(i)) << orders[i].second;
+  EXPECT_EQ(orders[2].second, created->GetName());
+  EXPECT_EQ(orders[1].second, selected->GetName());
+}
+
+// "EditorCfg.ini" puts the render window where it was, and ending the tool writes the layout.
+TEST_F(EditorTool, TheLayoutFileMovesTheRenderWindowAndIsWrittenOnClosing) {
+  IGNORE_DRIVER_LEAKS();
+  WriteText(folder_.Path() / "EditorCfg.ini",
+            "[MainWindow]\nLeft=30\nTop=40\nWidth=640\nHeight=480\n[EditorForm]\nLeft=5\nTop=6\nStayOnTop=1\n");
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  SDL_Window* renderWindow = root_->MainForm()->Window();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(renderWindow, &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  TEditorForm& form = session_->ControlWindow()->form;
+  EXPECT_TRUE(form.cbStayOnTop);
+  Engine()->Render(true);
+  EXPECT_EQ(form.editorBounds.left, 5);  // the control window opened there
+  EXPECT_EQ(form.gridBounds.top, 6 + form.editorBounds.height);  // the grid docked below it
+
+  form.cbStayOnTop = false;
+  session_->Closing();
+  TIniFile written((folder_.Path() / "EditorCfg.ini").string());
+  EXPECT_EQ(written.ReadInteger("MainWindow", "Width", 0), 640);
+  EXPECT_EQ(written.ReadInteger("MainWindow", "Height", 0), 480);
+  EXPECT_EQ(written.ReadInteger("EditorForm", "Left", 0), 5);
+  EXPECT_FALSE(written.ReadBool("EditorForm", "StayOnTop", true));
+  EXPECT_EQ(written.ReadInteger("PropertyForm", "Height", 0), form.gridBounds.height);
+}
+
+// "Create instance" on a class with variations asks through the chooser, a modal dialog on the
+// layer's context: Enter takes the preselected first variation.
+TEST_F(EditorTool, TheVariationChooserRunsAsAModalDialog) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TEditorForm& form = session_->ControlWindow()->form;
+  for (size_t i = 0; i < form.classList.size(); ++i)
+    if (form.classList[i].first == "Jump") form.classIndex = int(i);
+  ASSERT_EQ(form.classList[size_t(form.classIndex)].first, "Jump");
+  auto pushEnter = [](bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&e);
+  };
+  std::string shown;
+  layer().Dialogs().onFrame = [&](int frame) {
+    if (frame == 6) pushEnter(true);
+    if (frame == 8) pushEnter(false);
+    if (frame == 100) {
+      ADD_FAILURE() << "the chooser did not close";
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  };
+  layer().Dialogs().onDrawn = [&](int frame) {
+    if (frame != 4) return;
+    const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+    shot.WritePng("editor_variation_chooser");
+    // The chooser's light list text in the middle of the screen.
+    int light = 0;
+    for (int y = kHeight / 2 - 140; y < kHeight / 2 + 140; ++y)
+      for (int x = kWidth / 2 - 100; x < kWidth / 2 + 100; ++x) {
+        const TSnapshotPixel p = shot.At(x, y);
+        light += p.r > 200 && p.g > 200 && p.b > 200;
+      }
+    EXPECT_GT(light, 100);
+  };
+  int jumps = 0;
+  for (int i = 0; i < session_->GameScene()->ObjectCount(); ++i)
+    jumps += dynamic_cast<TJump*>(session_->GameScene()->GetObject(i)) != nullptr;
+  form.btnCreateGameObjectInstanceClick();
+  ASSERT_NE(form.Selection(), nullptr);
+  ASSERT_FALSE(form.chooser.Items().empty());
+  EXPECT_EQ(form.Selection()->GetName(), "Jump" + std::to_string(jumps) + "_" + form.chooser.Items().front());
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace
