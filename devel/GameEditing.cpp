@@ -66,6 +66,15 @@ TSceneObject* PickModel(const TGameObject& object) {
   return model && model->GetNode() ? model : nullptr;
 }
 
+// Whether any part of the model lies in the view's frustum (no frustum: everything does).
+bool ModelInView(TSceneObject& model, const TPickView& view) {
+  const TPropModelSupport& models = PropModelSupport();
+  if (!view.frustum || !models.WorldBounds) return true;
+  const TPropBounds world = models.WorldBounds(model);
+  const TVec3 half = (world.Max - world.Min) * 0.5f;
+  return view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z);
+}
+
 // Where the segment a-b first enters the box centre +/- half (a slab test); false on a miss.
 bool SegmentHitsBox(const TVec3& a, const TVec3& b, const TVec3& centre, const TVec3& half, TVec3& hit) {
   const TVec3 d = b - a;
@@ -155,12 +164,7 @@ void TGameEditing::Closing() {
 
 bool TGameEditing::InView(const TGameObject& object) const {
   TSceneObject* model = PickModel(object);
-  const TPropModelSupport& models = PropModelSupport();
-  const TPickView view = CurrentView();
-  if (!model || !models.WorldBounds || !view.frustum) return false;
-  const TPropBounds world = models.WorldBounds(*model);
-  const TVec3 half = (world.Max - world.Min) * 0.5f;
-  return view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z);
+  return model && ModelInView(*model, CurrentView());
 }
 
 void TGameEditing::Load() {
@@ -300,12 +304,7 @@ TGameObject* TGameEditing::PickObject(const TPickView& view, int cursorX, int cu
   for (int i = 0; i < gameScene_->ObjectCount(); ++i) {
     TGameObject* object = gameScene_->GetObject(i);
     TSceneObject* model = PickModel(*object);
-    if (!model || !models.LocalBounds) continue;
-    if (view.frustum && models.WorldBounds) {
-      const TPropBounds world = models.WorldBounds(*model);
-      const TVec3 half = (world.Max - world.Min) * 0.5f;
-      if (!view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z)) continue;
-    }
+    if (!model || !models.LocalBounds || !ModelInView(*model, view)) continue;
     // The segment in the model's own frame, against the box the model's bounds give.
     TMat4 inverse = model->GetNode()->GetWorldMatrixRef();
     Mat4Invert(inverse);

@@ -106,6 +106,12 @@ bool TImGuiLayer::WantsMouse() const { return dialogs_->Asking() || (context_ &&
 void TImGuiLayer::Render() {
   if (inFrame_ || dialogs_->Asking()) return;
   ImGui::SetCurrentContext(context_);
+  // The editor hides the cursor while it holds the mouse for a drag: ImGui must not show it.
+  ImGuiIO& io = ImGui::GetIO();
+  if (SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE)
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  else
+    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   if (onNewFrame) onNewFrame();

@@ -73,9 +73,15 @@ TEST_F(ToolLayer, DrawsTheVisibleRegisteredWindowsEveryFrame) {
 
     hidden.SetVisible(true);
     layer.RemoveToolWindow(&shown);
+    // A cursor hidden for a drag in the scene stays hidden through ImGui's frame.
+    SDL_ShowCursor(SDL_DISABLE);
     layer.Render();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_ShowCursor(SDL_ENABLE);
+    layer.Render();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     EXPECT_EQ(shown.draws, 3);
-    EXPECT_EQ(hidden.draws, 1);
+    EXPECT_EQ(hidden.draws, 2);
   }
   EXPECT_EQ(ToolWindowHost(), nullptr);
   EXPECT_EQ(ImGuiLayer(), nullptr);
