@@ -53,6 +53,7 @@ protected:
   }
   void TearDown() override {
     if (root_) Input().RemoveKeyListener(&clicks_);
+    SDL_SetEventFilter(nullptr, nullptr);
     ToolProgramTest::TearDown();
   }
   // The tool's start-up; false without a display.
@@ -159,6 +160,17 @@ TEST_F(EditorTool, AClickOnAToolWindowDoesNotReachTheScene) {
   IGNORE_DRIVER_LEAKS();
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
   TInputManager& input = Input();
+  // Tests running beside this one on the same display take the focus now and then, which
+  // rightly releases every button: keep focus changes out of this test.
+  SDL_SetEventFilter(
+      [](void*, SDL_Event* e) {
+        return e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                              e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                   ? 0
+                   : 1;
+      },
+      nullptr);
+  Application().ProcessMessages();
   // Over the control window: ImGui takes the click and its release.
   for (int frame = 0; frame < 2; ++frame) Frame(200, 150);
   EXPECT_TRUE(layer().WantsMouse());

@@ -140,4 +140,36 @@ TEST_F(ToolLayer, TheDialogsAskOnTheLayersContext) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+// Each question answered from the keyboard: Enter takes the default, Esc refuses and leaves the
+// value as it was.
+TEST_F(ToolLayer, QuestionsAnswerFromTheKeyboardAndEscKeepsTheValue) {
+  IGNORE_DRIVER_LEAKS();
+  TImGuiLayer layer(window_.Window());
+  TImGuiDialogs& dialogs = layer.Dialogs();
+  auto answerWith = [&dialogs](SDL_Keycode key, SDL_Scancode code) {
+    dialogs.onFrame = [key, code](int frame) {
+      if (frame != 3 && frame != 5) return;
+      SDL_Event e{};
+      e.type = frame == 3 ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.keysym.sym = key;
+      e.key.keysym.scancode = code;
+      SDL_PushEvent(&e);
+    };
+  };
+  answerWith(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(dialogs.MessageYesNo("Delete Layer?", "Delete layer \"Buoys\"?", false), 1);
+  answerWith(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(dialogs.MessageYesNo("Tessaloure", "Save the changes to the game scene?", true), -1);
+  EXPECT_EQ(dialogs.MessageYesNo("Delete object?", "Delete object \"n\"?", false), 0);
+  std::string file = "keep.boat";
+  EXPECT_FALSE(dialogs.OpenFile("BoatFile", file));
+  EXPECT_EQ(file, "keep.boat");
+  float rgb[3] = {0.25f, 0.5f, 0.75f};
+  EXPECT_FALSE(dialogs.ChooseColour("Fog", rgb));
+  EXPECT_EQ(rgb[0], 0.25f);
+  EXPECT_EQ(rgb[2], 0.75f);
+  EXPECT_EQ(dialogs.Questions(), 5);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 }  // namespace
