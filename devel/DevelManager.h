@@ -7,7 +7,7 @@
 #include "engine/input/InterfaceDef.h"
 
 class TDevelSession;
-class TImGuiDialogs;
+class TImGuiLayer;
 class TInputManager;
 
 // The tools' key bindings: the game's without the Space event.
@@ -29,6 +29,7 @@ public:
 
   void SetSession(std::unique_ptr<TDevelSession> session);
   TDevelSession* Session() const { return session_.get(); }
+  TImGuiLayer* Layer() const { return layer_.get(); }
 
   void Initialize() override;
   void Update(double dt) override;
@@ -38,7 +39,8 @@ public:
 
 private:
   std::unique_ptr<TDevelSession> session_;
-  std::unique_ptr<TImGuiDialogs> dialogs_;
+  // The tool windows and the dialogs over the render window (none without one).
+  std::unique_ptr<TImGuiLayer> layer_;
 };
 
 // The manager of the process, or nullptr.
