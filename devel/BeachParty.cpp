@@ -11,6 +11,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/CameraLifter.h"
 #include "engine/scene/Scene.h"
+#include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterBase.h"
 #include "game/BoatFollowBehaviour.h"
 #include "game/Driver.h"
@@ -24,14 +25,8 @@
 #include "platform/KeyCodes.h"
 
 namespace {
-
-// The surface the cameras keep above, for as long as no water subsystem installed its own.
-class TCurrentWaterLevel : public IWaterLevel {
-public:
-  float MaxLevel() const override { return CurrentWater() ? CurrentWater()->MaxLevel : 0.0f; }
-};
-TCurrentWaterLevel currentWaterLevel;
-
+// The projected-grid water, when that is the environment's.
+TProjGridWater* GridWater() { return dynamic_cast<TProjGridWater*>(CurrentWater()); }
 }  // namespace
 
 TBeachParty::TBeachParty() : TBeachParty(Root()->InputManager()) {}
@@ -47,7 +42,7 @@ TBeachParty::~TBeachParty() {
   // The camera must not keep following a craft that is about to go.
   if (Camera() && Camera()->GetBehaviour() == chase_.get()) Camera()->SetBehaviour(nullptr);
   if (Camera()) Camera()->SetTarget(nullptr);
-  if (GetCameraWaterLevel() == &currentWaterLevel) SetCameraWaterLevel(nullptr);
+  if (TProjGridWater* water = GridWater()) water->SetProjectorHeld(false);
   chase_.reset();
   player_.reset();
   gameScene_.reset();
@@ -86,11 +81,11 @@ void TBeachParty::Load() {
   player_ = TPlayer::Create<TPlayer>(std::make_unique<TPWCPlayerCraft>(*craft_), TPlayerServices{&Input(), nullptr});
   player_->SetDriverClasses(DriverClass<THumanDriver>, DrivingClass<TPWCDriving>);
 
-  // Without it the chase and the free camera could dive under the sea.
-  if (!GetCameraWaterLevel()) SetCameraWaterLevel(&currentWaterLevel);
   TGameCamera* camera = Camera();
   camera->SetPosition(camera->GetPosition() + kCameraStart);
   camera->UpdateWorld(true);
+  // The water's projector starts where the view is, just above the highest wave.
+  if (TProjGridWater* water = GridWater()) water->FollowView(*camera);
   // Built now, installed by F1: the viewer starts with the free camera.
   chase_ = std::make_unique<TBoatFollowBehaviour>();
   chase_->SetTarget(craft_);
@@ -150,7 +145,14 @@ void TBeachParty::KeyDown(int key) {
 }
 
 void TBeachParty::Update(double dt) {
+  // Ctrl flies the water's projector instead of the view; the water projects the grid from it
+  // for as long as Ctrl is held.
+  TProjGridWater* water = GridWater();
+  const bool flyProjector = water && (Modifiers() & kDevelCtrl) != 0;
+  if (water) water->SetProjectorHeld(flyProjector);
+  SetFlyCamera(flyProjector ? &water->ProjectorCamera() : nullptr);
   TFreeFlySession::Update(dt);
+  SetFlyCamera(nullptr);
   if (player_) player_->Update(static_cast<float>(dt));
   if (Input().IsKeyDown(VK_ESCAPE) && terminate) terminate();
   if (Camera()->GetBehaviour() == nullptr) KeepCameraAboveWater(Camera());

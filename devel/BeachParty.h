@@ -8,6 +8,8 @@
 // Keys: M puts the craft level on the water under the camera, at rest; P pauses and resumes
 // the simulation and the sound; Space boosts for 5 s; R rights the craft; F1 switches between
 // the chase and the free camera; T makes the free camera look at the craft or not; Esc leaves.
+// Holding Ctrl flies the projected-grid water's projector instead of the view, so the grid's
+// projection can be watched from outside.
 // The mouse turns the free camera only while a button is held.
 //
 // Lifecycle: constructed before the engine starts (touches no GL), Load once from the engine's

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include "core/Console.h"
@@ -11,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 
 TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& defaultTitle) {
   TWindowSettings s;
@@ -25,18 +29,29 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& de
   s.fullScreenDisplayFreq = ini.ReadInteger(sec, "FullScreenDisplayFreq", 0);
   s.fullScreenColorDepth = ini.ReadInteger(sec, "FullScreenColorDepth", 0);
   // A negative value means nothing sensible for any of them: it counts as 0, and says so.
-  const std::pair<const char*, int*> numbers[] = {
-      {"PositionX", &s.positionX}, {"PositionY", &s.positionY},
-      {"Width", &s.width}, {"Height", &s.height},
-      {"FullScreenDisplayFreq", &s.fullScreenDisplayFreq}, {"FullScreenColorDepth", &s.fullScreenColorDepth}};
+  const std::pair<const char*, int*> numbers[] = {{"PositionX", &s.positionX},
+                                                  {"PositionY", &s.positionY},
+                                                  {"FullScreenDisplayFreq", &s.fullScreenDisplayFreq},
+                                                  {"FullScreenColorDepth", &s.fullScreenColorDepth}};
   for (const auto& [name, value] : numbers)
     if (*value < 0) {
       ConsoleLog("Engine", Format("WindowSettings: %s=%d is negative, 0 is used", name, *value));
       *value = 0;
     }
-  // A window needs a size; nonsense sizes fall back to the defaults instead of failing later.
-  if (s.width <= 0 || s.width > 16384) s.width = 640;
-  if (s.height <= 0 || s.height > 16384) s.height = 480;
+  // A window needs a size: one below 1 pixel (or beyond any display) is refused, the player is
+  // told, and the default is used.
+  const struct {
+    const char* name;
+    int* value;
+    int fallback;
+  } sizes[] = {{"Width", &s.width, 640}, {"Height", &s.height, 480}};
+  for (const auto& size : sizes)
+    if (*size.value < 1 || *size.value > 16384) {
+      ShowMessageBox(Format("WindowSettings: %s=%d is refused (a window needs 1 to 16384 pixels); %d is used",
+                            size.name, *size.value, size.fallback),
+                     "Window settings", TMessageBoxKind::Warning);
+      *size.value = size.fallback;
+    }
   return s;
 }
 
@@ -54,6 +69,67 @@ void ChooseWindowPosition(const TWindowSettings& settings, const std::vector<TSc
     if (overlaps) return;
   }
   x = y = centred;
+}
+
+// ---- Full screen ----------------------------------------------------------------------------
+
+TDisplayMode FullScreenRequest(const TWindowSettings& settings, const TDisplayMode& desktop) {
+  TDisplayMode m;
+  m.width = settings.width;
+  m.height = settings.height;
+  m.refreshRate = settings.fullScreenDisplayFreq > 0 ? settings.fullScreenDisplayFreq : desktop.refreshRate;
+  m.bitsPerPixel = settings.fullScreenColorDepth > 0 ? settings.fullScreenColorDepth : desktop.bitsPerPixel;
+  return m;
+}
+
+namespace {
+// 24-bit modes are stored in 32 bits: to the player both are "true colour".
+int DepthClass(int bits) { return bits == 32 ? 24 : bits; }
+}  // namespace
+
+bool ClosestDisplayMode(const TDisplayMode& wanted, const std::vector<TDisplayMode>& modes, TDisplayMode& closest) {
+  if (modes.empty()) return false;
+  const auto area = [](const TDisplayMode& m) { return static_cast<long long>(m.width) * m.height; };
+  const auto fits = [&](const TDisplayMode& m) { return m.width >= wanted.width && m.height >= wanted.height; };
+  const bool anyFits = std::any_of(modes.begin(), modes.end(), fits);
+  // Ranks within a size: the wanted depth, then the wanted rate, then the faster.
+  const auto rank = [&](const TDisplayMode& m) {
+    return std::make_tuple(DepthClass(m.bitsPerPixel) == DepthClass(wanted.bitsPerPixel),
+                           m.refreshRate == wanted.refreshRate, m.refreshRate);
+  };
+  const TDisplayMode* best = nullptr;
+  for (const TDisplayMode& m : modes) {
+    if (anyFits && !fits(m)) continue;
+    if (!best) {
+      best = &m;
+      continue;
+    }
+    // At least as large: the smallest; none is: the largest.
+    const long long a = area(m), b = area(*best);
+    if (anyFits ? a < b : a > b)
+      best = &m;
+    else if (a == b && m.width == best->width && rank(m) > rank(*best))
+      best = &m;
+  }
+  closest = *best;
+  return true;
+}
+
+namespace {
+// The form whose full-screen start changed the display mode, and whether it did: the mode is
+// put back through it even when the program ends without freeing the form.
+SDL_Window* gFullScreenWindow = nullptr;
+bool gDisplayModeChanged = false;
+}  // namespace
+
+bool DisplayModeChanged() { return gDisplayModeChanged; }
+
+void RestoreDisplayMode() {
+  if (!gDisplayModeChanged) return;
+  gDisplayModeChanged = false;
+  // Leaving full screen puts the desktop mode back.
+  if (gFullScreenWindow && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetWindowFullscreen(gFullScreenWindow, 0);
+  gFullScreenWindow = nullptr;
 }
 
 namespace {
@@ -74,6 +150,8 @@ Uint32 TimerTick(Uint32 interval, void* param) {
 
 TMainForm::~TMainForm() {
   StopTimer();
+  if (window_ && window_ == gFullScreenWindow) RestoreDisplayMode();
+  if (cursorHidden_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
   if (window_ && HasApplication() && Application().MainWindow() == window_) Application().SetMainWindow(nullptr);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -109,17 +187,55 @@ void TMainForm::MakeWindow() {
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
   window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, settings_.width, settings_.height, flags);
   if (!window_) throw EEngineError(std::string("TMainForm.Create: ") + SDL_GetError());
-  if (settings_.fullscreen) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-      mode.w = settings_.width;
-      mode.h = settings_.height;
-      if (settings_.fullScreenDisplayFreq > 0) mode.refresh_rate = settings_.fullScreenDisplayFreq;
-      SDL_SetWindowDisplayMode(window_, &mode);
-      displayModeChanged_ = true;
-    }
+  if (settings_.fullscreen) EnterFullScreenMode();
+  if (settings_.hideCursor) {
+    SDL_ShowCursor(SDL_DISABLE);
+    cursorHidden_ = true;
   }
-  if (settings_.hideCursor) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void TMainForm::EnterFullScreenMode() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
+    ConsoleLog("Engine", std::string("Full screen: no desktop mode: ") + SDL_GetError());
+    return;
+  }
+  const auto plain = [](const SDL_DisplayMode& m) {
+    return TDisplayMode{m.w, m.h, m.refresh_rate, static_cast<int>(SDL_BITSPERPIXEL(m.format))};
+  };
+  std::vector<TDisplayMode> modes;
+  std::vector<SDL_DisplayMode> sdlModes;
+  for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+    sdlModes.push_back(m);
+    modes.push_back(plain(m));
+  }
+  const TDisplayMode wanted = FullScreenRequest(settings_, plain(desktop));
+  TDisplayMode closest;
+  SDL_DisplayMode mode = desktop;
+  if (ClosestDisplayMode(wanted, modes, closest)) {
+    for (const SDL_DisplayMode& m : sdlModes)
+      if (plain(m).width == closest.width && plain(m).height == closest.height &&
+          plain(m).refreshRate == closest.refreshRate && plain(m).bitsPerPixel == closest.bitsPerPixel) {
+        mode = m;
+        break;
+      }
+  }
+  if (SDL_SetWindowDisplayMode(window_, &mode) != 0) {
+    ConsoleLog("Engine", std::string("Full screen: the display mode was not set: ") + SDL_GetError());
+    return;
+  }
+  ConsoleLog("Engine", Format("Full screen: %dx%d, %d bits, %d Hz", mode.w, mode.h,
+                              static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate));
+  gFullScreenWindow = window_;
+  if (!gDisplayModeChanged) {
+    // exit() from anywhere still puts the desktop back.
+    static const bool registered = std::atexit([] { RestoreDisplayMode(); }) == 0;
+    (void)registered;
+  }
+  gDisplayModeChanged = true;
 }
 
 void TMainForm::RecreateWindow() {

@@ -36,6 +36,27 @@ struct TScreenRect {
 void ChooseWindowPosition(const TWindowSettings& settings, const std::vector<TScreenRect>& displays, int centred,
                           int& x, int& y);
 
+// ---- Full screen ----------------------------------------------------------------------------
+// A full-screen start switches the display to the listed mode closest to the window's size
+// (with the settings' refresh rate and depth where given, else the desktop's); the desktop
+// mode comes back when the form goes, at the program's end and on exit().
+struct TDisplayMode {
+  int width = 0, height = 0;
+  int refreshRate = 0;   // Hz; 0 unknown
+  int bitsPerPixel = 0;  // 0 unknown
+};
+
+// What a full-screen start asks for.
+TDisplayMode FullScreenRequest(const TWindowSettings& settings, const TDisplayMode& desktop);
+// The nearest listed mode: the smallest at least as large as wanted, else the largest; among
+// modes of that size one of the wanted depth (24 and 32 bits count as one), then of the wanted
+// refresh rate, then the fastest. False for an empty list.
+bool ClosestDisplayMode(const TDisplayMode& wanted, const std::vector<TDisplayMode>& modes, TDisplayMode& closest);
+// True from a full-screen start until the desktop mode is back.
+bool DisplayModeChanged();
+// Back to the desktop mode; nothing when it was not changed. Safe to call more than once.
+void RestoreDisplayMode();
+
 class TMainForm {
 public:
   TMainForm() = default;
@@ -67,9 +88,10 @@ protected:
 
 private:
   void MakeWindow();
+  void EnterFullScreenMode();
   void StopTimer();
   TWindowSettings settings_;
   int timerId_ = 0;
   SDL_Window* window_ = nullptr;
-  bool displayModeChanged_ = false;
+  bool cursorHidden_ = false;
 };

@@ -18,8 +18,12 @@ int RunProgram(const TRootOptions& options, const std::function<IRunManager*()>&
     root->InitEngine(createMainForm());
     root->Run();
   } catch (...) {
+    // The report's box on the desktop, not on a changed display mode.
+    RestoreDisplayMode();
     HandleCurrentException();
   }
-  // Ends without freeing: the log is already on disk line by line.
+  // Ends without freeing: the log is already on disk line by line. A full-screen start gives
+  // the desktop its mode back first.
+  RestoreDisplayMode();
   _exit(0);
 }

@@ -1,5 +1,6 @@
 #include "game/GameSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "engine/water/WaterBase.h"
 #include "game/BoatFollowBehaviour.h"
 #include "game/GameObject.h"
+#include "game/GameObjects.h"
 #include "game/GameScene.h"
 #include "game/GameState.h"
 #include "game/PWCPlayerCraft.h"
@@ -306,6 +308,11 @@ void TTrialSession::Start() {
   helpers_ = &RequireLayer("Helpers");
   helpers_->SetVisible(false);
   RequireObject(*helpers_, "Start");
+  gates_.clear();
+  for (TCheckpoint* gate : Checkpoints())
+    if (&gate->GetScene() == &Scene()) gates_.push_back(gate);
+  std::stable_sort(gates_.begin(), gates_.end(), [](const TCheckpoint* a, const TCheckpoint* b) { return a->Order < b->Order; });
+  for (TCheckpoint* gate : gates_) gate->PrepareGate();
   camera_ = CreateCamera();
   player_ = CreateHumanPlayer<TTrialPlayerMode>();
   FollowPlayer(false);
@@ -317,6 +324,42 @@ void TTrialSession::BackToStart() {
   if (!helpers_ || !player_) return;
   PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(),
              RequireObject(*helpers_, "Start").GetLocalMatrixRef());
+  nextGate_ = 0;
+}
+
+void TTrialSession::Update(float dt) {
+  if (!std::isfinite(dt)) return;
+  TGameSession::Update(dt);
+  GateTest();
+  if (player_) player_->Update(dt);
+}
+
+void TTrialSession::GateTest() {
+  if (nextGate_ < 0 || !player_) return;
+  if (nextGate_ >= int(gates_.size())) {
+    nextGate_ = -1;
+    return;
+  }
+  // Front and rear as the race takes them: along the craft's forward (world X) axis by the
+  // model's bounds.
+  TPersonalWaterCraft& craft = static_cast<TPWCPlayerCraft&>(player_->Craft()).Craft();
+  TSolidObjectAbstract* model = craft.GetModel();
+  if (!model) return;
+  const TVec3 lo = model->GetLocalBoundsMin(), hi = model->GetLocalBoundsMax();
+  const float centreX = (lo.x + hi.x) * 0.5f;
+  const TMat4& world = craft.GetWorldMatrixRef();
+  const TVec3 position = world.Translation();
+  const TVec3 forward = world.Row(0);
+  const TVec3 front = position + forward * (centreX + hi.x);
+  const TVec3 rear = position + forward * (centreX + lo.x);
+  bool missed = false;
+  if (!gates_[size_t(nextGate_)]->Crossed(front, rear, missed)) return;
+  if (missed) {
+    BackToStart();
+    return;
+  }
+  ++nextGate_;
+  if (nextGate_ >= int(gates_.size())) nextGate_ = -1;
 }
 
 // ---- Test session --------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "game/Player.h"
 
 class TBoatFollowBehaviour;
+class TCheckpoint;
 class TCraftProxy;
 class TGameCamera;
 class TGameLayer;
@@ -184,10 +185,21 @@ public:
   TTrialSession(TGameManager& manager, std::unique_ptr<TGameSessionParams> request);
   void OnInputEvent(int eventId) override;
   void Start() override;
+  // The base, then the gate test, then the player.
+  void Update(float dt) override;
+  // The craft on the "Start" marker, the run from the first gate again.
   void BackToStart();
+  // The index of the gate to pass next in Gates(); -1 once the run is complete.
+  int NextGate() const { return nextGate_; }
+  const std::vector<TCheckpoint*>& Gates() const { return gates_; }
 
 private:
+  // The craft's front and rear points across the next gate: a gate passed on its side counts,
+  // one passed on the wrong side sends the craft back to the start.
+  void GateTest();
   TGameLayer* helpers_ = nullptr;
+  std::vector<TCheckpoint*> gates_;  // the scene's checkpoints by order, not owned
+  int nextGate_ = 0;
 };
 
 // A bare session with a fixed camera at (200, 200, 5).

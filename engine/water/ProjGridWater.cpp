@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "core/FileServices.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/MeshManager.h"
 #include "engine/render/RenderCamera.h"
 #include "engine/render/RenderableMesh.h"
@@ -108,7 +111,8 @@ struct TPixelAlignment {
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
-TProjGridWater::TProjGridWater(const TIniFile* engineIni) : engineIni_(engineIni) {}
+TProjGridWater::TProjGridWater(const TIniFile* engineIni)
+    : engineIni_(engineIni), projectorCamera_(std::make_unique<TGameCamera>("$waterprojector")) {}
 
 TProjGridWater::~TProjGridWater() {
   Clear();
@@ -404,7 +408,7 @@ void TProjGridWater::RenderTextures() {
   if (initialized_) Textures.Render();
 }
 
-// ---- Per frame ----------------------------------------------------------------------------
+// ---- Per-frame helpers --------------------------------------------------------------------
 
 void TProjGridWater::SetCornerUniforms(TShaderProgramObject& p) {
   p.SetUniform("n00", n00);
@@ -511,20 +515,73 @@ void TProjGridWater::ReadBackVertexHeights() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+// ---- Projector camera ---------------------------------------------------------------------
+
+const TCamera& TProjGridWater::ProjectorSource(const TCamera& view) {
+  TGameCamera& projector = *projectorCamera_;
+  if (projectorHeld_ && &view != &projector) {
+    projector.Apply();
+    // Apply loaded the projector's matrices: the frame goes on with the view's.
+    LoadProjectionMatrixGL(view.GetProjectionMatrix());
+    view.LoadViewMatrix();
+    return projector;
+  }
+  FollowView(view);
+  return view;
+}
+
+void TProjGridWater::FollowView(const TCamera& view) {
+  TGameCamera& projector = *projectorCamera_;
+  projector.SetFovY(view.GetFovY());
+  projector.SetNearPlane(view.GetNearPlane());
+  projector.SetFarPlane(view.GetFarPlane());
+  projector.SetAspect(view.GetAspect());
+  TMat4& m = projector.GetLocalMatrixRef();
+  view.GetCameraWorldMatrix(m);
+  // A projector inside the waves projects nothing useful.
+  m.m[3][2] = std::max(m.m[3][2], MaxLevel + projector.GetNearPlane() + 0.1f);
+  projector.UpdateWorld(true);
+}
+
+void TProjGridWater::DrawProjectorFrustums(const TCamera& source) {
+  TMat4 viewProjection;
+  source.GetViewProjectionMatrix(viewProjection);
+  const std::array<TVec3, 8> seen = FrustumCorners(viewProjection);
+  const std::array<TVec3, 8> projected = FrustumCorners(projector_.ProjectorViewProj);
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  DbgBegin();
+  for (const auto& [corners, r, g] : {std::tuple{&seen, 0.0f, 1.0f}, std::tuple{&projected, 1.0f, 0.0f}}) {
+    DbgSetColorRGB(r, g, 0.0f);
+    for (const auto& e : kFrustumEdges) DbgDrawLine((*corners)[size_t(e[0])], (*corners)[size_t(e[1])]);
+  }
+  DbgEnd();
+  glPopAttrib();
+}
+
+// ---- Per frame ----------------------------------------------------------------------------
+
 void TProjGridWater::Render(double FrameTime) {
   if (!initialized_) return;
   const TCamera* camera = RenderCamera();
   if (!camera) return;
+  // The grid is projected from the source; the surface is seen from the view camera.
+  const TCamera& source = ProjectorSource(*camera);
   TProjectorView view;
-  view.Position = camera->GetWorldPosition();
-  camera->GetCameraWorldMatrix(view.World);
-  view.Projection = camera->GetProjectionMatrix();
-  camera->GetViewProjectionMatrix(view.ViewProjection);
-  view.FovY = DegToRadSingle(camera->GetFovY());
-  view.Far = camera->GetLastEffectiveFar() > 0 ? camera->GetLastEffectiveFar() : camera->GetEffectiveFar();
+  view.Position = source.GetWorldPosition();
+  source.GetCameraWorldMatrix(view.World);
+  view.Projection = source.GetProjectionMatrix();
+  source.GetViewProjectionMatrix(view.ViewProjection);
+  view.FovY = DegToRadSingle(source.GetFovY());
+  view.Far = source.GetLastEffectiveFar() > 0 ? source.GetLastEffectiveFar() : source.GetEffectiveFar();
   projector_ = UpdateProjector(view, {Level, MinLevel, MaxLevel});
+  const bool apart = &source != camera;
   // Out of view: nothing drawn, and the waves wait.
-  if (!projector_.Visible) return;
+  if (!projector_.Visible) {
+    if (apart) DrawProjectorFrustums(source);
+    return;
+  }
   ProjectorMatrix = projector_.ProjectorMatrix;
   ViewNoRoll = projector_.ViewNoRoll;
   n00 = ProjectGridPoint(ProjectorMatrix, 0, 0, -1);
@@ -608,6 +665,10 @@ void TProjGridWater::Render(double FrameTime) {
     TRenderTargetScope scope(*ScreenHeightTarget);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+    // In the view camera's screen space, whatever the grid was projected from.
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(camera->GetProjectionMatrix().Data());
+    glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(camera->GetViewMatrix().Data());
     TShaderProgramUse use(*ScreenWavesProgram);
     SetCornerUniforms(*ScreenWavesProgram);
@@ -615,6 +676,9 @@ void TProjGridWater::Render(double FrameTime) {
     VertexHeightTarget->Bind();
     DrawHalfGrid();
     glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(view.Projection.Data());
+    glMatrixMode(GL_MODELVIEW);
   }
 
   // Normal map from the wave height map.
@@ -639,11 +703,12 @@ void TProjGridWater::Render(double FrameTime) {
   glPopMatrix();
   glPopAttrib();
 
-  MainDraw(*camera);
+  MainDraw(*camera, view.Projection);
+  if (apart) DrawProjectorFrustums(source);
   ++drawnFrames_;
 }
 
-void TProjGridWater::MainDraw(const TCamera& camera) {
+void TProjGridWater::MainDraw(const TCamera& camera, const TMat4& sourceProjection) {
   const TWaterSurroundings& env = WaterSurroundings();
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -666,7 +731,8 @@ void TProjGridWater::MainDraw(const TCamera& camera) {
     p.SetUniform("SkyCubeAvailable", env.SkyCubeMap != 0 ? 1.0f : 0.0f);
     p.SetUniform("SunDir", sun);
     p.SetUniform("DeepColor", TVec4{DeepColor.r, DeepColor.g, DeepColor.b, DeepColor.a});
-    p.SetUniformMatrix("CamAlignedProj", Mat4Multiply(ViewNoRoll, camera.GetProjectionMatrix()));
+    // The normal map lies in the projecting camera's roll-free screen space.
+    p.SetUniformMatrix("CamAlignedProj", Mat4Multiply(ViewNoRoll, sourceProjection));
     p.SetUniform("GridSize", TVec2{static_cast<float>(fineGrid_.SizeX), static_cast<float>(fineGrid_.SizeY)});
     ActiveUnit(0);
     NormalMapTarget->Bind();

@@ -27,6 +27,8 @@
 #include "engine/water/WaterMath.h"
 #include "engine/water/WaterTextures.h"
 
+class TCamera;
+class TGameCamera;
 class TIniFile;
 class TRenderableMesh;
 
@@ -85,6 +87,21 @@ public:
   // Frames drawn and skipped since setup (the water out of view skips and stands still).
   int DrawnFrames() const { return drawnFrames_; }
 
+  // ---- Projector camera ---------------------------------------------------------------------
+  // The water's own camera, in no scene. It takes the view's place and lens every frame; while
+  // held (the viewer flies it with Ctrl) it stays where it was put, the grid is projected from
+  // it instead of from the view, and its frustum (green) and the projector's (red) are drawn
+  // into the view as lines, so the projection can be looked at from outside.
+  TGameCamera& ProjectorCamera() const { return *projectorCamera_; }
+  void SetProjectorHeld(bool held) { projectorHeld_ = held; }
+  bool ProjectorHeld() const { return projectorHeld_; }
+  // The camera the grid is projected from this frame: the held projector camera, else the
+  // view (the projector camera then follows it).
+  const TCamera& ProjectorSource(const TCamera& view);
+  // The projector camera takes the view's matrix and lens, lifted to at least the highest wave
+  // plus its near distance and 0.1.
+  void FollowView(const TCamera& view);
+
   std::string WavesFileName;
   std::string BeachMeshName;
   int WaterTriangles = 0;
@@ -112,7 +129,8 @@ private:
   void CreateWaveTextures(int anisotropy);
   void CreateFresnelTexture();
   void ReadBackVertexHeights();
-  void MainDraw(const class TCamera& camera);
+  void MainDraw(const TCamera& camera, const TMat4& sourceProjection);
+  void DrawProjectorFrustums(const TCamera& source);
 
   const TIniFile* engineIni_;
   TProjGridSettings settings_;
@@ -126,4 +144,6 @@ private:
   TRefPtr<ITexture> foamTexture_;
   TRenderableMesh* beachMesh_ = nullptr;
   int drawnFrames_ = 0;
+  std::unique_ptr<TGameCamera> projectorCamera_;
+  bool projectorHeld_ = false;
 };

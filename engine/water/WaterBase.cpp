@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/scene/CameraLifter.h"
 #include "engine/water/GroundHeight.h"
 #include "platform/Assert.h"
 
@@ -34,14 +35,30 @@ inline double SafePhase(float phase) { return std::isfinite(phase) ? static_cast
 
 }  // namespace
 
+namespace {
+// What the cameras keep above: the current water's highest wave. Installed with the first
+// current water, so the chase camera of every program sees the same surface; a level that
+// someone else installed is left alone.
+class TCurrentWaterLevel : public IWaterLevel {
+public:
+  float MaxLevel() const override { return currentWater ? currentWater->MaxLevel : 0.0f; }
+};
+TCurrentWaterLevel currentWaterLevel;
+}  // namespace
+
 TWaterBase* CurrentWater() { return currentWater; }
-void SetCurrentWater(TWaterBase* water) { currentWater = water; }
+
+void SetCurrentWater(TWaterBase* water) {
+  currentWater = water;
+  if (water && !GetCameraWaterLevel()) SetCameraWaterLevel(&currentWaterLevel);
+  if (!water && GetCameraWaterLevel() == &currentWaterLevel) SetCameraWaterLevel(nullptr);
+}
 
 TWaterBase::TWaterBase() = default;
 
 TWaterBase::~TWaterBase() {
   ClearBase();
-  if (currentWater == this) currentWater = nullptr;
+  if (currentWater == this) SetCurrentWater(nullptr);
 }
 
 void TWaterBase::Clear() {

@@ -121,6 +121,18 @@ TMat4 RemoveRoll(const TMat4& world) {
   return r;
 }
 
+std::array<TVec3, 8> FrustumCorners(const TMat4& viewProjection) {
+  static constexpr float kCube[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  const TMat4 inverse = Inverse(viewProjection);
+  std::array<TVec3, 8> corners;
+  for (size_t i = 0; i < 8; ++i) {
+    const TVec4 p = Transform({kCube[i][0], kCube[i][1], kCube[i][2], 1.0f}, inverse);
+    corners[i] = {p.x / p.w, p.y / p.w, p.z / p.w};
+  }
+  return corners;
+}
+
 TProjectorResult UpdateProjector(const TProjectorView& view, const TProjectorLevels& levels) {
   TProjectorResult out;
   const TVec3 c = view.Position;
@@ -161,19 +173,10 @@ TProjectorResult UpdateProjector(const TProjectorView& view, const TProjectorLev
   out.ProjectorViewProj = v;
 
   // The part of the camera's frustum between the lowest and the highest wave.
-  static constexpr float kCube[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-  static constexpr int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                        {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  const TMat4 invViewProj = Inverse(view.ViewProjection);
-  TVec3 corners[8];
-  for (int i = 0; i < 8; ++i) {
-    const TVec4 p = Transform({kCube[i][0], kCube[i][1], kCube[i][2], 1.0f}, invViewProj);
-    corners[i] = {p.x / p.w, p.y / p.w, p.z / p.w};
-  }
+  const std::array<TVec3, 8> corners = FrustumCorners(view.ViewProjection);
   std::array<TVec3, 32> points;
   int count = 0;
-  for (const auto& e : kEdges) {
+  for (const auto& e : kFrustumEdges) {
     TVec3 hit;
     for (float h : {levels.MinLevel, levels.MaxLevel})
       if (CrossesLevel(corners[e[0]], corners[e[1]], h, hit)) points[static_cast<size_t>(count++)] = {hit.x, hit.y, levels.Level};

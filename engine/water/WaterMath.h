@@ -64,6 +64,13 @@ struct TProjectorResult {
   int SlabPointCount = 0;
 };
 
+// The eight corners of a view frustum in world space, from its view * projection: the clip
+// cube's (-1,-1,-1), (1,-1,-1), (1,1,-1), (-1,1,-1), then the same four at +1 depth.
+std::array<TVec3, 8> FrustumCorners(const TMat4& viewProjection);
+// The twelve edges of a frustum as index pairs into those corners.
+inline constexpr int kFrustumEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                             {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
 // The camera's world matrix with its roll taken out; unchanged when the camera looks straight
 // up or down (no horizontal right axis).
 TMat4 RemoveRoll(const TMat4& world);

@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/Camera.h"
+#include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterBase.h"
 #include "game/BoatFollowBehaviour.h"
 #include "game/PersonalWaterCraft.h"
@@ -246,6 +247,44 @@ TEST_F(ViewerTest, SnapshotOfTheCraftWithItsRiderFromTheChaseCamera) {
   const TVec3 toCraft = Craft().GetWorldPosition() - session_->Camera()->GetWorldPosition();
   EXPECT_LT(Vec3Length(toCraft), 30.0f);
   EXPECT_GT(Vec3Dot(Vec3Normalized(toCraft), session_->Camera()->GetWorldMatrixRef().Row(1)), 0.8f);
+}
+
+// Ctrl flies the water's projector, not the view: the view camera stays, the projector camera
+// moves and the water projects its grid from it while Ctrl is held; released, it follows the
+// view again.
+TEST_F(ViewerTest, CtrlFliesTheWaterProjectorInsteadOfTheView) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start(kViewer)) GTEST_SKIP() << "no GL display: " << error_;
+  auto* water = dynamic_cast<TProjGridWater*>(CurrentWater());
+  if (!water) GTEST_SKIP() << "this context has no projected-grid water";
+  TGameCamera& projector = water->ProjectorCamera();
+  TGameCamera& view = *session_->Camera();
+  // At load the projector is where the view is, just above the highest wave.
+  const TVec3 viewAt = view.GetWorldPosition();
+  EXPECT_NEAR(projector.GetWorldPosition().x, viewAt.x, 1e-4f);
+  EXPECT_NEAR(projector.GetWorldPosition().y, viewAt.y, 1e-4f);
+  EXPECT_GE(projector.GetWorldPosition().z, water->MaxLevel + projector.GetNearPlane() + 0.1f - 1e-4f);
+
+  Press(Input(), VK_CONTROL);
+  Press(Input(), 'W');
+  for (int i = 0; i < 20; ++i) manager_->Update(0.025);
+  Release(Input(), 'W');
+  EXPECT_TRUE(water->ProjectorHeld());
+  EXPECT_EQ(&water->ProjectorSource(view), &projector);
+  const TVec3 moved = projector.GetWorldPosition();
+  EXPECT_NEAR(Vec3Length(moved - viewAt), 0.5 * TDevelSession::kFlySpeed, 0.5) << "the projector flew";
+  EXPECT_LT(Vec3Length(view.GetWorldPosition() - viewAt), 1e-3f) << "the view stayed";
+  // The projector's frustum is drawn into the view: red and green lines.
+  Engine()->Render(true);
+  const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+  shot.WritePng("viewer_water_projector_flown");
+  EXPECT_GT(shot.Coverage([](const TSnapshotPixel& p) { return p.r > 200 && p.g < 60 && p.b < 60; }), 0.0);
+
+  Release(Input(), VK_CONTROL);
+  manager_->Update(0.025);
+  EXPECT_FALSE(water->ProjectorHeld());
+  EXPECT_EQ(&water->ProjectorSource(view), &view);
+  EXPECT_NEAR(projector.GetWorldPosition().x, view.GetWorldPosition().x, 1e-4f);
 }
 
 }  // namespace

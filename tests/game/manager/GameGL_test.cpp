@@ -3,18 +3,8 @@
 // without a GL display.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
-#include "engine/Engine.h"
-#include "engine/Root.h"
-#include "engine/input/InputManager.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/Camera.h"
 #include "game/GameManager.h"
@@ -22,87 +12,12 @@
 #include "game/GameScene.h"
 #include "game/GameSession.h"
 #include "game/GameState.h"
-#include "game/GameWin.h"
 #include "game/PersonalWaterCraft.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
 #include "platform/KeyCodes.h"
+#include "tests/game/manager/GameGLSupport.h"
 #include "tests/support/Snapshot.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr int kWidth = 320, kHeight = 240;
-
-class GameGLTest : public testing::Test {
-protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("game-manager-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
-    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
-                                                   << "\n[General]\nProfiles=profiles.xml\n";
-    options_.basePath = folder_.string() + "/";
-    setenv("ENGINE_FIXED_DT", "0.025", 1);
-  }
-  void TearDown() override {
-    manager_.reset();
-    root_.reset();
-    DestroyApplication();
-    unsetenv("ENGINE_FIXED_DT");
-    fs::remove_all(folder_);
-  }
-  bool Start() {
-    root_ = std::make_unique<TRoot>(options_);
-    manager_ = std::make_unique<TGameManager>();
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TGameWin>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) return false;
-    // What Run installs; the test drives the frames itself.
-    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
-    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
-    return true;
-  }
-  // One frame of the loop, and the switch when one is due.
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      bool done = false;
-      Engine()->IdleHandler(done);
-      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-    }
-  }
-  template <class T>
-  T* WaitFor(int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (auto* s = dynamic_cast<T*>(manager_->Session())) return s;
-      Frames(1);
-    }
-    return dynamic_cast<T*>(manager_->Session());
-  }
-  void Key(int key, bool down) {
-    TInputMessage message;
-    message.kind = down ? TInputMessageKind::KeyDown : TInputMessageKind::KeyUp;
-    message.code = key;
-    root_->InputManager().ProcessInput(message);
-  }
-
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TGameManager> manager_;
-  std::string error_;
-};
 
 TEST_F(GameGLTest, HomeDockRideFromStartAndBackHome) {
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
