@@ -3,6 +3,8 @@
 #include "devel/DevelSession.h"
 #include "devel/ImGuiDialogs.h"
 #include "devel/ToolInput.h"
+#include "devel/TuningWindows.h"
+#include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
@@ -40,6 +42,7 @@ TDevelManager::TDevelManager(TInputManager& input) {
 }
 
 TDevelManager::~TDevelManager() {
+  tuning_.reset();
   session_.reset();
   if (dialogs_ && Dialogs() == dialogs_.get()) SetDialogs(nullptr);
   if (dialogs_ && ToolInput() == dialogs_.get()) SetToolInput(nullptr);
@@ -56,6 +59,10 @@ void TDevelManager::Initialize() {
     dialogs_ = std::make_unique<TImGuiDialogs>(Root()->MainForm()->Window());
     SetDialogs(dialogs_.get());
     SetToolInput(dialogs_.get());
+  }
+  if (Engine()) {
+    tuning_ = std::make_unique<TTuningWindows>();
+    tuning_->Install(*Engine());
   }
   Root()->StartLoading();
 }

@@ -9,6 +9,7 @@
 class TDevelSession;
 class TImGuiDialogs;
 class TInputManager;
+class TTuningWindows;
 
 // The tools' key bindings: the game's without the Space event.
 class TDevelInterfaceDef : public TInterfaceDef {
@@ -29,6 +30,8 @@ public:
 
   void SetSession(std::unique_ptr<TDevelSession> session);
   TDevelSession* Session() const { return session_.get(); }
+  // Made by Initialize once the engine exists; null before.
+  TTuningWindows* TuningWindows() const { return tuning_.get(); }
 
   void Initialize() override;
   void Update(double dt) override;
@@ -39,6 +42,8 @@ public:
 private:
   std::unique_ptr<TDevelSession> session_;
   std::unique_ptr<TImGuiDialogs> dialogs_;
+  // The lighting and water tuning windows behind Ctrl+Alt+D and Ctrl+Alt+W.
+  std::unique_ptr<TTuningWindows> tuning_;
 };
 
 // The manager of the process, or nullptr.
