@@ -78,10 +78,7 @@ void TDevelWindow::SaveClick() {
 
 void TDevelWindow::Draw() {
   constexpr float kCaptionWidth = 86, kBarWidth = 128, kPanelWidth = 48;
-  bool open = Visible();
-  ImGui::SetNextWindowContentSize(ImVec2(277, 0));
-  ImGui::Begin(Title().c_str(), &open,
-               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  BeginWindow(277);
   const float rowHeight = ImGui::GetFrameHeightWithSpacing();
   for (int i = 0; i < kTunedColorCount; ++i) {
     const TTunedColor color = static_cast<TTunedColor>(i);
@@ -105,15 +102,5 @@ void TDevelWindow::Draw() {
     ImGui::PopID();
     ImGui::Spacing();
   }
-  ImGui::Separator();
-  if (ImGui::Button("Reset", ImVec2(80, 0))) RunAction([this] { ResetClick(); });
-  ImGui::SameLine();
-  if (ImGui::Button("Save", ImVec2(80, 0))) RunAction([this] { SaveClick(); });
-  if (!LastError().empty()) {
-    ImGui::PushTextWrapPos(277);
-    ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", LastError().c_str());
-    ImGui::PopTextWrapPos();
-  }
-  ImGui::End();
-  if (!open) SetVisible(false);
+  EndWindow();
 }

@@ -39,8 +39,8 @@ public:
   void RefreshControls();
   // The colour dialog of a panel answered OK: the colour := chosen with alpha 1.
   void ChooseColor(TTunedColor color, const TColorRGBA& chosen);
-  void ResetClick();
-  void SaveClick();
+  void ResetClick() override;
+  void SaveClick() override;
 
 private:
   void ScrollBarChange(TTunedColor color, int channel);

@@ -68,3 +68,25 @@ bool TTuningWindow::ColorPanel(const char* id, const std::array<uint8_t, 3>& pan
   ImGui::PopID();
   return ok;
 }
+
+void TTuningWindow::BeginWindow(float width) {
+  width_ = width;
+  open_ = true;
+  ImGui::SetNextWindowContentSize(ImVec2(width, 0));
+  ImGui::Begin(Title().c_str(), &open_,
+               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+}
+
+void TTuningWindow::EndWindow() {
+  ImGui::Separator();
+  if (ImGui::Button("Reset", ImVec2(80, 0))) RunAction([this] { ResetClick(); });
+  ImGui::SameLine();
+  if (ImGui::Button("Save", ImVec2(80, 0))) RunAction([this] { SaveClick(); });
+  if (!lastError_.empty()) {
+    ImGui::PushTextWrapPos(width_);
+    ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", lastError_.c_str());
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
+  if (!open_) visible_ = false;
+}

@@ -30,6 +30,10 @@ public:
   // The last error a button raised ("" after a button that worked).
   const std::string& LastError() const { return lastError_; }
 
+  // The two buttons: the values again from the "Nature" file, and into it.
+  virtual void ResetClick() = 0;
+  virtual void SaveClick() = 0;
+
 protected:
   // Runs a button's action; an exception is shown to the user (the standard error box) and
   // kept in LastError, and the window stays.
@@ -38,10 +42,16 @@ protected:
   // True once the dialog is answered OK, with the chosen colour (alpha 1).
   bool ColorPanel(const char* id, const std::array<uint8_t, 3>& panel, float width, float height,
                   TColorRGBA& chosen);
+  // Begins the window: not resizable, its client width as given, with a close box.
+  void BeginWindow(float width);
+  // Ends it after the Reset and Save buttons and the last error; the close box hides it.
+  void EndWindow();
 
 private:
   IToolWindowHost* host_ = nullptr;
   bool visible_ = false;
+  bool open_ = false;
+  float width_ = 0;
   std::string lastError_;
   float dialogColor_[3] = {0, 0, 0};
 };

@@ -22,8 +22,8 @@ const TWaterSlider kSliders[kWaterValueCount] = {
     {"sbWaves1Size", "Waves 1 size:", 1, 1000000, 1000, true, 3},
     {"sbWaves2Size", "Waves 2 size:", 1, 100000, 1000, true, 3},
     {"sbWavesBlend", "Waves blend:", 1, 1000, 1000, false, 3},
-    {"sbDisortionX", "Disortion X:", 1, 1000, 1000, false, 3},
-    {"sbDisortionY", "Disortion Y:", 1, 1000, 1000, false, 3},
+    {"sbDisortionX", "Distortion X:", 1, 1000, 1000, false, 3},
+    {"sbDisortionY", "Distortion Y:", 1, 1000, 1000, false, 3},
     {"sbHeightMult", "Height mult:", 1, 1000, 1000, false, 3},
     {"sbBeachWavesSize", "Beach waves size:", 1, 100000, 100, true, 3},
     {"sbBeachSurgeHeight", "Beach surge height:", 0, 1000, 100, false, 1},
@@ -128,10 +128,7 @@ void TWaterTuningForm::SaveClick() {
 
 void TWaterTuningForm::Draw() {
   constexpr float kCaptionWidth = 148, kBarWidth = 92;
-  bool open = Visible();
-  ImGui::SetNextWindowContentSize(ImVec2(307, 0));
-  ImGui::Begin(Title().c_str(), &open,
-               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  BeginWindow(307);
   for (int i = 0; i < kWaterValueCount; ++i) {
     const TWaterSlider& s = kSliders[i];
     ImGui::PushID(s.name);
@@ -152,15 +149,5 @@ void TWaterTuningForm::Draw() {
   TColorRGBA chosen;
   if (ColorPanel("pnlDeepColor", deepColorPanel_, kBarWidth, ImGui::GetFrameHeight(), chosen))
     ChooseDeepColor(chosen);
-  ImGui::Separator();
-  if (ImGui::Button("Reset", ImVec2(80, 0))) RunAction([this] { ResetClick(); });
-  ImGui::SameLine();
-  if (ImGui::Button("Save", ImVec2(80, 0))) RunAction([this] { SaveClick(); });
-  if (!LastError().empty()) {
-    ImGui::PushTextWrapPos(307);
-    ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", LastError().c_str());
-    ImGui::PopTextWrapPos();
-  }
-  ImGui::End();
-  if (!open) SetVisible(false);
+  EndWindow();
 }

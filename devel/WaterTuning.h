@@ -53,8 +53,8 @@ public:
   void RefreshControls();
   // The colour dialog answered OK: the deep colour := chosen with alpha 1.
   void ChooseDeepColor(const TColorRGBA& chosen);
-  void ResetClick();
-  void SaveClick();
+  void ResetClick() override;
+  void SaveClick() override;
 
 private:
   static int Index(TWaterValue value) { return static_cast<int>(value); }

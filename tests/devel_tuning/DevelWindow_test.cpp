@@ -5,7 +5,6 @@
 #include "devel/DevelWindow.h"
 #include "platform/Exception.h"
 #include "tests/devel_tuning/TuningTestSupport.h"
-#include "tests/engine/nature/NatureTestSupport.h"
 
 using namespace tuning_test;
 
@@ -18,10 +17,9 @@ protected:
     nature[TTunedColor::Diffuse] = {1.0f, 0.9f, 0.8f, 1};
     nature[TTunedColor::Specular] = {0.1f, 0.1f, 0.1f, 1};
     nature[TTunedColor::Fog] = {0.6f, 0.7f, 0.75f, 1};
-    nature.file = folder.Write("Nature.xml", fixture.Text());
+    nature.file = folder.Write("Nature.xml", FixtureText());
   }
   TTempFolder folder;
-  TNatureFixture fixture;
   TFakeNatureTuning nature;
 };
 
@@ -82,7 +80,7 @@ TEST_F(DevelWindowTest, SaveRoundsEachChannelHalfToEven) {
 }
 
 TEST_F(DevelWindowTest, SaveChangesOnlyTheTwelveChannelsAndResetGivesTheSameColours) {
-  const std::string original = fixture.Text();
+  const std::string original = FixtureText();
   TDevelWindow window(nature);
   window.SetPosition(TTunedColor::Ambient, 0, 128);
   window.SetPosition(TTunedColor::Fog, 1, 7);
@@ -91,12 +89,11 @@ TEST_F(DevelWindowTest, SaveChangesOnlyTheTwelveChannelsAndResetGivesTheSameColo
   const auto saved = nature.colors;
 
   // The file is the original but for the four colour elements' R, G and B.
-  TNatureFixture expected = fixture;
-  expected.ambient = RGBElement("Ambient", 128, 76, 102);
-  expected.diffuse = RGBElement("Diffuse", 128, 64, 0);
-  expected.specular = RGBElement("Specular", 26, 26, 26);
-  expected.fog = RGBElement("FogColor", 153, 7, 191);
-  EXPECT_EQ(ReadFile(nature.file), expected.Text());
+  std::string expected = Replaced(original, RGBElement("Ambient", 51, 102, 153), RGBElement("Ambient", 128, 76, 102));
+  expected = Replaced(expected, RGBElement("Diffuse", 255, 204, 0), RGBElement("Diffuse", 128, 64, 0));
+  expected = Replaced(expected, RGBElement("Specular", 1, 2, 3), RGBElement("Specular", 26, 26, 26));
+  expected = Replaced(expected, RGBElement("FogColor", 10, 20, 30), RGBElement("FogColor", 153, 7, 191));
+  EXPECT_EQ(ReadFile(nature.file), expected);
   EXPECT_NE(ReadFile(nature.file), original);
 
   // More tuning, then Reset: the saved colours come back exactly.
@@ -131,13 +128,12 @@ TEST_F(DevelWindowTest, AMissingOrIncompleteFileRaisesAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(nature.file));
 
   // Without a Specular element Reset applies none of the colours, and Save leaves the file.
-  TNatureFixture broken = fixture;
-  broken.specular = "<!-- no specular -->";
-  nature.file = folder.Write("Broken.xml", broken.Text());
+  const std::string broken = Replaced(FixtureText(), RGBElement("Specular", 1, 2, 3), "<!-- no specular -->");
+  nature.file = folder.Write("Broken.xml", broken);
   EXPECT_THROW(window.ResetClick(), EEngineError);
   EXPECT_EQ(nature.colors, colours);
   EXPECT_THROW(window.SaveClick(), EEngineError);
-  EXPECT_EQ(ReadFile(nature.file), broken.Text());
+  EXPECT_EQ(ReadFile(nature.file), broken);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #pragma once
-// Stand-ins for the environment the tuning windows edit, recording every write, and a "Nature"
-// file with comments in the layout the shipped files have.
+// Stand-ins for the environment the tuning windows edit, recording every write, and the
+// "Nature" file they reset from and save into.
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "devel/NatureTuning.h"
 #include "platform/Format.h"
+#include "tests/engine/nature/NatureTestSupport.h"
 
 namespace tuning_test {
 
@@ -56,73 +59,16 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// A complete "Nature" file; the colour elements and the water values can be replaced.
-struct TNatureFixture {
-  std::string fog = R"(<FogColor R="10" G="20" B="30" />)";
-  std::string ambient = R"(<Ambient R="51" G="102" B="153" />)";
-  std::string diffuse = R"(<Diffuse R="255" G="204" B="0" />)";
-  std::string specular = R"(<Specular R="1" G="2" B="3" />)";
-  std::string water = R"(		<DeepVisibility>6</DeepVisibility>
-		<DeepColor R="20" G="40" B="60" />
-		<Waves0AnimSpeed>12</Waves0AnimSpeed>
-		<Waves1AnimSpeed>20</Waves1AnimSpeed>
-		<WavesBaseAnimSpeed>0.01</WavesBaseAnimSpeed>
-		<WavesInvSize1>0.05</WavesInvSize1>
-		<WavesInvSize2>0.125</WavesInvSize2>
-		<WavesBlend>0.35</WavesBlend>
-		<WavesImageSize>128</WavesImageSize>
-		<WavesPointCount>40</WavesPointCount>
-		<WavesFrameCount>16</WavesFrameCount>
-		<DisortionX>0.02</DisortionX>
-		<DisortionY>0.03</DisortionY>
-		<WavesFile>waves.cache</WavesFile>
-		<BeachMeshFile>Beach.kvb</BeachMeshFile>
-		<BeachWavesInvSize>0.0016666667</BeachWavesInvSize>
-		<BeachSurgeHeight>3</BeachSurgeHeight>
-		<BeachHeightWeight>0.6</BeachHeightWeight>
-		<HeightMult>0.5</HeightMult>
-)";
+// The environment tests' "Nature" file: comments, and the layout of the shipped files.
+inline std::string FixtureText() { return SampleNatureText("waves.cache", "terrain.kvb"); }
 
-  std::string Text() const {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<!-- The test island at dusk. -->
-<Nature>
-	<EnvCubeMap>
-		<Front>f.tga</Front>
-		<Back>b.tga</Back>
-		<Left>l.tga</Left>
-		<Right>r.tga</Right>
-		<Top>t.tga</Top>
-		<Bottom>d.tga</Bottom>
-	</EnvCubeMap>
-	)" + fog + R"(
-	<Sun>
-		<!-- Towards the sun. -->
-		<Direction X="0.35" Y="0.45" Z="0.82" />
-		)" + ambient + R"(
-		)" + diffuse + R"(
-		)" + specular + R"(
-	</Sun>
-	<Sky>
-		<MeshFilename>sky.sob</MeshFilename>
-		<TextureFilename>unused.tga</TextureFilename>
-		<KeepHorizont>true</KeepHorizont>
-	</Sky>
-	<LensEffect TextureFile="flare.tga" FrameSizeX="64" FrameSizeY="64">
-		<Dummy />
-		<Flare LengthScale="0" SizeScale="0.25" />
-	</LensEffect>
-	<Water>
-		<WaveBase>0</WaveBase>
-		<WaveRange>0.6</WaveRange>
-)" + water + R"(	</Water>
-	<GroundCollisionMeshFile>terrain.kvb</GroundCollisionMeshFile>
-	<GroundCollisionStorageFile>ground.cache</GroundCollisionStorageFile>
-	<GroundCollisionSize>256</GroundCollisionSize>
-</Nature>
-)";
-  }
-};
+// The text with the one occurrence of what replaced by with.
+inline std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
 
 inline std::string RGBElement(const char* name, int r, int g, int b) {
   return Format("<%s R=\"%d\" G=\"%d\" B=\"%d\" />", name, r, g, b);

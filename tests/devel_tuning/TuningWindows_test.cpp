@@ -87,11 +87,10 @@ TEST_F(TuningWindowsTest, TheWaterWindowOpensOnlyOnProjectedGridWater) {
 }
 
 TEST_F(TuningWindowsTest, TheEnginesCtrlAltKeysOpenThemUntilTheWindowsAreFreed) {
-  using namespace devel_test;
-  TTempFolder folder("tuning");
-  WriteText(folder.Path() / "Engine.ini", "[Sound]\nDisabled=1\n");
-  TFakeHost idle;
-  std::unique_ptr<TEngine> engine = MakeEngine(folder.Path() / "Engine.ini", idle);
+  TTempFolder folder;
+  const std::string ini = folder.Write("Engine.ini", "[Sound]\nDisabled=1\n");
+  devel_test::TFakeHost idle;
+  std::unique_ptr<TEngine> engine = devel_test::MakeEngine(ini, idle);
   engine->EnableDevel(false);
   windows->Install(*engine);
   constexpr int kCtrlAlt = kDevelCtrl | kDevelAlt;

@@ -8,7 +8,6 @@
 #include "devel/WaterTuning.h"
 #include "platform/Exception.h"
 #include "tests/devel_tuning/TuningTestSupport.h"
-#include "tests/engine/nature/NatureTestSupport.h"
 
 using namespace tuning_test;
 
@@ -17,18 +16,17 @@ namespace {
 using V = TWaterValue;
 
 // The fixture file's water values, in TWaterValue order.
-const std::array<float, kWaterValueCount> kFileValues = {6, 12, 20, 0.01f, 0.05f, 0.125f, 0.35f,
-                                                         0.02f, 0.03f, 0.5f, 0.0016666667f, 3, 0.6f};
+const std::array<float, kWaterValueCount> kFileValues = {6,     12,    20, 0.01f,   0.05f, 0.125f, 0.35f,
+                                                         0.02f, 0.03f, 2,  0.0016f, 3,     0.6f};
 
 class WaterTuningTest : public ::testing::Test {
 protected:
   void SetUp() override {
     water.values = kFileValues;
     water.deepColor = {20 / 255.0f, 40 / 255.0f, 60 / 255.0f, 1};
-    water.file = folder.Write("Nature.xml", fixture.Text());
+    water.file = folder.Write("Nature.xml", FixtureText());
   }
   TTempFolder folder;
-  TNatureFixture fixture;
   TFakeWaterTuning water;
 };
 
@@ -150,12 +148,12 @@ TEST_F(WaterTuningTest, ResetAppliesTheFourteenFileValuesInTheBuildersOrder) {
   EXPECT_EQ(water.values, kFileValues);
   EXPECT_EQ(water.deepColor, (TColorRGBA{20 / 255.0f, 40 / 255.0f, 60 / 255.0f, 1}));
   EXPECT_EQ(form.Position(V::WavesInvSize1), 20000);
-  EXPECT_EQ(form.Position(V::HeightMult), 500);
+  EXPECT_EQ(form.Position(V::HeightMult), 1000);  // 2 is past the end
   EXPECT_EQ(form.DeepColorPanel(), (std::array<uint8_t, 3>{20, 40, 60}));
 }
 
 TEST_F(WaterTuningTest, SaveThenResetGivesBackEveryValueAndLeavesTheRestOfTheFile) {
-  const std::string original = fixture.Text();
+  const std::string original = FixtureText();
   TWaterTuningForm form(water);
   form.SetPosition(V::WavesInvSize1, 20000);
   form.SetPosition(V::DeepVisibility, 75);
@@ -174,8 +172,8 @@ TEST_F(WaterTuningTest, SaveThenResetGivesBackEveryValueAndLeavesTheRestOfTheFil
   const size_t begin = original.find("<Water>"), end = original.find("</Water>");
   EXPECT_EQ(text.substr(0, begin), original.substr(0, begin));
   EXPECT_EQ(text.substr(text.find("</Water>")), original.substr(end));
-  for (const char* kept : {"\t\t<WaveRange>0.6</WaveRange>\n", "\t\t<WavesImageSize>128</WavesImageSize>\n",
-                           "\t\t<WavesFile>waves.cache</WavesFile>\n", "\t\t<BeachMeshFile>Beach.kvb</BeachMeshFile>\n"})
+  for (const char* kept : {"\t\t<WaveRange>0.75</WaveRange>\n", "\t\t<WavesImageSize>128</WavesImageSize>\n",
+                           "\t\t<WavesFile>waves.cache</WavesFile>\n", "\t\t<BeachMeshFile>beach.kvb</BeachMeshFile>\n"})
     EXPECT_NE(text.find(kept), std::string::npos) << kept;
 
   for (int i = 0; i < kWaterValueCount; ++i) form.SetPosition(static_cast<V>(i), 7);
@@ -196,15 +194,13 @@ TEST_F(WaterTuningTest, AMissingOrIncompleteFileRaisesAndChangesNothing) {
   EXPECT_THROW(form.SaveClick(), Exception);
   EXPECT_FALSE(std::filesystem::exists(water.file));
 
-  TNatureFixture broken = fixture;
-  const std::string deepColor = "\t\t<DeepColor R=\"20\" G=\"40\" B=\"60\" />\n";
-  broken.water.erase(broken.water.find(deepColor), deepColor.size());
-  water.file = folder.Write("Broken.xml", broken.Text());
+  const std::string broken = Replaced(FixtureText(), RGBElement("DeepColor", 20, 40, 60), "");
+  water.file = folder.Write("Broken.xml", broken);
   EXPECT_THROW(form.ResetClick(), EEngineError);
   EXPECT_TRUE(water.writes.empty());
   EXPECT_EQ(water.values, before);
   EXPECT_THROW(form.SaveClick(), EEngineError);
-  EXPECT_EQ(ReadFile(water.file), broken.Text());
+  EXPECT_EQ(ReadFile(water.file), broken);
 }
 
 }  // namespace
