@@ -79,9 +79,9 @@ void TTuningWindow::BeginWindow(float width) {
 
 void TTuningWindow::EndWindow() {
   ImGui::Separator();
-  if (ImGui::Button("Reset", ImVec2(80, 0))) RunAction([this] { ResetClick(); });
+  if (ImGui::Button("Reset", ImVec2(80, 0))) PressReset();
   ImGui::SameLine();
-  if (ImGui::Button("Save", ImVec2(80, 0))) RunAction([this] { SaveClick(); });
+  if (ImGui::Button("Save", ImVec2(80, 0))) PressSave();
   if (!lastError_.empty()) {
     ImGui::PushTextWrapPos(width_);
     ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", lastError_.c_str());

@@ -30,14 +30,16 @@ public:
   // The last error a button raised ("" after a button that worked).
   const std::string& LastError() const { return lastError_; }
 
-  // The two buttons: the values again from the "Nature" file, and into it.
+  // The two buttons' handlers: the values again from the "Nature" file, and into it. They
+  // raise the XML layer's error for a missing or unwritable file.
   virtual void ResetClick() = 0;
   virtual void SaveClick() = 0;
+  // What pressing the buttons does: the handler; an error is shown to the user (the standard
+  // error box) and kept in LastError, and the window stays.
+  void PressReset() { RunAction([this] { ResetClick(); }); }
+  void PressSave() { RunAction([this] { SaveClick(); }); }
 
 protected:
-  // Runs a button's action; an exception is shown to the user (the standard error box) and
-  // kept in LastError, and the window stays.
-  void RunAction(const std::function<void()>& action);
   // Draws a colour panel of that size; a click opens the colour dialog at the panel's colour.
   // True once the dialog is answered OK, with the chosen colour (alpha 1).
   bool ColorPanel(const char* id, const std::array<uint8_t, 3>& panel, float width, float height,
@@ -48,6 +50,8 @@ protected:
   void EndWindow();
 
 private:
+  void RunAction(const std::function<void()>& action);
+
   IToolWindowHost* host_ = nullptr;
   bool visible_ = false;
   bool open_ = false;

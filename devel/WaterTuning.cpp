@@ -138,7 +138,8 @@ void TWaterTuningForm::Draw() {
     ImGui::SetNextItemWidth(kBarWidth);
     int position = positions_[i];
     // The position itself means nothing to the user: the label beside shows the value.
-    if (ImGui::SliderInt("##bar", &position, s.min, s.max, "")) SetPosition(static_cast<TWaterValue>(i), position);
+    if (ImGui::SliderInt("##bar", &position, s.min, s.max, "", ImGuiSliderFlags_NoInput))
+      SetPosition(static_cast<TWaterValue>(i), position);
     ImGui::SameLine();
     ImGui::TextUnformatted(labels_[i].c_str());
     ImGui::PopID();

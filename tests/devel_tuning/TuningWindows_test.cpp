@@ -86,6 +86,27 @@ TEST_F(TuningWindowsTest, TheWaterWindowOpensOnlyOnProjectedGridWater) {
   EXPECT_NE(windows->WaterTuning(), nullptr);
 }
 
+TEST_F(TuningWindowsTest, AFailingButtonShowsItsErrorAndTheWindowStays) {
+  TTempFolder folder;
+  nature->file = water->file = folder.File("missing.xml");
+  windows->ShowLightingWindow();
+  windows->ShowWaterTuning();
+  for (TTuningWindow* window : {static_cast<TTuningWindow*>(windows->LightingWindow()),
+                                static_cast<TTuningWindow*>(windows->WaterTuning())}) {
+    EXPECT_NO_THROW(window->PressSave());
+    EXPECT_NE(window->LastError().find("File not found"), std::string::npos) << window->LastError();
+    EXPECT_TRUE(window->Visible());
+    EXPECT_NO_THROW(window->PressReset());
+    EXPECT_NE(window->LastError().find("missing.xml"), std::string::npos) << window->LastError();
+  }
+  // With the file there the buttons work and the error goes.
+  nature->file = water->file = folder.Write("Nature.xml", FixtureText());
+  windows->LightingWindow()->PressReset();
+  EXPECT_EQ(windows->LightingWindow()->LastError(), "");
+  windows->WaterTuning()->PressSave();
+  EXPECT_EQ(windows->WaterTuning()->LastError(), "");
+}
+
 TEST_F(TuningWindowsTest, TheEnginesCtrlAltKeysOpenThemUntilTheWindowsAreFreed) {
   TTempFolder folder;
   const std::string ini = folder.Write("Engine.ini", "[Sound]\nDisabled=1\n");
