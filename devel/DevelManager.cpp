@@ -1,13 +1,16 @@
 #include "devel/DevelManager.h"
 
 #include "devel/DevelSession.h"
+#include "devel/GameEditing.h"
 #include "devel/ImGuiDialogs.h"
+#include "devel/ImGuiLayer.h"
 #include "devel/ToolInput.h"
 #include "devel/TuningWindows.h"
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
+#include "platform/Application.h"
 #include "platform/Assert.h"
 #include "platform/KeyCodes.h"
 
@@ -44,8 +47,18 @@ TDevelManager::TDevelManager(TInputManager& input) {
 TDevelManager::~TDevelManager() {
   tuning_.reset();
   session_.reset();
-  if (dialogs_ && Dialogs() == dialogs_.get()) SetDialogs(nullptr);
-  if (dialogs_ && ToolInput() == dialogs_.get()) SetToolInput(nullptr);
+  if (layer_) {
+    if (Dialogs() == &layer_->Dialogs()) SetDialogs(nullptr);
+    if (ToolInput() == layer_.get()) SetToolInput(nullptr);
+    if (Engine()) Engine()->SetOverlay(nullptr);
+    // The root's own routing again: every event to its input manager.
+    if (HasApplication())
+      Application().SetMessageHook([](const SDL_Event& event, bool& handled) {
+        handled = false;
+        if (Root()) Root()->AppMessage(event, handled);
+      });
+    layer_.reset();
+  }
   if (gDevelManager == this) gDevelManager = nullptr;
 }
 
@@ -55,10 +68,19 @@ void TDevelManager::SetSession(std::unique_ptr<TDevelSession> session) { session
 void TDevelManager::Initialize() {
   if (!Root()) return;
   // The render window exists now: the tools' questions are asked on it.
-  if (Root()->MainForm() && Root()->MainForm()->Window()) {
-    dialogs_ = std::make_unique<TImGuiDialogs>(Root()->MainForm()->Window());
-    SetDialogs(dialogs_.get());
-    SetToolInput(dialogs_.get());
+  if (Root()->MainForm() && Root()->MainForm()->Window() && Engine() && Engine()->HasGL()) {
+    layer_ = std::make_unique<TImGuiLayer>(Root()->MainForm()->Window());
+    SetDialogs(&layer_->Dialogs());
+    SetToolInput(layer_.get());
+    Engine()->SetOverlay(layer_.get());
+    // ImGui sees every event first; the engine's input gets what ImGui does not want.
+    Application().SetMessageHook([this](const SDL_Event& event, bool& handled) {
+      handled = false;
+      // The editor keeps its window layout when the program is asked to end.
+      if (event.type == SDL_QUIT)
+        if (auto* editing = dynamic_cast<TGameEditing*>(session_.get())) editing->Closing();
+      if (layer_->Route(event) && Root()) Root()->AppMessage(event, handled);
+    });
   }
   if (Engine()) {
     tuning_ = std::make_unique<TTuningWindows>();
@@ -68,6 +90,13 @@ void TDevelManager::Initialize() {
 }
 
 void TDevelManager::Update(double dt) {
+  // What the tool windows' buttons asked for, outside the ImGui frame; a question may have
+  // held the frames up, and that time must not come back as a burst of steps.
+  if (layer_) {
+    const int asked = layer_->Dialogs().Questions();
+    layer_->RunPosted();
+    if (layer_->Dialogs().Questions() != asked && Engine()) Engine()->ResetStats();
+  }
   if (session_) session_->Update(dt);
 }
 

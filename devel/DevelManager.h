@@ -7,7 +7,7 @@
 #include "engine/input/InterfaceDef.h"
 
 class TDevelSession;
-class TImGuiDialogs;
+class TImGuiLayer;
 class TInputManager;
 class TTuningWindows;
 
@@ -30,6 +30,7 @@ public:
 
   void SetSession(std::unique_ptr<TDevelSession> session);
   TDevelSession* Session() const { return session_.get(); }
+  TImGuiLayer* Layer() const { return layer_.get(); }
   // Made by Initialize once the engine exists; null before.
   TTuningWindows* TuningWindows() const { return tuning_.get(); }
 
@@ -41,7 +42,8 @@ public:
 
 private:
   std::unique_ptr<TDevelSession> session_;
-  std::unique_ptr<TImGuiDialogs> dialogs_;
+  // The tool windows and the dialogs over the render window (none without one).
+  std::unique_ptr<TImGuiLayer> layer_;
   // The lighting and water tuning windows behind Ctrl+Alt+D and Ctrl+Alt+W.
   std::unique_ptr<TTuningWindows> tuning_;
 };

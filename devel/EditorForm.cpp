@@ -1,10 +1,18 @@
 #include "devel/EditorForm.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "core/Console.h"
+#include "devel/EditorFormDraw.h"
+#include "devel/ImGuiDialogs.h"
+#include "devel/ImGuiLayer.h"
 #include "engine/DevelAdditions.h"
+#include "engine/MainForm.h"
+#include "engine/Root.h"
+#include "engine/render/DebugDraw.h"
 #include "game/GameLibrary.h"
 #include "game/GameObjects.h"
 #include "game/GameScene.h"
@@ -21,8 +29,9 @@ bool Ask(const std::string& caption, const std::string& prompt, std::string& val
   return dialogs && dialogs->InputQuery(caption, prompt, value);
 }
 
-// A yes/no question through the text question: OK means yes.
+// A yes/no question; dialogs that know only the text question take OK for yes.
 bool Confirm(const std::string& question, const std::string& caption) {
+  if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->MessageYesNo(caption, question, false) == 1;
   std::string ignored;
   return Ask(caption, question, ignored);
 }
@@ -36,8 +45,9 @@ bool IsDefaultLayer(const std::string& name) { return SameText(name, "default");
 void TSelectPropFrm::Fill(const std::string& groupName) {
   items_.clear();
   result_ = kOpen;
-  if (library_)
-    if (const std::vector<std::string>* group = library_->GetPropGroup(groupName)) items_ = *group;
+  const TGameLibrary* library = library_ ? library_ : GameLibrary();
+  if (library)
+    if (const std::vector<std::string>* group = library->GetPropGroup(groupName)) items_ = *group;
   ItemIndex = items_.empty() ? -1 : 0;
 }
 
@@ -161,6 +171,13 @@ void TEditorForm::Guarded(const std::function<void()>& handler) {
     LastError = error.what();
     ConsoleLog("Editor", LastError);
   }
+}
+
+void TEditorForm::Later(const std::function<void()>& handler) {
+  if (post)
+    post([this, handler] { Guarded(handler); });
+  else
+    Guarded(handler);
 }
 
 void TEditorForm::SetScene(TGameScene* scene) {
@@ -341,6 +358,11 @@ bool RayHit(const TVec3& origin, const TVec3& axis, float height, TVec3& hit) {
 
 }  // namespace
 
+void TEditorForm::DrawCross() const {
+  TVec3 point;
+  if (CrossPoint(point)) DbgDrawCross(Vec3Make(1, 1, 1), point);
+}
+
 bool TEditorForm::CrossPoint(TVec3& point) const {
   if (!cameraMatrix || !cameraViewAxis || !waterTop) return false;
   return RayHit(cameraMatrix().Translation(), cameraViewAxis(), waterTop(), point);
@@ -441,4 +463,75 @@ void TEditorForm::btnWaterAlignClick() {
   if (!selection_) return;
   selection_->MakeUpright();
   selection_->UpdateWorld(true);
+}
+
+// ---- TEditorWindow ------------------------------------------------------------------------
+
+TEditorWindow::TEditorWindow(const std::string& programFolder, TGameLibrary* library) : form(programFolder, library) {
+  // A button's handler may ask a question, which draws frames of its own: it runs after the
+  // layer's frame.
+  form.post = [](std::function<void()> handler) {
+    if (TImGuiLayer* layer = ImGuiLayer())
+      layer->Post(std::move(handler));
+    else
+      handler();
+  };
+  form.chooseVariation = [](TSelectPropFrm& chooser) {
+    IToolDialogs* dialogs = ToolDialogs();
+    if (!dialogs) return false;
+    return dialogs->RunModal(TSelectPropFrm::kCaption, [&chooser](int) { return !DrawSelectPropFrm(chooser); });
+  };
+  form.grid.pickFile = [](const std::string& caption, std::string& file) {
+    if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->OpenFile(caption, file);
+    return Ask(caption, "File name", file);
+  };
+}
+
+TEditorWindow::~TEditorWindow() {
+  if (host_ && ToolWindowHost() == host_) host_->RemoveToolWindow(this);
+}
+
+void TEditorWindow::Attach() {
+  if (host_ || !ToolWindowHost()) return;
+  host_ = ToolWindowHost();
+  host_->AddToolWindow(this);
+}
+
+namespace {
+
+// The render window, unless there is none or it fills the screen (its bounds are not the user's).
+SDL_Window* MovableRenderWindow() {
+  SDL_Window* window = Root() && Root()->MainForm() ? Root()->MainForm()->Window() : nullptr;
+  return window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) ? window : nullptr;
+}
+
+}  // namespace
+
+void TEditorWindow::SetGameScene(TGameScene* scene) {
+  form.SetScene(scene);
+  // The render window where the layout left it.
+  const TEditorForm::TBounds& bounds = form.mainWindow;
+  if (SDL_Window* window = MovableRenderWindow(); window && bounds.width > 0 && bounds.height > 0) {
+    SDL_SetWindowPosition(window, bounds.left, bounds.top);
+    SDL_SetWindowSize(window, bounds.width, bounds.height);
+  }
+  Attach();
+}
+
+void TEditorWindow::Close() {
+  if (SDL_Window* window = MovableRenderWindow()) {
+    SDL_GetWindowPosition(window, &form.mainWindow.left, &form.mainWindow.top);
+    SDL_GetWindowSize(window, &form.mainWindow.width, &form.mainWindow.height);
+  }
+  form.FormDestroy();
+}
+
+void TEditorWindow::Show() {
+  form.Visible = form.grid.Visible = true;
+  Attach();
+}
+
+void TEditorWindow::Draw() {
+  DrawEditorForm(form);
+  DrawPropertyEditor(form, form.grid);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devel/EditorWindow.h"
+#include "devel/ToolWindow.h"
 #include "engine/math/Matrix.h"
 #include "game/GameObject.h"
 
@@ -22,6 +23,7 @@ class TIniFile;
 class TSelectPropFrm {
 public:
   static constexpr const char* kCaption = "Seclect Variation";
+  // library: null means the running GameLibrary().
   explicit TSelectPropFrm(const TGameLibrary* library) : library_(library) {}
   // The list := the group's handles in group order, the first selected (an unknown group: empty).
   void Fill(const std::string& groupName);
@@ -141,6 +143,14 @@ public:
 
   // Runs a handler; an exception is logged and kept in LastError, and the editor goes on.
   void Guarded(const std::function<void()>& handler);
+  // Runs a handler guarded through post (outside the drawing, where a question may be asked),
+  // or at once without it.
+  void Later(const std::function<void()>& handler);
+  std::function<void(std::function<void()>)> post;
+  // The white cross where a new object would be placed (a debug-draw procedure).
+  void DrawCross() const;
+  // The window's title: the caption, which the session changes with the gizmo's axes.
+  std::string Caption = kCaption;
   std::string LastError;
 
   // Controls.
@@ -153,6 +163,8 @@ public:
   std::vector<std::pair<std::string, TGameObject*>> instances;
   int instanceIndex = -1;
   bool Visible = true;
+  // The window takes the focus in its next frame (the session's Space key).
+  bool FocusNext = false;
   // Window bounds (left, top, width, height) as "EditorCfg.ini" keeps them.
   struct TBounds {
     int left = 0, top = 0, width = 0, height = 0;
@@ -171,22 +183,39 @@ private:
   TGameObject* selection_ = nullptr;
 };
 
-// The control window as the editor session sees it.
-class TEditorWindow : public IEditorWindow {
+// The control window as the editor session sees it and as the tools' ImGui layer draws it (the
+// form with its property grid; the chooser and the questions run as modal dialogs). It joins
+// the running tool-window host when it is first given a scene or shown, and leaves it when
+// freed. Without the tools' dialogs (tests) questions are asked through Dialogs() and the
+// chooser is cancelled.
+class TEditorWindow : public IEditorWindow, public IToolWindow {
 public:
-  TEditorWindow(const std::string& programFolder, TGameLibrary* library) : form(programFolder, library) {}
-  void SetGameScene(TGameScene* scene) override { form.SetScene(scene); }
-  void Show() override { form.Visible = form.grid.Visible = true; }
-  void BringToFront() override {}
-  void SetCaption(const std::string& caption) override { caption_ = caption; }
-  std::string Caption() const override { return caption_; }
+  // library: the chooser's (null: the running GameLibrary()).
+  TEditorWindow(const std::string& programFolder, TGameLibrary* library);
+  ~TEditorWindow() override;
+  TEditorWindow(const TEditorWindow&) = delete;
+  TEditorWindow& operator=(const TEditorWindow&) = delete;
+
+  void SetGameScene(TGameScene* scene) override;
+  void Show() override;
+  void BringToFront() override { form.FocusNext = true; }
+  void SetCaption(const std::string& caption) override { form.Caption = caption; }
+  std::string Caption() const override { return form.Caption; }
   TGameObject* Selection() const override { return form.Selection(); }
   void Select(TGameObject* object) override { form.SelectNode(object); }
   bool ViewFilter() const override { return form.cbFilterView; }
   void RefreshList() override { form.RefreshInstances(); }
+  // Writes the layout with the render window's bounds.
+  void Close() override;
+
+  std::string Title() const override { return TEditorForm::kCaption; }
+  bool Visible() const override { return form.Visible; }
+  void SetVisible(bool visible) override { form.Visible = visible; }
+  void Draw() override;
 
   TEditorForm form;
 
 private:
-  std::string caption_ = TEditorForm::kCaption;
+  void Attach();
+  IToolWindowHost* host_ = nullptr;
 };

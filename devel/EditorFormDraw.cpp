@@ -1,6 +1,7 @@
 #include "devel/EditorFormDraw.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
 #include <cstring>
@@ -36,17 +37,27 @@ bool Combo(const char* label, int& index, int count, const std::function<std::st
   return changed;
 }
 
+// "Stay on top": the window stays above the other tool windows without taking their focus.
+void StayOnTop(const TEditorForm& form) {
+  if (form.cbStayOnTop) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
 }  // namespace
 
 void DrawEditorForm(TEditorForm& form) {
   if (!form.Visible) return;
-  auto run = [&](void (TEditorForm::*handler)()) { form.Guarded([&] { (form.*handler)(); }); };
+  // Handlers run after the frame (they may ask questions), guarded.
+  auto run = [&form](void (TEditorForm::*handler)()) { form.Later([&form, handler] { (form.*handler)(); }); };
   ImGui::SetNextWindowPos(ImVec2(float(form.editorBounds.left), float(form.editorBounds.top)), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(float(form.editorBounds.width), float(form.editorBounds.height)), ImGuiCond_Appearing);
-  if (!ImGui::Begin(TEditorForm::kCaption, &form.Visible, ImGuiWindowFlags_NoCollapse)) {
+  if (form.FocusNext) ImGui::SetNextWindowFocus();
+  form.FocusNext = false;
+  const std::string title = form.Caption + "###" + TEditorForm::kCaption;
+  if (!ImGui::Begin(title.c_str(), &form.Visible, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;
   }
+  StayOnTop(form);
   if (ImGui::CollapsingHeader("Global", ImGuiTreeNodeFlags_DefaultOpen)) {
     if (ImGui::Checkbox("Physics Paused", &form.cbPhysPaused)) run(&TEditorForm::cbPhysPausedClick);
     ImGui::SameLine();
@@ -131,6 +142,10 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
     ImGui::End();
     return;
   }
+  StayOnTop(form);
+  const ImVec2 size = ImGui::GetWindowSize();
+  form.gridBounds.width = int(size.x);
+  form.gridBounds.height = int(size.y);
   if (ImGui::BeginTable("ValList", 2, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
     ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 150);
     ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, 190);
@@ -150,7 +165,7 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
         } else if (r.fileName) {
           ImGui::TextUnformatted(r.value.c_str());
           ImGui::SameLine();
-          if (ImGui::SmallButton("...")) grid.ValListEditButtonClick(row);
+          if (ImGui::SmallButton("...")) form.Later([&grid, row] { grid.ValListEditButtonClick(row); });
           ImGui::SameLine();
           if (ImGui::SmallButton("x")) grid.ClearFile(row);
         } else {

@@ -1,7 +1,7 @@
 #pragma once
-// What the editor session needs of its control window: the selection, the caption, showing it
-// and refreshing its object list. The full window comes with the editor's control panel; until
-// then TMinimalEditorWindow keeps the selection and the caption and shows nothing.
+// What the editor session needs of its control window: the selection, the caption, showing it,
+// refreshing its object list and keeping its layout when the program ends. TEditorWindow
+// (EditorForm.h) is the control window itself; tests may put their own in its place.
 #include <string>
 
 class TGameObject;
@@ -21,25 +21,6 @@ public:
   // Whether the object list shows only what is in view; RefreshList rebuilds it then.
   virtual bool ViewFilter() const = 0;
   virtual void RefreshList() = 0;
-};
-
-class TMinimalEditorWindow : public IEditorWindow {
-public:
-  void SetGameScene(TGameScene* scene) override { scene_ = scene; }
-  void Show() override { shown_ = true; }
-  void BringToFront() override {}
-  void SetCaption(const std::string& caption) override { caption_ = caption; }
-  std::string Caption() const override { return caption_; }
-  TGameObject* Selection() const override { return selection_; }
-  void Select(TGameObject* object) override { selection_ = object; }
-  bool ViewFilter() const override { return false; }
-  void RefreshList() override {}
-  bool Shown() const { return shown_; }
-  TGameScene* GameScene() const { return scene_; }
-
-private:
-  TGameScene* scene_ = nullptr;
-  TGameObject* selection_ = nullptr;
-  std::string caption_ = "Tessaloure";
-  bool shown_ = false;
+  // The program ends: the window writes its layout.
+  virtual void Close() = 0;
 };

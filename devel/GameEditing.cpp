@@ -7,6 +7,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "devel/ImGuiDialogs.h"
 #include "devel/ToolInput.h"
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/CameraLifter.h"
 #include "engine/scene/Frustum.h"
 #include "engine/scene/Scene.h"
+#include "engine/water/WaterBase.h"
 #include "game/GameLibrary.h"
 #include "game/GameObject.h"
 #include "game/GameObjects.h"
@@ -31,8 +33,12 @@ namespace {
 const char* const kCaptionLocal = "Tessaloure (Local CoordSys)";
 const char* const kCaptionWorld = "Tessaloure (World CoordSys)";
 
-// Yes, no or cancel through a message box; nobody to ask means cancel, so nothing is lost.
+TGameEditing* gEditing = nullptr;
+
+// Yes, no or cancel through the tools' dialogs or a message box; nobody to ask means cancel, so
+// nothing is lost.
 int AskYesNoCancel(const std::string& question) {
+  if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->MessageYesNo("Tessaloure", question, true);
   if (IsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
     ConsoleLog("Editor", question + ": nobody to ask, cancelled");
     return -1;
@@ -58,6 +64,15 @@ TSceneObject* PickModel(const TGameObject& object) {
   const TProp* prop = object.GetProp();
   TSceneObject* model = prop ? prop->GetModel() : nullptr;
   return model && model->GetNode() ? model : nullptr;
+}
+
+// Whether any part of the model lies in the view's frustum (no frustum: everything does).
+bool ModelInView(TSceneObject& model, const TPickView& view) {
+  const TPropModelSupport& models = PropModelSupport();
+  if (!view.frustum || !models.WorldBounds) return true;
+  const TPropBounds world = models.WorldBounds(model);
+  const TVec3 half = (world.Max - world.Min) * 0.5f;
+  return view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z);
 }
 
 // Where the segment a-b first enters the box centre +/- half (a slab test); false on a miss.
@@ -87,14 +102,30 @@ TGameEditing::TGameEditing() : TGameEditing(Root()->InputManager()) {}
 
 TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
   if (!GroundCollision()) ground_ = std::make_unique<TGroundCollision>();
-  window_ = std::make_unique<TMinimalEditorWindow>();
+  auto window = std::make_unique<TEditorWindow>(FileServices() ? FileServices()->BaseFolder() : std::string(), nullptr);
+  editorWindow_ = window.get();
+  window_ = std::move(window);
+  TEditorForm& form = editorWindow_->form;
+  form.cameraMatrix = [this] { return Camera()->GetWorldMatrixRef(); };
+  form.cameraViewAxis = [this] { return Vec3Normalized(Camera()->GetWorldMatrixRef().Row(1)); };
+  form.waterTop = [] {
+    const TWaterBase* water = CurrentWater();
+    return water ? water->Level + water->WaveRange : 0.0f;
+  };
+  form.physicsPaused = [] { return Engine() && Engine()->physicsPaused; };
+  form.setPhysicsPaused = [](bool paused) {
+    if (Engine()) Engine()->SetPhysicsPaused(paused);
+  };
+  form.inView = [this](const TGameObject& object) { return InView(object); };
+  gEditing = this;
   // Gates stand still in the editor: their bodies stay out of the solver.
   TCheckpoint::KeepGatesStill = true;
-  // The gizmo is drawn through the global, so the procedure outlives any one session.
+  // The gizmo and the cross are drawn through globals, so the procedure outlives any one session.
   static bool registered = false;
   if (!registered) {
     registered = true;
     DbgRegisterDrawProc([] {
+      if (gEditing && gEditing->ControlWindow()) gEditing->ControlWindow()->form.DrawCross();
       TManipulator* gizmo = Manipulator();
       TEngine* engine = Engine();
       if (!gizmo || !engine || !engine->Camera()) return;
@@ -111,11 +142,29 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
 }
 
 TGameEditing::~TGameEditing() {
+  if (gEditing == this) gEditing = nullptr;
+  // The window first: its grid and lists point into the scene.
+  window_.reset();
+  editorWindow_ = nullptr;
   // Objects first: they leave the scene root, which the engine may own by now.
   gameScene_.reset();
   // The gizmo goes with the scene; when the engine freed that already, the global is clear.
   if (gizmo_ && Manipulator() == gizmo_ && gizmo_->GetParent()) gizmo_->GetParent()->FreeChild(gizmo_);
   library_.reset();
+}
+
+void TGameEditing::SetEditorWindow(std::unique_ptr<IEditorWindow> window) {
+  window_ = std::move(window);
+  editorWindow_ = dynamic_cast<TEditorWindow*>(window_.get());
+}
+
+void TGameEditing::Closing() {
+  if (window_) window_->Close();
+}
+
+bool TGameEditing::InView(const TGameObject& object) const {
+  TSceneObject* model = PickModel(object);
+  return model && ModelInView(*model, CurrentView());
 }
 
 void TGameEditing::Load() {
@@ -197,6 +246,7 @@ void TGameEditing::Leave() {
       modified_ = false;
     }
   }
+  Closing();
   if (terminate) terminate();
 }
 
@@ -254,12 +304,7 @@ TGameObject* TGameEditing::PickObject(const TPickView& view, int cursorX, int cu
   for (int i = 0; i < gameScene_->ObjectCount(); ++i) {
     TGameObject* object = gameScene_->GetObject(i);
     TSceneObject* model = PickModel(*object);
-    if (!model || !models.LocalBounds) continue;
-    if (view.frustum && models.WorldBounds) {
-      const TPropBounds world = models.WorldBounds(*model);
-      const TVec3 half = (world.Max - world.Min) * 0.5f;
-      if (!view.frustum->IsBoxVisible((world.Min + world.Max) * 0.5f, half.x, half.y, half.z)) continue;
-    }
+    if (!model || !models.LocalBounds || !ModelInView(*model, view)) continue;
     // The segment in the model's own frame, against the box the model's bounds give.
     TMat4 inverse = model->GetNode()->GetWorldMatrixRef();
     Mat4Invert(inverse);

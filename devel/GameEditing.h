@@ -1,7 +1,8 @@
 #pragma once
 // The scene editor's session: loads the venue and one game scene as the game does, flies the
 // camera, picks game objects under the mouse and moves or turns the selection with the gizmo
-// (Manipulator.h). The control window (EditorWindow.h) holds the selection.
+// (Manipulator.h). The control window (TEditorWindow, EditorForm.h) holds the selection; it is
+// drawn by the tools' ImGui layer, and marks where a new object goes with a white cross.
 //
 // Keys: Space shows the control window, R rotates, T translates, Tab switches between the
 // object's axes and the world's (the window's caption says which), the left mouse button picks,
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "devel/DevelSession.h"
+#include "devel/EditorForm.h"
 #include "devel/EditorWindow.h"
 #include "devel/Manipulator.h"
 #include "engine/input/InputListeners.h"
@@ -59,7 +61,14 @@ public:
   void SetModified(bool value) { modified_ = value; }
 
   void SetSettings(TIniFile* settings) { settings_ = settings; }
-  void SetEditorWindow(std::unique_ptr<IEditorWindow> window) { window_ = std::move(window); }
+  // Replaces the control window (tests).
+  void SetEditorWindow(std::unique_ptr<IEditorWindow> window);
+  // The control window when it is the editor's own (not a test's), else null.
+  TEditorWindow* ControlWindow() const { return editorWindow_; }
+  // The program is asked to end: the control window keeps its layout.
+  void Closing();
+  // Whether any part of the object's model lies in the camera's view ("Filter View").
+  bool InView(const TGameObject& object) const;
   IEditorWindow& EditorWindow() const { return *window_; }
   TGameScene* GameScene() const { return gameScene_.get(); }
   TManipulator* Gizmo() const { return gizmo_; }
@@ -77,6 +86,7 @@ private:
   std::unique_ptr<TGameLibrary> library_;
   std::unique_ptr<TGameScene> gameScene_;
   std::unique_ptr<IEditorWindow> window_;
+  TEditorWindow* editorWindow_ = nullptr;
   TManipulator* gizmo_ = nullptr;
   TIniFile* settings_ = nullptr;
   bool modified_ = false;

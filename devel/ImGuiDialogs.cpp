@@ -8,17 +8,98 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <iterator>
 
 #include "core/Console.h"
+#include "devel/FileBrowser.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
 #include "platform/MessageBox.h"
 
-TImGuiDialogs::TImGuiDialogs(SDL_Window* window) : window_(window) {}
+IToolDialogs* ToolDialogs() { return dynamic_cast<IToolDialogs*>(Dialogs()); }
+
+namespace {
+
+// A window in the middle of the screen, sized to what it holds.
+void BeginCentered(const std::string& caption) {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::Begin(caption.c_str(), nullptr,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+}
+
+// A row of buttons: the index of the one clicked; Esc means the last; -1 while none.
+int ButtonRow(std::initializer_list<const char*> labels) {
+  int clicked = -1, index = 0;
+  for (const char* label : labels) {
+    if (index > 0) ImGui::SameLine();
+    if (ImGui::Button(label)) clicked = index;
+    ++index;
+  }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) clicked = index - 1;
+  return clicked;
+}
+
+// "OK" and "Cancel": true once either is clicked, with ok saying which.
+bool OkCancel(bool& ok) {
+  const int button = ButtonRow({"OK", "Cancel"});
+  if (button >= 0) ok = button == 0;
+  return button >= 0;
+}
+
+}  // namespace
+
+TImGuiDrawState::TImGuiDrawState() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  GLint value = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+  program_ = value;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+  arrayBuffer_ = value;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &value);
+  elementBuffer_ = value;
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (epoxy_has_gl_extension("GL_ARB_vertex_program")) glDisable(GL_VERTEX_PROGRAM_ARB);
+  if (epoxy_has_gl_extension("GL_ARB_fragment_program")) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  for (GLint unit = units - 1; unit >= 0; --unit) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_FOG);
+  glDisable(GL_ALPHA_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+TImGuiDrawState::~TImGuiDrawState() {
+  glMatrixMode(GL_TEXTURE);
+  glPopMatrix();
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer_));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer_));
+  glUseProgram(GLuint(program_));
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+TImGuiDialogs::TImGuiDialogs(SDL_Window* window, ImGuiContext* context) : window_(window), context_(context) {}
 
 TImGuiDialogs::~TImGuiDialogs() {
-  if (!context_) return;
+  if (!context_ || !ownsContext_) return;
   ImGui::SetCurrentContext(context_);
   ImGui_ImplOpenGL2_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -28,6 +109,7 @@ TImGuiDialogs::~TImGuiDialogs() {
 void TImGuiDialogs::Start() {
   if (context_) return;
   context_ = ImGui::CreateContext();
+  ownsContext_ = true;
   ImGui::SetCurrentContext(context_);
   ImGui::GetIO().IniFilename = nullptr;  // no layout file next to the program
   ImGui::StyleColorsDark();
@@ -35,11 +117,12 @@ void TImGuiDialogs::Start() {
   ImGui_ImplOpenGL2_Init();
 }
 
-bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+bool TImGuiDialogs::RunModal(const std::string& what, const std::function<bool(int frame)>& body) {
   if (!onFrame && IsHeadless()) {
-    ConsoleLog("Dialogs", caption + prompt + ": nobody to ask, cancelled");
+    ConsoleLog("Dialogs", what + ": nobody to ask, cancelled");
     return false;
   }
+  if (asking_) return false;  // one dialog at a time
   Start();
   ImGui::SetCurrentContext(context_);
   {
@@ -51,52 +134,41 @@ bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& pr
     io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
     io.ClearInputCharacters();
   }
-  std::array<char, 256> text{};
-  std::copy_n(value.begin(), std::min(value.size(), text.size() - 1), text.begin());
-
-  bool ok = false, finished = false, quit = false;
-  asking_ = true;
-  glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT);
-  for (int frame = 0; !finished; ++frame) {
-    if (onFrame) onFrame(frame);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      if (event.type == SDL_QUIT) quit = finished = true;
+  bool finished = false, quit = false;
+  ++questions_;
+  {
+    // Whatever the body does, the dialog is over when this block is left.
+    struct TAsking {
+      bool& asking;
+      explicit TAsking(bool& a) : asking(a) { asking = true; }
+      ~TAsking() { asking = false; }
+    } asking(asking_);
+    // The scene may have left any GL state.
+    TImGuiDrawState state;
+    for (int frame = 0; !finished; ++frame) {
+      if (onFrame) onFrame(frame);
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) quit = true;
+      }
+      if (quit) break;
+      ImGui_ImplOpenGL2_NewFrame();
+      ImGui_ImplSDL2_NewFrame();
+      ImGui::NewFrame();
+      finished = body(frame);
+      ImGui::Render();
+      int width = 0, height = 0;
+      SDL_GL_GetDrawableSize(window_, &width, &height);
+      glViewport(0, 0, width, height);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      if (onDrawn) onDrawn(frame);
+      SDL_GL_SwapWindow(window_);
     }
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::Begin(caption.c_str(), nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted(prompt.c_str());
-    if (frame == 0) ImGui::SetKeyboardFocusHere();
-    if (ImGui::InputText("##answer", text.data(), text.size(),
-                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
-      ok = finished = true;
-    if (ImGui::Button("OK")) ok = finished = true;
-    ImGui::SameLine();
-    if (ImGui::Button("Cancel")) finished = true;
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-      ok = false;
-      finished = true;
-    }
-    ImGui::End();
-    ImGui::Render();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    if (onDrawn) onDrawn(frame);
-    SDL_GL_SwapWindow(window_);
   }
-  glPopAttrib();
-  asking_ = false;
   // The program was asked to end while the dialog was up: the main loop must see it too.
   if (quit) {
     SDL_Event event{};
@@ -109,6 +181,91 @@ bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& pr
     release.kind = TInputMessageKind::FocusLost;
     Root()->InputManager().ProcessInput(release);
   }
-  if (ok) value = text.data();
-  return ok;
+  return finished;
+}
+
+bool TImGuiDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  std::array<char, 256> text{};
+  std::copy_n(value.begin(), std::min(value.size(), text.size() - 1), text.begin());
+  bool ok = false;
+  const bool answered = RunModal(caption + prompt, [&](int frame) {
+    bool finished = false;
+    BeginCentered(caption);
+    ImGui::TextUnformatted(prompt.c_str());
+    if (frame == 0) ImGui::SetKeyboardFocusHere();
+    if (ImGui::InputText("##answer", text.data(), text.size(),
+                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
+      ok = finished = true;
+    else if (OkCancel(ok))
+      finished = true;
+    ImGui::End();
+    return finished;
+  });
+  if (answered && ok) value = text.data();
+  return answered && ok;
+}
+
+int TImGuiDialogs::MessageYesNo(const std::string& caption, const std::string& text, bool withCancel) {
+  const int refused = withCancel ? -1 : 0;
+  int answer = refused;
+  const bool answered = RunModal(caption + " " + text, [&](int) {
+    BeginCentered(caption);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::Spacing();
+    int button = withCancel ? ButtonRow({"Yes", "No", "Cancel"}) : ButtonRow({"Yes", "No"});
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) button = 0;
+    ImGui::End();
+    if (button < 0) return false;
+    answer = button == 0 ? 1 : button == 1 ? 0 : -1;
+    return true;
+  });
+  return answered ? answer : refused;
+}
+
+bool TImGuiDialogs::OpenFile(const std::string& caption, std::string& file) {
+  TFileBrowser browser(file);
+  bool ok = false;
+  const bool answered = RunModal(caption, [&](int) {
+    bool finished = false;
+    BeginCentered(caption);
+    ImGui::TextUnformatted(browser.Folder().c_str());
+    if (ImGui::BeginListBox("##files", ImVec2(420, 260))) {
+      for (int i = 0; i < int(browser.Entries().size()); ++i) {
+        const TFileBrowser::TEntry& entry = browser.Entries()[size_t(i)];
+        ImGui::PushID(i);
+        const std::string label = entry.folder ? "[" + entry.name + "]" : entry.name;
+        if (ImGui::Selectable(label.c_str(), i == browser.Selected(), ImGuiSelectableFlags_AllowDoubleClick)) {
+          browser.Select(i);
+          if (ImGui::IsMouseDoubleClicked(0)) ok = finished = browser.Open(i);
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndListBox();
+    }
+    const int button = ButtonRow({"Open", "Cancel"});
+    if (button == 0 && browser.Selected() >= 0) ok = finished = browser.Open(browser.Selected());
+    if (button == 1) {
+      ok = false;
+      finished = true;
+    }
+    ImGui::End();
+    return finished;
+  });
+  if (answered && ok) file = browser.Chosen();
+  return answered && ok;
+}
+
+bool TImGuiDialogs::ChooseColour(const std::string& caption, float rgb[3]) {
+  float colour[3] = {rgb[0], rgb[1], rgb[2]};
+  bool ok = false;
+  const bool answered = RunModal(caption, [&](int) {
+    BeginCentered(caption);
+    ImGui::ColorPicker3("##colour", colour, ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_InputRGB);
+    const bool finished = OkCancel(ok);
+    ImGui::End();
+    return finished;
+  });
+  if (!answered || !ok) return false;
+  std::copy_n(colour, 3, rgb);
+  return true;
 }

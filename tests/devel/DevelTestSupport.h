@@ -6,12 +6,22 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "devel/DevelMain.h"
+#include "devel/DevelManager.h"
+#include "devel/DevelSession.h"
+#include "devel/RenderWin.h"
 #include "engine/Engine.h"
+#include "engine/Root.h"
 #include "engine/input/InputManager.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
 
@@ -104,5 +114,50 @@ inline std::unique_ptr<TEngine> MakeEngine(const fs::path& engineIni, TFakeHost&
   return std::make_unique<TEngine>(std::make_unique<TIniFile>(engineIni.string()), &host,
                                    std::make_unique<TFakeClock>());
 }
+
+// A tool as its own start-up makes it (root, devel manager with the session, render window),
+// in a temporary program folder holding the shipped search paths, data and engine settings and
+// a "System.ini" of the fixture's window size. The test writes "Development.ini" before Start.
+class ToolProgramTest : public ::testing::Test {
+protected:
+  ToolProgramTest(const std::string& tag, int width, int height) : folder_(tag) {
+    const fs::path dist = TEST_DIST_DIR;
+    fs::copy(dist / "FS.ini", folder_.Path() / "FS.ini");
+    fs::copy(dist / "data", folder_.Path() / "data", fs::copy_options::recursive);
+    fs::create_directories(folder_.Path() / "user");
+    fs::copy(dist / "user" / "Engine.ini", folder_.Path() / "user" / "Engine.ini");
+    WriteText(folder_.Path() / "user" / "System.ini",
+              "[WindowSettings]\nWidth=" + std::to_string(width) + "\nHeight=" + std::to_string(height) + "\n");
+  }
+  void TearDown() override {
+    manager_.reset();
+    root_.reset();
+    DestroyApplication();
+  }
+  // Starts the tool with the session made once the root exists; false without a display (a
+  // failing load is a fault).
+  bool StartTool(bool viewer, const std::function<std::unique_ptr<TDevelSession>()>& makeSession) {
+    TRootOptions options = DevelRootOptions(viewer, "Build test");
+    options.basePath = folder_.Path().string() + "/";
+    root_ = std::make_unique<TRoot>(options);
+    manager_ = std::make_unique<TDevelManager>();
+    manager_->SetSession(makeSession());
+    root_->SetRunManager(manager_.get());
+    try {
+      root_->InitEngine(std::make_unique<TRenderWin>());
+    } catch (const EEngineError& e) {
+      error_ = e.what();
+      if (Engine() && Engine()->HasGL()) ADD_FAILURE() << "start-up failed: " << error_;
+      return false;
+    }
+    return Engine()->HasGL();
+  }
+  TInputManager& Input() { return root_->InputManager(); }
+
+  TTempFolder folder_;
+  std::unique_ptr<TRoot> root_;
+  std::unique_ptr<TDevelManager> manager_;
+  std::string error_;
+};
 
 }  // namespace devel_test

@@ -120,8 +120,9 @@ TEST_F(EditingTest, LoadsTheSceneTheSettingsNameAndPlacesCameraAndGizmo) {
   ASSERT_NE(session->Gizmo(), nullptr);
   EXPECT_EQ(Manipulator(), session->Gizmo());
   EXPECT_EQ(session->Gizmo()->GetWorldPosition(), TGameEditing::kGizmoStart);
-  EXPECT_TRUE(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).Shown());
-  EXPECT_EQ(static_cast<TMinimalEditorWindow&>(session->EditorWindow()).GameScene(), session->GameScene());
+  ASSERT_NE(session->ControlWindow(), nullptr);
+  EXPECT_TRUE(session->ControlWindow()->Visible());
+  EXPECT_EQ(session->ControlWindow()->form.Scene(), session->GameScene());
 }
 
 TEST_F(EditingTest, AnUnknownGameSceneFailsTheLoad) {
@@ -154,6 +155,9 @@ TEST_F(EditingTest, PicksTheNearestBoxUnderTheCursorAndNothingOutOfView) {
   };
   CursorAt(view, Vec3Make(256, 117, 1), x, y);
   EXPECT_EQ(session->PickObject(view, x, y), Object("Far"));
+  // "Filter View" lists by the same test.
+  EXPECT_FALSE(session->InView(*Object("Near")));
+  EXPECT_TRUE(session->InView(*Object("Far")));
   models.WorldBounds = worldBounds;
   // Empty sky: nothing.
   EXPECT_EQ(session->PickObject(view, 5, 5), nullptr);

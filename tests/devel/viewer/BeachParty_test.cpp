@@ -36,45 +36,19 @@ constexpr int kWidth = 320, kHeight = 240;
 const std::string kViewer = "[Pellucivar]\nDayTime=Time2\nGameScene=Ride\nPWC=pwc_breaker.xml\nSkin=Lagoon\n"
                             "Rider=passenger9.sob\nYaw=90\nPosX=300\nPosY=-100\n";
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ToolProgramTest {
 protected:
-  void SetUp() override {
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_.Path() / "FS.ini");
-    fs::copy(dist / "data", folder_.Path() / "data", fs::copy_options::recursive);
-    fs::create_directories(folder_.Path() / "user");
-    fs::copy(dist / "user" / "Engine.ini", folder_.Path() / "user" / "Engine.ini");
-    WriteText(folder_.Path() / "user" / "System.ini",
-              "[WindowSettings]\nWidth=" + std::to_string(kWidth) + "\nHeight=" + std::to_string(kHeight) + "\n");
-  }
-  void TearDown() override {
-    manager_.reset();
-    root_.reset();
-    DestroyApplication();
-  }
+  ViewerTest() : ToolProgramTest("viewer", kWidth, kHeight) {}
   // The tool's start-up with this "Development.ini"; false without a display.
   bool Start(const std::string& development) {
     WriteText(folder_.Path() / "Development.ini", development);
-    TRootOptions options = DevelRootOptions(true, "Build test");
-    options.basePath = folder_.Path().string() + "/";
-    root_ = std::make_unique<TRoot>(options);
-    manager_ = std::make_unique<TDevelManager>();
-    auto session = std::make_unique<TBeachParty>();
-    session_ = session.get();
-    session_->terminate = [this] { ++terminated_; };
-    manager_->SetSession(std::move(session));
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TRenderWin>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      // A failing load is a fault; only a missing display skips.
-      if (Engine() && Engine()->HasGL()) ADD_FAILURE() << "start-up failed: " << error_;
-      return false;
-    }
-    return Engine()->HasGL();
+    return StartTool(true, [this] {
+      auto session = std::make_unique<TBeachParty>();
+      session_ = session.get();
+      session_->terminate = [this] { ++terminated_; };
+      return session;
+    });
   }
-  TInputManager& Input() { return root_->InputManager(); }
   TPersonalWaterCraft& Craft() { return *session_->Craft(); }
   TPowerBoat& Body() { return *Craft().GetPowerBoat(); }
   // Physics steps of the engine's length, each followed by the session's handler.
@@ -82,12 +56,8 @@ protected:
     for (int i = 0; i < count; ++i) Engine()->Solver()->Step(0.025);
   }
 
-  TTempFolder folder_{"viewer"};
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TDevelManager> manager_;
   TBeachParty* session_ = nullptr;
   int terminated_ = 0;
-  std::string error_;
 };
 
 // Where a plain load of the same boat file puts the craft.

@@ -1,0 +1,301 @@
+// The editor as the tool starts it, on the generated data: its control window and property grid
+// drawn by the ImGui layer over the island, and a click on a window kept from the scene.
+// Skipped without a GL display.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "devel/DevelMain.h"
+#include "devel/DevelManager.h"
+#include "devel/GameEditing.h"
+#include "devel/ImGuiDialogs.h"
+#include "devel/ImGuiLayer.h"
+#include "devel/RenderWin.h"
+#include "engine/Engine.h"
+#include "engine/Root.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "platform/IniFile.h"
+#include "game/GameObjects.h"
+#include "game/GameScene.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "tests/devel/DevelTestSupport.h"
+#include "tests/support/Snapshot.h"
+
+using namespace devel_test;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 720;
+
+// Counts the mouse-button presses the engine's input passes on.
+class TClicks : public IKeyListener {
+public:
+  void KeyDown(int key) override { downs += key == 1; }
+  void KeyUp(int key) override { ups += key == 1; }
+  int downs = 0, ups = 0;
+};
+
+class EditorTool : public ToolProgramTest {
+protected:
+  EditorTool() : ToolProgramTest("editor-tool", kWidth, kHeight) {
+    fs::copy(fs::path(TEST_DIST_DIR) / "Development.ini", folder_.Path() / "Development.ini");
+    // The grid a little shorter than its default, so both windows fit above the bottom.
+    WriteText(folder_.Path() / "EditorCfg.ini", "[PropertyForm]\nHeight=240\n");
+  }
+  void TearDown() override {
+    if (root_) Input().RemoveKeyListener(&clicks_);
+    ToolProgramTest::TearDown();
+  }
+  // The tool's start-up; false without a display.
+  bool Start() {
+    const bool started = StartTool(false, [this] {
+      auto session = std::make_unique<TGameEditing>();
+      session_ = session.get();
+      session_->terminate = [] {};
+      return session;
+    });
+    if (!started) return false;
+    Input().AddKeyListener(&clicks_);
+    return true;
+  }
+  // One frame as the engine draws it, with ImGui's cursor at (x, y) of the window.
+  void Frame(float x, float y) {
+    layer().onNewFrame = [x, y] { ImGui::GetIO().MousePos = ImVec2(x, y); };
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Engine()->Render(true);
+  }
+  // A mouse-button event through the application's message hook, as the loop delivers it.
+  void Click(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.windowID = SDL_GetWindowID(root_->MainForm()->Window());
+    SDL_PushEvent(&e);
+    Application().ProcessMessages();
+  }
+  TImGuiLayer& layer() { return *manager_->Layer(); }
+  // A left click at (x, y) of the window as ImGui sees it: hover, press, release, one frame
+  // each; then a logic step, which runs what the click posted.
+  void ClickAt(float x, float y) {
+    for (int down : {0, 1, 0}) {
+      layer().onNewFrame = [=] {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(x, y);
+        io.MouseDown[0] = down != 0;
+      };
+      Engine()->Render(true);
+    }
+    manager_->Update(0.025);
+  }
+  std::vector<TNavPoint*> NavPoints(const TGameScene& scene) const {
+    std::vector<TNavPoint*> points;
+    for (int i = 0; i < scene.ObjectCount(); ++i)
+      if (auto* point = dynamic_cast<TNavPoint*>(scene.GetObject(i))) points.push_back(point);
+    return points;
+  }
+
+  TGameEditing* session_ = nullptr;
+  TClicks clicks_;
+};
+
+TEST_F(EditorTool, TheControlWindowAndTheGridAreDrawnOverTheIsland) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  ASSERT_NE(manager_->Layer(), nullptr);
+  TEditorWindow* window = session_->ControlWindow();
+  ASSERT_NE(window, nullptr);
+  const auto& hosted = layer().Windows();
+  EXPECT_NE(std::find(hosted.begin(), hosted.end(), window), hosted.end());
+  // A nav point selected, so the grid has rows; the camera tipped down to the sea, so the cross
+  // where a new object would go is on the water ahead.
+  TGameScene& scene = *session_->GameScene();
+  for (int i = 0; i < scene.ObjectCount(); ++i)
+    if (dynamic_cast<TNavPoint*>(scene.GetObject(i))) {
+      window->Select(scene.GetObject(i));
+      break;
+    }
+  ASSERT_NE(window->Selection(), nullptr);
+  EXPECT_FALSE(window->form.grid.Rows().empty());
+  session_->Camera()->RotateLocalX(0.3f);
+  session_->Camera()->UpdateWorld(true);
+  TVec3 cross;
+  EXPECT_TRUE(window->form.CrossPoint(cross));
+  for (int frame = 0; frame < 3; ++frame) Frame(-1000, -1000);
+  const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+  shot.WritePng("editor_windows_over_the_island");
+  // Nothing of the clear colour: the scene fills the view, the windows sit over its left part.
+  EXPECT_LT(shot.Coverage([](const TSnapshotPixel& p) { return p.r == 255 && p.g == 0 && p.b == 255; }), 0.01);
+  // The windows' text (light) at the top left, none of it at the right where the scene shows.
+  auto lightIn = [&shot](int x0, int x1, int y0, int y1) {
+    int light = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const TSnapshotPixel p = shot.At(x, y);
+        light += p.r > 200 && p.g > 200 && p.b > 200;
+      }
+    return light;
+  };
+  EXPECT_GT(lightIn(0, 435, kHeight - 461, kHeight), 500);  // rows count from the bottom
+  // The window's dark background hides the sky behind it; right of it the sky shows.
+  const TSnapshotPixel inside = shot.At(380, kHeight - 440), outside = shot.At(600, kHeight - 100);
+  EXPECT_LT(inside.b, 80);
+  EXPECT_GT(outside.b, 150);
+}
+
+TEST_F(EditorTool, AClickOnAToolWindowDoesNotReachTheScene) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TInputManager& input = Input();
+  // Over the control window: ImGui takes the click and its release.
+  for (int frame = 0; frame < 2; ++frame) Frame(200, 150);
+  EXPECT_TRUE(layer().WantsMouse());
+  Click(true, 200, 150);
+  EXPECT_FALSE(input.IsKeyDown(1));
+  Click(false, 200, 150);
+  EXPECT_EQ(clicks_.downs, 0);
+  EXPECT_EQ(clicks_.ups, 0);
+  // Over the scene: the engine gets both.
+  for (int frame = 0; frame < 2; ++frame) Frame(800, 400);
+  EXPECT_FALSE(layer().WantsMouse());
+  Click(true, 800, 400);
+  EXPECT_TRUE(input.IsKeyDown(1));
+  Click(false, 800, 400);
+  EXPECT_FALSE(input.IsKeyDown(1));
+  EXPECT_EQ(clicks_.downs, 1);
+  EXPECT_EQ(clicks_.ups, 1);
+}
+
+// A level designer's round: a nav point created after the selected one and the scene saved,
+// both by clicks on the control window; the game's builder reads the file back with one more
+// nav point, in course order.
+TEST_F(EditorTool, ClickedCreateAndSaveGiveTheGameOneMoreNavPointInOrder) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TGameScene& scene = *session_->GameScene();
+  TEditorWindow& window = *session_->ControlWindow();
+  const std::vector<TNavPoint*> before = NavPoints(scene);
+  ASSERT_GE(before.size(), 3u);
+  TNavPoint* selected = nullptr;
+  for (TNavPoint* point : before)
+    if (point->Order == 1) selected = point;
+  ASSERT_NE(selected, nullptr);
+  window.Select(selected);
+  auto& classes = window.form.classList;
+  for (size_t i = 0; i < classes.size(); ++i)
+    if (classes[i].first == "NavPoint") window.form.classIndex = int(i);
+  ASSERT_EQ(window.form.classList[size_t(window.form.classIndex)].first, "NavPoint");
+  Engine()->Render(true);  // the layout settles
+
+  ClickAt(352, 152);  // "Create instance"
+  auto* created = dynamic_cast<TNavPoint*>(window.Selection());
+  ASSERT_NE(created, nullptr) << window.form.LastError;
+  EXPECT_EQ(created->GetName(), "NavPoint" + std::to_string(before.size()));
+  EXPECT_EQ(created->Order, 2);
+  ClickAt(284, 60);  // "Save Scene"
+  EXPECT_TRUE(window.form.LastError.empty()) << window.form.LastError;
+
+  TScene root("check");
+  std::vector<std::pair<int, std::string>> orders;
+  {
+    TGameScene check(&root, "island_scenery.xml");
+    check.LoadGameScene(scene.GameSceneFile());
+    for (TNavPoint* point : NavPoints(check)) orders.emplace_back(point->Order, point->GetName());
+  }
+  ASSERT_EQ(orders.size(), before.size() + 1);
+  std::sort(orders.begin(), orders.end());
+  for (size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(orders[i].first, int(i)) << orders[i].second;
+  EXPECT_EQ(orders[2].second, created->GetName());
+  EXPECT_EQ(orders[1].second, selected->GetName());
+}
+
+// "EditorCfg.ini" puts the render window where it was, and ending the tool writes the layout.
+TEST_F(EditorTool, TheLayoutFileMovesTheRenderWindowAndIsWrittenOnClosing) {
+  IGNORE_DRIVER_LEAKS();
+  WriteText(folder_.Path() / "EditorCfg.ini",
+            "[MainWindow]\nLeft=30\nTop=40\nWidth=640\nHeight=480\n[EditorForm]\nLeft=5\nTop=6\nStayOnTop=1\n");
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  SDL_Window* renderWindow = root_->MainForm()->Window();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(renderWindow, &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  TEditorForm& form = session_->ControlWindow()->form;
+  EXPECT_TRUE(form.cbStayOnTop);
+  Engine()->Render(true);
+  EXPECT_EQ(form.editorBounds.left, 5);  // the control window opened there
+  EXPECT_EQ(form.gridBounds.top, 6 + form.editorBounds.height);  // the grid docked below it
+
+  form.cbStayOnTop = false;
+  session_->Closing();
+  TIniFile written((folder_.Path() / "EditorCfg.ini").string());
+  EXPECT_EQ(written.ReadInteger("MainWindow", "Width", 0), 640);
+  EXPECT_EQ(written.ReadInteger("MainWindow", "Height", 0), 480);
+  EXPECT_EQ(written.ReadInteger("EditorForm", "Left", 0), 5);
+  EXPECT_FALSE(written.ReadBool("EditorForm", "StayOnTop", true));
+  EXPECT_EQ(written.ReadInteger("PropertyForm", "Height", 0), form.gridBounds.height);
+}
+
+// "Create instance" on a class with variations asks through the chooser, a modal dialog on the
+// layer's context: Enter takes the preselected first variation.
+TEST_F(EditorTool, TheVariationChooserRunsAsAModalDialog) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TEditorForm& form = session_->ControlWindow()->form;
+  for (size_t i = 0; i < form.classList.size(); ++i)
+    if (form.classList[i].first == "Jump") form.classIndex = int(i);
+  ASSERT_EQ(form.classList[size_t(form.classIndex)].first, "Jump");
+  auto pushEnter = [](bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&e);
+  };
+  std::string shown;
+  layer().Dialogs().onFrame = [&](int frame) {
+    if (frame == 6) pushEnter(true);
+    if (frame == 8) pushEnter(false);
+    if (frame == 100) {
+      ADD_FAILURE() << "the chooser did not close";
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  };
+  layer().Dialogs().onDrawn = [&](int frame) {
+    if (frame != 4) return;
+    const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+    shot.WritePng("editor_variation_chooser");
+    // The chooser's light list text in the middle of the screen.
+    int light = 0;
+    for (int y = kHeight / 2 - 140; y < kHeight / 2 + 140; ++y)
+      for (int x = kWidth / 2 - 100; x < kWidth / 2 + 100; ++x) {
+        const TSnapshotPixel p = shot.At(x, y);
+        light += p.r > 200 && p.g > 200 && p.b > 200;
+      }
+    EXPECT_GT(light, 100);
+  };
+  int jumps = 0;
+  for (int i = 0; i < session_->GameScene()->ObjectCount(); ++i)
+    jumps += dynamic_cast<TJump*>(session_->GameScene()->GetObject(i)) != nullptr;
+  form.btnCreateGameObjectInstanceClick();
+  ASSERT_NE(form.Selection(), nullptr);
+  ASSERT_FALSE(form.chooser.Items().empty());
+  EXPECT_EQ(form.Selection()->GetName(), "Jump" + std::to_string(jumps) + "_" + form.chooser.Items().front());
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+}  // namespace
