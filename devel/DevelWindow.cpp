@@ -78,7 +78,7 @@ void TDevelWindow::SaveClick() {
 
 void TDevelWindow::Draw() {
   constexpr float kCaptionWidth = 86, kBarWidth = 128, kPanelWidth = 48;
-  BeginWindow(277);
+  BeginWindow(277, 10);
   const float rowHeight = ImGui::GetFrameHeightWithSpacing();
   for (int i = 0; i < kTunedColorCount; ++i) {
     const TTunedColor color = static_cast<TTunedColor>(i);
@@ -96,9 +96,8 @@ void TDevelWindow::Draw() {
     }
     ImGui::EndGroup();
     ImGui::SameLine();
-    TColorRGBA chosen;
-    if (ColorPanel("panel", Panel(color), kPanelWidth, 3 * rowHeight - ImGui::GetStyle().ItemSpacing.y, chosen))
-      ChooseColor(color, chosen);
+    ColorPanel(kColorNames[i], Panel(color), kPanelWidth, 3 * rowHeight - ImGui::GetStyle().ItemSpacing.y,
+               [this, color](const TColorRGBA& chosen) { ChooseColor(color, chosen); });
     ImGui::PopID();
     ImGui::Spacing();
   }

@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "core/Console.h"
+#include "devel/ImGuiDialogs.h"
+#include "devel/ImGuiLayer.h"
 #include "platform/Application.h"
 
 uint8_t ColorChannelByte(float channel) {
@@ -41,37 +43,26 @@ void TTuningWindow::RunAction(const std::function<void()>& action) {
   }
 }
 
-bool TTuningWindow::ColorPanel(const char* id, const std::array<uint8_t, 3>& panel, float width, float height,
-                               TColorRGBA& chosen) {
+void TTuningWindow::ColorPanel(const char* caption, const std::array<uint8_t, 3>& panel, float width, float height,
+                               std::function<void(const TColorRGBA&)> chosen) {
   const ImVec4 shown(panel[0] / 255.0f, panel[1] / 255.0f, panel[2] / 255.0f, 1.0f);
-  ImGui::PushID(id);
-  if (ImGui::ColorButton(id, shown, ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
-                         ImVec2(width, height))) {
-    dialogColor_[0] = shown.x;
-    dialogColor_[1] = shown.y;
-    dialogColor_[2] = shown.z;
-    ImGui::OpenPopup("Color");
-  }
+  const bool clicked = ImGui::ColorButton(caption, shown, ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
+                                          ImVec2(width, height));
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  bool ok = false;
-  if (ImGui::BeginPopupModal("Color", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-    ImGui::ColorPicker3("##picker", dialogColor_, ImGuiColorEditFlags_NoAlpha);
-    if (ImGui::Button("OK", ImVec2(80, 0))) {
-      chosen = {dialogColor_[0], dialogColor_[1], dialogColor_[2], 1.0f};
-      ok = true;
-      ImGui::CloseCurrentPopup();
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  }
-  ImGui::PopID();
-  return ok;
+  TImGuiLayer* layer = ImGuiLayer();
+  if (!clicked || !layer) return;
+  layer->Post([this, title = std::string(caption), shown, chosen = std::move(chosen)] {
+    IToolDialogs* dialogs = ToolDialogs();
+    float rgb[3] = {shown.x, shown.y, shown.z};
+    if (dialogs && dialogs->ChooseColour(title, rgb)) RunAction([&] { chosen({rgb[0], rgb[1], rgb[2], 1.0f}); });
+  });
 }
 
-void TTuningWindow::BeginWindow(float width) {
+void TTuningWindow::BeginWindow(float width, float right) {
   width_ = width;
   open_ = true;
+  // The editor's control window starts at the left.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - right, 10), ImGuiCond_FirstUseEver, ImVec2(1, 0));
   ImGui::SetNextWindowContentSize(ImVec2(width, 0));
   ImGui::Begin(Title().c_str(), &open_,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);

@@ -1,6 +1,6 @@
 #pragma once
 // What the two tuning windows share: showing through the tools' window host, the colour panel
-// with its colour dialog, and buttons whose errors are shown while the window stays.
+// with the tools' colour dialog, and buttons whose errors are shown while the window stays.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,12 +40,14 @@ public:
   void PressSave() { RunAction([this] { SaveClick(); }); }
 
 protected:
-  // Draws a colour panel of that size; a click opens the colour dialog at the panel's colour.
-  // True once the dialog is answered OK, with the chosen colour (alpha 1).
-  bool ColorPanel(const char* id, const std::array<uint8_t, 3>& panel, float width, float height,
-                  TColorRGBA& chosen);
-  // Begins the window: not resizable, its client width as given, with a close box.
-  void BeginWindow(float width);
+  // Draws a colour panel of that size. A click asks the tools' colour dialog, starting at the
+  // panel's colour, outside the ImGui frame (the dialog draws frames of its own); on OK chosen
+  // gets the colour with alpha 1 (its errors shown as a button's are).
+  void ColorPanel(const char* caption, const std::array<uint8_t, 3>& panel, float width, float height,
+                  std::function<void(const TColorRGBA&)> chosen);
+  // Begins the window: not resizable, its client width as given, with a close box; first shown
+  // at the top of the screen with its right edge `right` from the screen's.
+  void BeginWindow(float width, float right);
   // Ends it after the Reset and Save buttons and the last error; the close box hides it.
   void EndWindow();
 
@@ -57,5 +59,4 @@ private:
   bool open_ = false;
   float width_ = 0;
   std::string lastError_;
-  float dialogColor_[3] = {0, 0, 0};
 };

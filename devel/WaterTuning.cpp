@@ -128,7 +128,7 @@ void TWaterTuningForm::SaveClick() {
 
 void TWaterTuningForm::Draw() {
   constexpr float kCaptionWidth = 148, kBarWidth = 92;
-  BeginWindow(307);
+  BeginWindow(307, 320);  // left of the lighting window
   for (int i = 0; i < kWaterValueCount; ++i) {
     const TWaterSlider& s = kSliders[i];
     ImGui::PushID(s.name);
@@ -147,8 +147,7 @@ void TWaterTuningForm::Draw() {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Deep color:");
   ImGui::SameLine(kCaptionWidth);
-  TColorRGBA chosen;
-  if (ColorPanel("pnlDeepColor", deepColorPanel_, kBarWidth, ImGui::GetFrameHeight(), chosen))
-    ChooseDeepColor(chosen);
+  ColorPanel("Deep color", deepColorPanel_, kBarWidth, ImGui::GetFrameHeight(),
+             [this](const TColorRGBA& chosen) { ChooseDeepColor(chosen); });
   EndWindow();
 }
