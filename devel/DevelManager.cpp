@@ -5,6 +5,7 @@
 #include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
 #include "devel/ToolInput.h"
+#include "devel/TuningWindows.h"
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
@@ -44,6 +45,7 @@ TDevelManager::TDevelManager(TInputManager& input) {
 }
 
 TDevelManager::~TDevelManager() {
+  tuning_.reset();
   session_.reset();
   if (layer_) {
     if (Dialogs() == &layer_->Dialogs()) SetDialogs(nullptr);
@@ -79,6 +81,10 @@ void TDevelManager::Initialize() {
         if (auto* editing = dynamic_cast<TGameEditing*>(session_.get())) editing->Closing();
       if (layer_->Route(event) && Root()) Root()->AppMessage(event, handled);
     });
+  }
+  if (Engine()) {
+    tuning_ = std::make_unique<TTuningWindows>();
+    tuning_->Install(*Engine());
   }
   Root()->StartLoading();
 }

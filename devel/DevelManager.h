@@ -9,6 +9,7 @@
 class TDevelSession;
 class TImGuiLayer;
 class TInputManager;
+class TTuningWindows;
 
 // The tools' key bindings: the game's without the Space event.
 class TDevelInterfaceDef : public TInterfaceDef {
@@ -30,6 +31,8 @@ public:
   void SetSession(std::unique_ptr<TDevelSession> session);
   TDevelSession* Session() const { return session_.get(); }
   TImGuiLayer* Layer() const { return layer_.get(); }
+  // Made by Initialize once the engine exists; null before.
+  TTuningWindows* TuningWindows() const { return tuning_.get(); }
 
   void Initialize() override;
   void Update(double dt) override;
@@ -41,6 +44,8 @@ private:
   std::unique_ptr<TDevelSession> session_;
   // The tool windows and the dialogs over the render window (none without one).
   std::unique_ptr<TImGuiLayer> layer_;
+  // The lighting and water tuning windows behind Ctrl+Alt+D and Ctrl+Alt+W.
+  std::unique_ptr<TTuningWindows> tuning_;
 };
 
 // The manager of the process, or nullptr.
