@@ -233,7 +233,9 @@ void TTextureRenderTarget::BeginRender() {
   } else {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferId_);
   }
-  glPushAttrib(GL_VIEWPORT_BIT);
+  // The viewport is kept by hand, not on the attribute stack: a nested push with another mask
+  // makes some drivers forget, at the outer pop, what the caller changed while it was inside.
+  glGetIntegerv(GL_VIEWPORT, savedViewport_);
   glViewport(0, 0, width_, height_);
   rendering_ = true;
 }
@@ -254,7 +256,7 @@ void TTextureRenderTarget::EndRender() {
   } else {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   }
-  glPopAttrib();
+  glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
 }
 
 void TTextureRenderTarget::Bind() { glBindTexture(GL_TEXTURE_2D, textureId_); }

@@ -143,6 +143,7 @@ private:
   unsigned depthRenderbufferId_ = 0;
   unsigned framebufferId_ = 0;
   bool rendering_ = false;
+  int savedViewport_[4] = {0, 0, 0, 0};
 };
 
 // BeginRender in the constructor, EndRender in the destructor: the target is released however

@@ -426,3 +426,31 @@ TEST_F(RenderTargetGL, SnapshotOfBothMethodsShownOnScreen) {
 }
 
 }  // namespace
+
+// A pass that switches state off inside a target, under its own attribute push, gets it back at
+// its pop, and the viewport comes back too, with either method.
+TEST_F(RenderTargetGL, ACallersPushedStateComesBackAfterATargetPass) {
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy method" : "framebuffer");
+    if (copy) UseCopyMethod();
+    TTextureRenderTarget target(32, 32, false, rtfRGBA8, false, true);
+    glViewport(3, 4, 100, 90);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glPushAttrib(GL_ENABLE_BIT);
+    {
+      TRenderTargetScope scope(target);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+    }
+    glPopAttrib();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint v[4];
+    Viewport(v);
+    EXPECT_EQ(v[0], 3);
+    EXPECT_EQ(v[1], 4);
+    EXPECT_EQ(v[2], 100);
+    EXPECT_EQ(v[3], 90);
+  }
+}
