@@ -4,37 +4,25 @@
 // the whole race runs by itself. Skipped without a GL display.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Root.h"
+#include "engine/physics/CollisionApprox.h"
 #include "engine/physics/PowerBoat.h"
 #include "game/AIRacer.h"
 #include "game/Course.h"
 #include "game/GameManager.h"
 #include "game/GameObjects.h"
 #include "game/GameState.h"
-#include "game/GameWin.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/RaceEvents.h"
+#include "game/RaceRescue.h"
 #include "game/RaceSession.h"
-#include "game/RaceTrackFile.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/Random.h"
+#include "tests/game_race/RaceProgram.h"
 #include "tests/support/Snapshot.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,92 +48,38 @@ struct TEventLog : IRaceEventListener {
 
 class RaceGLTest : public testing::Test {
 protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("game-race-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
-    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
-                                                   << "\n[General]\nProfiles=profiles.xml\n";
+  RaceGLTest() : program_(TEST_DIST_DIR, "game-race", kWidth, kHeight, Track()) {}
+  ~RaceGLTest() override {
+    if (program_.Started()) program_.Manager().Events()->RemoveRaceListener(&log_);
+  }
+  static TOvalTrack Track() {
     TOvalTrack track;
     track.centreY = -235.0f;  // open water south of the island
+    track.radiusX = track.radiusY = 50.0f;
     track.gates = kGates;
-    std::ofstream(folder_ / "data" / "TestTrack.xml") << OvalTrackGameScene(track);
-    // The venue lists the generated track beside its own.
-    const fs::path scenery = folder_ / "data" / "Island_Scenery.xml";
-    std::stringstream text;
-    text << std::ifstream(scenery).rdbuf();
-    std::string xml = text.str();
-    xml.insert(xml.find("</GameScenes>"), "  <GameScene Name=\"TestTrack\" Filename=\"TestTrack.xml\"/>\n  ");
-    std::ofstream(scenery) << xml;
-    options_.basePath = folder_.string() + "/";
+    return track;
   }
-  void TearDown() override {
-    if (manager_ && manager_->Events()) manager_->Events()->RemoveRaceListener(&log_);
-    manager_.reset();
-    root_.reset();
-    DestroyApplication();
-    unsetenv("ENGINE_FIXED_DT");
-    fs::remove_all(folder_);
-  }
-  // The game on the folder, frames of frameTime seconds; false without a GL display.
   bool Start(const char* frameTime) {
-    setenv("ENGINE_FIXED_DT", frameTime, 1);
-    root_ = std::make_unique<TRoot>(options_);
-    manager_ = std::make_unique<TGameManager>();
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TGameWin>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) return false;
-    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
-    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
-    manager_->Events()->AddRaceListener(&log_);
-    // The human races by itself.
-    manager_->Hooks().createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
-      auto session = TGameManager::CreateSession(m, std::move(params));
-      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
-      return session;
-    };
+    if (!program_.Start(frameTime, error_)) return false;
+    program_.Manager().Events()->AddRaceListener(&log_);
     return true;
   }
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      bool done = false;
-      Engine()->IdleHandler(done);
-      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-    }
+    for (int i = 0; i < count; ++i) program_.Frame();
   }
-  // The cup's first race on the generated track, with two computer racers, through the
-  // game manager; the running race, or null.
+  // The race with two computer racers.
   TRaceSession* StartRace(int laps) {
-    TRace& race = manager_->GameState()->Cup().GetRace(0);
-    race.track = "TestTrack";
-    race.laps = laps;
-    race.opponents = 2;
-    RandSeed = 20261213;
-    manager_->RequestRace(race);
-    for (int i = 0; i < 100 && !dynamic_cast<TRaceSession*>(manager_->Session()); ++i) Frames(1);
-    auto* session = dynamic_cast<TRaceSession*>(manager_->Session());
-    log_.Session = session;
-    return session;
+    TRaceSession* race = program_.StartRace(laps, 2);
+    log_.Session = race;
+    return race;
   }
   // Frames until the race is on.
   void RunCountdown(TRaceSession& race) {
     for (int i = 0; i < 400 && race.RaceState() != IRaceView::StateRacing; ++i) Frames(1);
   }
+  TGameManager* Manager() { return &program_.Manager(); }
 
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TGameManager> manager_;
+  TRaceProgram program_;
   std::string error_;
   TEventLog log_;
 };
@@ -153,7 +87,7 @@ protected:
 TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
   TRaceSession* race = StartRace(3);
-  ASSERT_NE(race, nullptr) << "state " << int(manager_->State());
+  ASSERT_NE(race, nullptr) << "state " << int(Manager()->State());
   ASSERT_EQ(race->PlayerCount(), 3);
   ASSERT_EQ(race->GateCount(), kGates);
   EXPECT_EQ(race->RaceState(), IRaceView::StateCreated);
@@ -207,7 +141,7 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   EXPECT_NEAR(human.time, race->RaceTime(), 0.2);
   EXPECT_GT(human.time, 20.0f);
   RecordProperty("HumanRaceTime", std::to_string(human.time));
-  const TRace& cupRace = manager_->GameState()->Cup().GetRace(0);
+  const TRace& cupRace = Manager()->GameState()->Cup().GetRace(0);
   EXPECT_EQ(cupRace.bestPlace, results.HumanIndex());
   EXPECT_FLOAT_EQ(cupRace.bestTime, human.time);
   EXPECT_EQ(results.previousBestTime, -1.0f);
@@ -221,9 +155,9 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
     return n;
   }());
   race->OnInputEvent(GameInput::kEnter);
-  for (int i = 0; i < 100 && !dynamic_cast<THomeSession*>(manager_->Session()); ++i) Frames(1);
-  EXPECT_NE(dynamic_cast<THomeSession*>(manager_->Session()), nullptr);
-  EXPECT_EQ(manager_->GameState()->RunState().race, nullptr);
+  for (int i = 0; i < 100 && !dynamic_cast<THomeSession*>(Manager()->Session()); ++i) Frames(1);
+  EXPECT_NE(dynamic_cast<THomeSession*>(Manager()->Session()), nullptr);
+  EXPECT_EQ(Manager()->GameState()->RunState().race, nullptr);
 }
 
 // Stands the craft across gate's line behind its buoy (both ends on the wrong side).
@@ -256,6 +190,12 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   TRacePlayerMode& mode = TRaceSession::ModeOf(human);
   auto& jetSki = static_cast<TPWCPlayerCraft&>(human.Craft()).Craft();
   ASSERT_EQ(mode.nextGate, race->GetGate(0));
+  // Only the human's craft listens for knocks.
+  for (int i = 0; i < race->PlayerCount(); ++i) {
+    TCollisionApprox* shape = RaceRescue::CraftShape(race->GetPlayer(i).Craft());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(bool(shape->OnContact), &race->GetPlayer(i) == race->Human()) << i;
+  }
 
   log_.Lines.clear();
   human.Craft().PowerBoat().SetThrottle(0.8f);
