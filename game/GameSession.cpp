@@ -16,6 +16,7 @@
 #include "game/GameObject.h"
 #include "game/GameScene.h"
 #include "game/GameState.h"
+#include "game/InterfaceManager.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/PersonalWaterCraft.h"
 #include "platform/Exception.h"
@@ -167,8 +168,8 @@ THomeSession::~THomeSession() { docks_.clear(); }
 
 void THomeSession::OnInputEvent(int eventId) {
   if (eventId == GameInput::kEscape) Stop();
-  // Until the dock has its menus, Enter takes the free ride.
-  if (eventId == GameInput::kEnter) StartRide();
+  // Without the menus (no GUI), Enter takes the free ride.
+  if (eventId == GameInput::kEnter && !InterfaceManager()) StartRide();
 }
 
 void THomeSession::Start() {
@@ -191,6 +192,10 @@ void THomeSession::Start() {
     TGameObject& dock = RequireObject(*homeLayer_, "Dock" + std::to_string(i));
     TGameObject& cameraNode = RequireObject(*homeLayer_, "Camera" + std::to_string(i));
     docks_.push_back(std::make_unique<THomeDock>(Scene(), state->GetCraft(i), dock.GetWorldMatrixRef(), &cameraNode));
+  }
+  if (TInterfaceManager* gui = InterfaceManager()) {
+    gui->ShowMainMenu();
+    if (request_->menu != THomeSessionParams::MenuNone) gui->ShowScreen(request_->menu);
   }
 }
 
@@ -282,6 +287,7 @@ void TRideSession::Start() {
   player_ = CreateHumanPlayer<TRidePlayerMode>();
   PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(), request_->startMatrix);
   FollowPlayer(true);
+  if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRideInterface(player_.get());
   // The after-step handler last: nothing steps a half-made session.
   TGameSession::Start();
 }
@@ -309,6 +315,7 @@ void TTrialSession::Start() {
   camera_ = CreateCamera();
   player_ = CreateHumanPlayer<TTrialPlayerMode>();
   FollowPlayer(false);
+  if (TInterfaceManager* gui = InterfaceManager()) gui->ShowTrialInterface(player_.get());
   BackToStart();
   TGameSession::Start();
 }
