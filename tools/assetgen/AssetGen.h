@@ -29,6 +29,21 @@ void GenerateFlare(const TAssetOutput& out);
 void GenerateFonts(const TAssetOutput& out);
 void GenerateWater(const TAssetOutput& out);
 void GenerateWakeTextures(const TAssetOutput& out);
+void GenerateUiAssets(const TAssetOutput& out);
+
+// One atlas font: the characters of a system face (a fontconfig pattern) at pixelSize, in cells
+// of cellWidth x cellHeight texels, written as <file>.tga and its "BitmapFont" description
+// <file>.xml; designScale: design units per texel.
+struct TFontBake {
+  std::string file;
+  std::string face;
+  int pixelSize;
+  int cellWidth, cellHeight;
+  int atlasWidth, atlasHeight;
+  float designScale;
+  std::string charSet;
+};
+void BakeBitmapFont(const TAssetOutput& out, const TFontBake& bake);
 
 // Every asset of the program folder, module after module.
 void GenerateAll(const TAssetOutput& out);

@@ -28,4 +28,5 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateFonts(out);
   GenerateWater(out);
   GenerateWakeTextures(out);
+  GenerateUiAssets(out);
 }
