@@ -20,7 +20,11 @@ inline std::string ShippedGameIni() { return TEST_SOURCE_DIR "/../../data/data/G
 // A race as the display reads it; the test sets every answer.
 class TFakeRaceView : public IRaceView {
 public:
-  TFakeRaceView() { race.laps = 3; race.SetTitle("Test Bay"); }
+  TFakeRaceView() {
+    race.laps = 3;
+    race.SetTitle("Test Bay");
+    race.SetThresholds(40, 35, 30);
+  }
   uint8_t RaceState() const override { return state; }
   double RaceTime() const override { return time; }
   double CountdownLeft() const override { return countdown; }

@@ -14,6 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Root.h"
+#include "engine/gui/FontManager.h"
 #include "engine/input/InputManager.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/Camera.h"
@@ -54,11 +55,13 @@ protected:
   void TearDown() override {
     manager_.reset();
     root_.reset();
+    FreeFontManager();
     DestroyApplication();
     unsetenv("ENGINE_FIXED_DT");
     fs::remove_all(folder_);
   }
   bool Start() {
+    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache
     root_ = std::make_unique<TRoot>(options_);
     manager_ = std::make_unique<TGameManager>();
     root_->SetRunManager(manager_.get());
