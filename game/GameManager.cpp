@@ -17,6 +17,7 @@
 #include "game/GameSession.h"
 #include "game/GameState.h"
 #include "game/InterfaceManager.h"
+#include "game/RaceSession.h"
 #include "game/RaceEvents.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -29,6 +30,7 @@ TGameManager* gGameManager = nullptr;
 const char* SessionKind(const TGameSession& session) {
   if (dynamic_cast<const THomeSession*>(&session)) return "home";
   if (dynamic_cast<const TRideSession*>(&session)) return "ride";
+  if (dynamic_cast<const TRaceSession*>(&session)) return "race";
   if (dynamic_cast<const TTrialSession*>(&session)) return "trial";
   if (dynamic_cast<const TDevSession*>(&session)) return "test";
   return "other";
@@ -323,7 +325,8 @@ std::unique_ptr<TGameSession> TGameManager::CreateSession(TGameManager& manager,
     return std::make_unique<TRideSession>(
         manager, std::unique_ptr<TRideSessionParams>(static_cast<TRideSessionParams*>(params.release())));
   if (dynamic_cast<TRaceSessionParams*>(params.get()))
-    throw EEngineError("Races are not available in this build");
+    return std::make_unique<TRaceSession>(
+        manager, std::unique_ptr<TRaceSessionParams>(static_cast<TRaceSessionParams*>(params.release())));
   if (dynamic_cast<TTrialSessionParams*>(params.get()))
     return std::make_unique<TTrialSession>(manager, std::move(params));
   return std::make_unique<TDevSession>(manager, std::move(params));

@@ -19,6 +19,8 @@
 #include "game/InterfaceManager.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/PersonalWaterCraft.h"
+#include "game/RaceRescue.h"
+#include "game/RaceRules.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -215,8 +217,7 @@ void THomeSession::ShowDock(int index) {
 // ---- Ride ----------------------------------------------------------------------------------
 
 bool TRidePlayerMode::Stranded(float speed, float upDot, float mass, float submergedVolume) {
-  if (speed >= kStrandedSpeed) return false;
-  return upDot <= 0.0f || 0.8f * mass > 998.0f * submergedVolume;
+  return RaceRules::Stranded(speed, kStrandedSpeed, upDot, mass, submergedVolume);
 }
 
 void TRidePlayerMode::Update(float dt) {
@@ -231,7 +232,7 @@ void TRidePlayerMode::Update(float dt) {
   }
 }
 
-// Upright where it is, on the same heading, and lifted onto the water.
+// Upright on the same heading, lifted onto the water, then moved to the nearest free spot.
 void TRidePlayerMode::Rescue() {
   TSceneNode& node = Player().Craft().Node();
   TMat4& m = node.GetLocalMatrixRef();
@@ -245,6 +246,7 @@ void TRidePlayerMode::Rescue() {
   boat.SetVelocity(TVec3{});
   boat.AngularVelocity = TVec3{};
   boat.PlaceOnWater();
+  RaceRescue::FindFreeSpot(Player().Craft());
   strandedTime_ = 0.0f;
 }
 
