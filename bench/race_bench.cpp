@@ -25,6 +25,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Root.h"
+#include "engine/gui/FontManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneNode.h"
 #include "game/AIRacer.h"
@@ -65,6 +66,7 @@ class TRaceBench {
 public:
   ~TRaceBench() {
     manager_.reset();
+    FreeFontManager();  // its fonts' textures go before the engine's texture manager
     root_.reset();
     DestroyApplication();
     unsetenv("ENGINE_FIXED_DT");
@@ -95,6 +97,7 @@ public:
     setenv("ENGINE_FIXED_DT", "0.025", 1);
     TRootOptions options;
     options.basePath = folder_.string() + "/";
+    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache (the HUD)
     root_ = std::make_unique<TRoot>(options);
     manager_ = std::make_unique<TGameManager>();
     root_->SetRunManager(manager_.get());

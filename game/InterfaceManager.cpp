@@ -123,6 +123,14 @@ void TInterfaceManager::ShowRaceInterface(THumanPlayer* player) { ShowDisplay<TR
 void TInterfaceManager::ShowRideInterface(THumanPlayer* player) { ShowDisplay<TRideInterface>(player); }
 void TInterfaceManager::ShowTrialInterface(THumanPlayer* player) { ShowDisplay<TTrialInterface>(player); }
 
+void TInterfaceManager::ShowRaceResults(const TRace& race, const TRaceResults& results) {
+  if (!display_) return;
+  TResultsElement& element = display_->ShowResults();
+  element.SetRace(race);
+  element.SetResults(results);
+  element.Present();
+}
+
 void TInterfaceManager::SetInterface(std::unique_ptr<TGameInterface> display) {
   DropDisplay();
   display_ = std::move(display);

@@ -26,6 +26,8 @@ class THomeSession;
 class THumanPlayer;
 class TMenuScreen;
 class TMainMenu;
+class TRace;
+class TRaceResults;
 
 class TInterfaceManager : public IGameCurtain {
 public:
@@ -52,6 +54,9 @@ public:
   void ShowRaceInterface(THumanPlayer* player);
   void ShowRideInterface(THumanPlayer* player);
   void ShowTrialInterface(THumanPlayer* player);
+  // The race display switched to the results of a finished race, which slide in; nothing
+  // without a display.
+  void ShowRaceResults(const TRace& race, const TRaceResults& results);
   // DropDisplay, then this display (taken over) shown.
   void SetInterface(std::unique_ptr<TGameInterface> display);
 

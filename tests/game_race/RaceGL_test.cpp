@@ -18,6 +18,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Root.h"
+#include "engine/gui/FontManager.h"
 #include "engine/physics/PowerBoat.h"
 #include "game/AIRacer.h"
 #include "game/Course.h"
@@ -87,6 +88,7 @@ protected:
   void TearDown() override {
     if (manager_ && manager_->Events()) manager_->Events()->RemoveRaceListener(&log_);
     manager_.reset();
+    FreeFontManager();  // its fonts' textures go before the engine's texture manager
     root_.reset();
     DestroyApplication();
     unsetenv("ENGINE_FIXED_DT");
@@ -95,6 +97,7 @@ protected:
   // The game on the folder, frames of frameTime seconds; false without a GL display.
   bool Start(const char* frameTime) {
     setenv("ENGINE_FIXED_DT", frameTime, 1);
+    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache
     root_ = std::make_unique<TRoot>(options_);
     manager_ = std::make_unique<TGameManager>();
     root_->SetRunManager(manager_.get());

@@ -54,8 +54,8 @@ protected:
   }
   void TearDown() override {
     manager_.reset();
+    FreeFontManager();  // its fonts' textures go before the engine's texture manager
     root_.reset();
-    FreeFontManager();
     DestroyApplication();
     unsetenv("ENGINE_FIXED_DT");
     fs::remove_all(folder_);
