@@ -14,6 +14,7 @@
 //   gui/gauges.tga (128 x 128 frames, 8 columns): 0..11 the power ring, 12..23 the turbo ring.
 //   gui/handling.tga (256 x 32 frames, 2 columns): 0..21 the steering bar.
 //   gui/results.tga (512 x 32 frames, 1 column): the lines of the results list.
+// The course arrows: models/arrows/*.kvb and .sob with textures/arrows/*.tga.
 // Whole pictures: gui/panel.tga, gui/hudpanel.tga, gui/widepanel.tga (panels in three
 // proportions), gui/racebar.tga (the chosen race's highlight), gui/cursor.tga.
 #include <algorithm>
@@ -26,6 +27,7 @@
 
 #include "engine/resources/ImageWriter.h"
 #include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/ModelWriter.h"
 
 namespace {
 
@@ -576,6 +578,61 @@ std::string ResultsAtlas() {
   return c.Tga();
 }
 
+// ---- The course arrows --------------------------------------------------------------------------
+
+// A small texture shading from colour at the top to a lighter tone at the bottom.
+std::string ArrowTexture(const TRgba& colour) {
+  TCanvas c(16, 16);
+  c.Paint(0, 0, 16, 16, [](float, float) { return -1.0f; }, [&](float, float y) { return Lerp(colour, Brighter(colour, 0.45f), y / 16); });
+  return c.Tga();
+}
+
+// An arrow pointing along +y (the way an object faces), thickness thick, its plane turned up by
+// tilt radians about x (its head rising) and lifted by lift: a chevron seen from behind.
+void ArrowModel(const TAssetOutput& out, const std::string& path, const std::string& objType,
+                const std::string& texture, float length, float width, float thickness, float tilt, float lift) {
+  TGenModel m;
+  m.Path = path;
+  TMeshBuilder& b = m.Mesh;
+  const float tail = -0.5f * length, neck = 0.1f * length, tip = 0.5f * length;
+  const float shaft = 0.18f * width, half = 0.5f * width, h = 0.5f * thickness;
+  // Counter-clockwise seen from above.
+  const std::vector<TVec2> outline = {{-shaft, tail}, {shaft, tail}, {shaft, neck}, {half, neck},
+                                      {0, tip},       {-half, neck}, {-shaft, neck}};
+  const float c = std::cos(tilt), sn = std::sin(tilt);
+  auto at = [&](const TVec2& p, float z) { return Vec3Make(p.x, p.y * c - z * sn, p.y * sn + z * c + lift); };
+  b.BeginRange("arrow");
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const TVec2& p = outline[i];
+    const TVec2& q = outline[(i + 1) % outline.size()];
+    b.AddQuad(at(p, -h), at(q, -h), at(q, h), at(p, h));
+  }
+  // Top and bottom: the shaft's quad and the head's triangle.
+  for (float z : {h, -h}) {
+    const bool top = z > 0;
+    const TVec3 a = at(outline[0], z), bb = at(outline[1], z), cc = at(outline[2], z), d = at(outline[6], z);
+    if (top)
+      b.AddQuad(a, bb, cc, d);
+    else
+      b.AddQuad(a, d, cc, bb);
+    TVec3 n = Vec3Make(0, -sn * (top ? 1.0f : -1.0f), c * (top ? 1.0f : -1.0f));
+    const uint32_t i0 = b.AddVertex(at(outline[3], z), n, {1, 0});
+    const uint32_t i1 = b.AddVertex(at(outline[4], z), n, {0.5f, 1});
+    const uint32_t i2 = b.AddVertex(at(outline[5], z), n, {0, 0});
+    if (top)
+      b.AddTriangle(i0, i1, i2);
+    else
+      b.AddTriangle(i0, i2, i1);
+  }
+  b.EndRange();
+  TGenMaterial material;
+  material.ObjType = objType;
+  material.Texture = texture;
+  material.Cases = {"abovewater"};
+  m.Lods[0] = {{"arrow", "", material}};
+  WriteModel(out, m);
+}
+
 }  // namespace
 
 void GenerateUiAssets(const TAssetOutput& out) {
@@ -590,6 +647,16 @@ void GenerateUiAssets(const TAssetOutput& out) {
   out.Write("gui/widepanel.tga", PanelTexture(512, 64, 14, Rgba(0.04f, 0.1f, 0.2f, 0.75f), Rgba(0.02f, 0.05f, 0.12f, 0.8f)));
   out.Write("gui/racebar.tga", RaceBarTexture());
   out.Write("gui/cursor.tga", CursorTexture());
+
+  out.Write("textures/arrows/checkpoint_arrow.tga", ArrowTexture(Rgba(0.95f, 0.9f, 0.15f)));
+  out.Write("textures/arrows/checkpoint_arrow_turbo.tga", ArrowTexture(Rgba(1.0f, 0.5f, 0.05f)));
+  out.Write("textures/arrows/hud_arrow.tga", ArrowTexture(Rgba(0.2f, 0.85f, 1.0f)));
+  // Gate arrows turned up by 50 degrees over the gate; the HUD arrow flat about its origin.
+  ArrowModel(out, "models/arrows/checkpoint_arrow", "Arrow", "textures\\arrows\\checkpoint_arrow.tga", 4.0f, 3.0f, 0.4f,
+             0.87f, 3.5f);
+  ArrowModel(out, "models/arrows/checkpoint_arrow_turbo", "Arrow", "textures\\arrows\\checkpoint_arrow_turbo.tga", 4.0f,
+             3.0f, 0.4f, 0.87f, 3.5f);
+  ArrowModel(out, "models/arrows/hud_arrow", "HudArrow", "textures\\arrows\\hud_arrow.tga", 0.7f, 0.5f, 0.12f, 0.0f, 0.0f);
 
   std::string printable;
   for (int c = 32; c < 127; ++c) printable += char(c);

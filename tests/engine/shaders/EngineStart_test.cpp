@@ -87,7 +87,7 @@ TEST_F(EngineStartTest, MaterialsStartWithTheEngineAndGoWithIt) {
       "EngineShaderParameters: Starting, defines: _EngDef_ShadowsEnabled 1; _EngDef_WaterShadowsEnabled 1; "
       "_EngDef_ShadowsDepthTextureSize 1024.0; "
       "_EngDef_ShadowsScreenTextureSize 512.0",
-      "GraphicClasses: Class \"Default\": 5 object types, GLSL",
+      "GraphicClasses: Class \"Default\": 7 object types, GLSL",
       "GraphicClasses: 2 graphic classes loaded",
   };
   size_t at = 0;

@@ -67,7 +67,8 @@ TEST(AssetGenerator, EveryModelLoadsWithItsMesh) {
         EXPECT_TRUE(nodes.count(s.NodeName)) << s.Name << " on unknown node " << s.NodeName;
         EXPECT_EQ(s.Material.ClassName, "Default");
         EXPECT_TRUE(s.Material.ObjTypeName == "Diffuse" || s.Material.ObjTypeName == "AlphaTested" ||
-                    s.Material.ObjTypeName == "Skinned" || s.Material.ObjTypeName == "Sky")
+                    s.Material.ObjTypeName == "Skinned" || s.Material.ObjTypeName == "Sky" ||
+                    s.Material.ObjTypeName == "Arrow" || s.Material.ObjTypeName == "HudArrow")
             << s.Material.ObjTypeName;
         for (const TModelRenderCase& c : s.Material.RenderCases) {
           EXPECT_TRUE(cases.count(c.Name)) << c.Name;
