@@ -96,10 +96,13 @@ void TInterfaceManager::HideScreens() {
 }
 
 void TInterfaceManager::DropDisplay() {
-  if (display_)
+  if (display_) {
+    // Hidden first: its frame must not stay up over the next screen, nor its listener.
+    display_->Hide();
     display_.reset();
-  else
+  } else {
     HideScreens();
+  }
 }
 
 void TInterfaceManager::ShowMainMenu() {

@@ -8,6 +8,7 @@
 #include "game/GameInterface.h"
 #include "game/MenuScreens.h"
 #include "platform/Exception.h"
+#include "tests/game/players/PlayersTestSupport.h"
 #include "tests/game_interface/InterfaceTestSupport.h"
 
 // ---- Tables ----------------------------------------------------------------------------------
@@ -268,6 +269,23 @@ TEST(InterfaceDisplay, NeedsItsPlayerBeforeAttaching) {
   }
 }
 
+TEST(InterfaceDisplay, ADroppedDisplayTakesItsFrameAlong) {
+  TInterfaceRig rig;
+  TScene scene("crafts");
+  auto human = TPlayer::Create<THumanPlayer>(std::make_unique<TBoatCraft>(scene, TVec3{}), TPlayerServices{});
+  human->SetPlayerMode(std::make_unique<TTestMode>(*human));
+  TGuiFrame* hud = rig.gui.Framework()->FindFrame("HUD");
+  rig.gui.ShowRideInterface(human.get());
+  ASSERT_NE(rig.gui.Display(), nullptr);
+  EXPECT_TRUE(hud->Visible());
+  EXPECT_EQ(rig.gui.Display()->ElementCount(), 2);  // speedometer and steering
+  rig.gui.Update(0.02);
+  rig.gui.ShowMainMenu();
+  EXPECT_EQ(rig.gui.Display(), nullptr);
+  EXPECT_FALSE(hud->Visible());
+  EXPECT_TRUE(rig.gui.Screens()->Visible());
+}
+
 // ---- Menus -----------------------------------------------------------------------------------
 
 TEST(InterfaceMenus, ExitDialogAndEmptySlots) {
@@ -293,6 +311,18 @@ TEST(InterfaceMenus, ExitDialogAndEmptySlots) {
   gui.ShowScreen(4);
   gui.ShowScreen(7);
   EXPECT_EQ(gui.CurrentScreen(), &main);
+  // The cursor follows the mouse in design units, and stays put while the window has no size.
+  gui.Framework()->SetViewportSource([] { return TGuiViewport{400, 300}; });
+  gui.Framework()->RefreshViewportScale();
+  gui.Framework()->MouseMove(0, 100, 150);
+  gui.Update(0.02);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Left(), 200);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Top(), 300);
+  gui.Framework()->SetViewportSource([] { return TGuiViewport{0, 0}; });
+  gui.Framework()->RefreshViewportScale();
+  gui.Framework()->MouseMove(0, 10, 10);
+  gui.Update(0.02);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Left(), 200);
   // The yacht waits for every race to be qualified.
   EXPECT_FALSE(rig.Find<TGuiControl>("Screens", "yacht")->Enabled());
   EXPECT_FLOAT_EQ(rig.Find<TAbstractSprite>("Screens", "yacht_caption")->ClrAlpha(), 0.3f);
@@ -315,6 +345,12 @@ TEST(InterfaceMenus, RideMenuComesBehindTheCurtainAndSlidesExactlyIn) {
   for (int i = 0; i < 400 && ride->SlideMode() != TMenuScreen::SlideNone; ++i) gui.Update(0.016);
   EXPECT_EQ(ride->SlideMode(), TMenuScreen::SlideNone);
   EXPECT_FLOAT_EQ(ride->ScreenSprite().Top(), 600);  // the design height, not past it
+
+  // The achievements screen has no slot: the ride menu does not leave for it.
+  rig.Find<TGuiControl>("Screens", "achievements")->DoClick();
+  EXPECT_EQ(ride->SlideMode(), TMenuScreen::SlideNone);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  EXPECT_EQ(gui.CurrentScreen(), ride);
 
   // Four skins: four visible buttons, the fifth hidden; only the first skin is unlocked.
   const auto& skins = ride->SkinButtons();

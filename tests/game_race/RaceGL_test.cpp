@@ -33,6 +33,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/Random.h"
+#include "tests/support/GameProgramTest.h"
 #include "tests/support/Snapshot.h"
 
 namespace fs = std::filesystem;
@@ -59,72 +60,23 @@ struct TEventLog : IRaceEventListener {
   float StartedAt = -1.0f;
 };
 
-class RaceGLTest : public testing::Test {
+class RaceGLTest : public GameProgramTest {
 protected:
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("game-race-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
-    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
-                                                   << "\n[General]\nProfiles=profiles.xml\n";
-    TOvalTrack track;
-    track.centreY = -235.0f;  // open water south of the island
-    track.gates = kGates;
-    std::ofstream(folder_ / "data" / "TestTrack.xml") << OvalTrackGameScene(track);
-    // The venue lists the generated track beside its own.
-    const fs::path scenery = folder_ / "data" / "Island_Scenery.xml";
-    std::stringstream text;
-    text << std::ifstream(scenery).rdbuf();
-    std::string xml = text.str();
-    xml.insert(xml.find("</GameScenes>"), "  <GameScene Name=\"TestTrack\" Filename=\"TestTrack.xml\"/>\n  ");
-    std::ofstream(scenery) << xml;
-    options_.basePath = folder_.string() + "/";
+    GameProgramTest::SetUp();
+    AddOvalTrack("TestTrack", kGates);
   }
   void TearDown() override {
     if (manager_ && manager_->Events()) manager_->Events()->RemoveRaceListener(&log_);
-    manager_.reset();
-    FreeFontManager();  // its fonts' textures go before the engine's texture manager
-    root_.reset();
-    DestroyApplication();
-    unsetenv("ENGINE_FIXED_DT");
-    fs::remove_all(folder_);
+    GameProgramTest::TearDown();
   }
-  // The game on the folder, frames of frameTime seconds; false without a GL display.
+  // The game on the folder, frames of frameTime seconds, the human racing by itself; false
+  // without a GL display.
   bool Start(const char* frameTime) {
-    setenv("ENGINE_FIXED_DT", frameTime, 1);
-    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache
-    root_ = std::make_unique<TRoot>(options_);
-    manager_ = std::make_unique<TGameManager>();
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TGameWin>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) return false;
-    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
-    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
+    if (!GameProgramTest::Start(frameTime, true)) return false;
     manager_->Events()->AddRaceListener(&log_);
-    // The human races by itself.
-    manager_->Hooks().createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
-      auto session = TGameManager::CreateSession(m, std::move(params));
-      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
-      return session;
-    };
     return true;
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      bool done = false;
-      Engine()->IdleHandler(done);
-      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-    }
   }
   // The cup's first race on the generated track, with two computer racers, through the
   // game manager; the running race, or null.
@@ -145,11 +97,6 @@ protected:
     for (int i = 0; i < 400 && race.RaceState() != IRaceView::StateRacing; ++i) Frames(1);
   }
 
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TGameManager> manager_;
-  std::string error_;
   TEventLog log_;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/KeyCodes.h"
+#include "tests/support/GameProgramTest.h"
 #include "tests/support/Snapshot.h"
 
 namespace fs = std::filesystem;
@@ -36,55 +37,10 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class GameGLTest : public testing::Test {
+class GameGLTest : public GameProgramTest {
 protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("game-manager-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    const fs::path dist = TEST_DIST_DIR;
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
-    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
-                                                   << "\n[General]\nProfiles=profiles.xml\n";
-    options_.basePath = folder_.string() + "/";
-    setenv("ENGINE_FIXED_DT", "0.025", 1);
-  }
-  void TearDown() override {
-    manager_.reset();
-    FreeFontManager();  // its fonts' textures go before the engine's texture manager
-    root_.reset();
-    DestroyApplication();
-    unsetenv("ENGINE_FIXED_DT");
-    fs::remove_all(folder_);
-  }
-  bool Start() {
-    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache
-    root_ = std::make_unique<TRoot>(options_);
-    manager_ = std::make_unique<TGameManager>();
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TGameWin>());
-    } catch (const EEngineError& e) {
-      error_ = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) return false;
-    // What Run installs; the test drives the frames itself.
-    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
-    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
-    return true;
-  }
-  // One frame of the loop, and the switch when one is due.
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      bool done = false;
-      Engine()->IdleHandler(done);
-      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-    }
-  }
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
+
   template <class T>
   T* WaitFor(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -99,12 +55,6 @@ protected:
     message.code = key;
     root_->InputManager().ProcessInput(message);
   }
-
-  fs::path folder_;
-  TRootOptions options_;
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TGameManager> manager_;
-  std::string error_;
 };
 
 TEST_F(GameGLTest, HomeDockRideFromStartAndBackHome) {
@@ -134,8 +84,7 @@ TEST_F(GameGLTest, HomeDockRideFromStartAndBackHome) {
   auto* ride = WaitFor<TRideSession>(100);
   ASSERT_NE(ride, nullptr) << "state " << int(manager_->State()) << " curtain " << manager_->Curtain().CurtainState()
                            << " pending " << (manager_->PendingRequest() != nullptr) << " load "
-                           << Engine()->LoadPending() << " opacity "
-                           << static_cast<TFadeCurtain&>(manager_->Curtain()).Opacity();
+                           << Engine()->LoadPending();
   TSceneNode& craft = ride->Player()->Craft().Node();
   const TVec3 placed = craft.GetLocalMatrixRef().Translation();
   EXPECT_NEAR(placed.x, startAt.x, 1e-3f);
