@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/MainForm.h"
+#include "engine/scene/Camera.h"
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/Sprite.h"
 #include "engine/input/InputManager.h"
@@ -127,7 +128,19 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   EXPECT_EQ(arrows("env_arrow_turbo"), 2);
   EXPECT_EQ(arrows("nav_arrow"), 1);
   ASSERT_TRUE(FramesUntil(400, [&] { return race->RaceState() == IRaceView::StateRacing; }));
-  EventFrames(100);
+  // Racing until the human has passed a gate: the arrow over the craft points the way, 4 units
+  // ahead of the camera and 1.75 above its axis.
+  auto* display = static_cast<TRaceInterface*>(Gui().Display());
+  ASSERT_TRUE(FramesUntil(600, [&] { return display->CheckpointElement()->Target() >= 0; }));
+  EventFrames(2);
+  TGameObject* navArrow = nullptr;
+  for (int i = 0; i < manager_->GameScene()->ObjectCount(); ++i)
+    if (manager_->GameScene()->GetObject(i)->GetName() == "nav_arrow") navArrow = manager_->GameScene()->GetObject(i);
+  ASSERT_NE(navArrow, nullptr);
+  const TMat4& cam = Engine()->Camera()->GetWorldMatrixRef();
+  const TVec3 offset = navArrow->GetWorldPosition() - cam.Translation();
+  EXPECT_NEAR(Vec3Dot(offset, cam.Row(1)), 4.0f, 0.01f);
+  EXPECT_NEAR(Vec3Dot(offset, cam.Row(2)), 1.75f, 0.01f);
   TSnapshot::Read(kWidth, kHeight).WritePng("game_play_racing");
 
   ASSERT_TRUE(FramesUntil(2000, [&] { return race->RaceState() == IRaceView::StateFinished; }))
