@@ -7,38 +7,20 @@
 // without one. Not a test: nothing is asserted.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Root.h"
-#include "engine/gui/FontManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneNode.h"
-#include "game/AIRacer.h"
-#include "game/GameManager.h"
-#include "game/GameState.h"
-#include "game/GameWin.h"
-#include "game/RaceSession.h"
-#include "game/RaceTrackFile.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/Random.h"
-
-namespace fs = std::filesystem;
+#include "tests/game_race/RaceProgram.h"
 
 namespace {
 
@@ -64,69 +46,17 @@ struct TFigures {
 
 class TRaceBench {
 public:
-  ~TRaceBench() {
-    manager_.reset();
-    FreeFontManager();  // its fonts' textures go before the engine's texture manager
-    root_.reset();
-    DestroyApplication();
-    unsetenv("ENGINE_FIXED_DT");
-    if (!folder_.empty()) fs::remove_all(folder_);
+  TRaceBench() : program_(BENCH_DIST_DIR, "race-bench", kWidth, kHeight, Track()) {}
+
+  static TOvalTrack Track() {
+    TOvalTrack track;
+    track.centreY = kTrackY;
+    return track;
   }
 
   bool Open(std::string& error) {
-    const fs::path dist = BENCH_DIST_DIR;
-    folder_ = fs::temp_directory_path() / ("race-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "user");
-    fs::copy(dist / "FS.ini", folder_ / "FS.ini");
-    fs::copy(dist / "data", folder_ / "data", fs::copy_options::recursive);
-    fs::copy(dist / "user" / "Engine.ini", folder_ / "user" / "Engine.ini");
-    fs::copy(dist / "user" / "profiles.xml", folder_ / "user" / "profiles.xml");
-    std::ofstream(folder_ / "user" / "System.ini") << "[WindowSettings]\nWidth=" << kWidth << "\nHeight=" << kHeight
-                                                   << "\n[General]\nProfiles=profiles.xml\n";
-    TOvalTrack track;
-    track.centreY = kTrackY;
-    std::ofstream(folder_ / "data" / "BenchTrack.xml") << OvalTrackGameScene(track);
-    const fs::path scenery = folder_ / "data" / "Island_Scenery.xml";
-    std::stringstream text;
-    text << std::ifstream(scenery).rdbuf();
-    std::string xml = text.str();
-    xml.insert(xml.find("</GameScenes>"), "  <GameScene Name=\"BenchTrack\" Filename=\"BenchTrack.xml\"/>\n  ");
-    std::ofstream(scenery) << xml;
-
-    setenv("ENGINE_FIXED_DT", "0.025", 1);
-    TRootOptions options;
-    options.basePath = folder_.string() + "/";
-    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache (the HUD)
-    root_ = std::make_unique<TRoot>(options);
-    manager_ = std::make_unique<TGameManager>();
-    root_->SetRunManager(manager_.get());
-    try {
-      root_->InitEngine(std::make_unique<TGameWin>());
-    } catch (const Exception& e) {
-      error = e.what();
-      return false;
-    }
-    if (!Engine()->HasGL()) {
-      error = "no GL context";
-      return false;
-    }
-    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
-    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
-    manager_->Hooks().createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
-      auto session = TGameManager::CreateSession(m, std::move(params));
-      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
-      return session;
-    };
-
-    TRace& race = manager_->GameState()->Cup().GetRace(0);
-    race.track = "BenchTrack";
-    race.laps = 100;
-    race.opponents = 5;
-    RandSeed = 20261213;
-    manager_->RequestRace(race);
-    for (int i = 0; i < 100 && !dynamic_cast<TRaceSession*>(manager_->Session()); ++i) Frame();
-    if (!dynamic_cast<TRaceSession*>(manager_->Session())) {
+    if (!program_.Start("0.025", error)) return false;
+    if (!program_.StartRace(100, 5)) {
       error = "the race did not start";
       return false;
     }
@@ -143,9 +73,7 @@ public:
   // One idle call; the camera first moves to its place on the path for this frame.
   void Frame() {
     if (camera_) PlaceCamera(frame_++);
-    bool done = false;
-    Engine()->IdleHandler(done);
-    if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
+    program_.Frame();
   }
 
   void Measure(TFigures& whole) {
@@ -198,9 +126,7 @@ private:
     Wrap("lens flare", h.DrawLensFlare);
   }
 
-  fs::path folder_;
-  std::unique_ptr<TRoot> root_;
-  std::unique_ptr<TGameManager> manager_;
+  TRaceProgram program_;
   TCamera* camera_ = nullptr;
   int frame_ = 0;
   bool measuring_ = false;

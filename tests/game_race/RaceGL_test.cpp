@@ -4,39 +4,25 @@
 // the whole race runs by itself. Skipped without a GL display.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Root.h"
-#include "engine/gui/FontManager.h"
+#include "engine/physics/CollisionApprox.h"
 #include "engine/physics/PowerBoat.h"
 #include "game/AIRacer.h"
 #include "game/Course.h"
 #include "game/GameManager.h"
 #include "game/GameObjects.h"
 #include "game/GameState.h"
-#include "game/GameWin.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/RaceEvents.h"
+#include "game/RaceRescue.h"
 #include "game/RaceSession.h"
-#include "game/RaceTrackFile.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/Random.h"
-#include "tests/support/GameProgramTest.h"
+#include "tests/game_race/RaceProgram.h"
 #include "tests/support/Snapshot.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,50 +46,48 @@ struct TEventLog : IRaceEventListener {
   float StartedAt = -1.0f;
 };
 
-class RaceGLTest : public GameProgramTest {
+class RaceGLTest : public testing::Test {
 protected:
-  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
-  void SetUp() override {
-    GameProgramTest::SetUp();
-    AddOvalTrack("TestTrack", kGates);
+  RaceGLTest() : program_(TEST_DIST_DIR, "game-race", kWidth, kHeight, Track()) {}
+  ~RaceGLTest() override {
+    if (program_.Started()) program_.Manager().Events()->RemoveRaceListener(&log_);
   }
-  void TearDown() override {
-    if (manager_ && manager_->Events()) manager_->Events()->RemoveRaceListener(&log_);
-    GameProgramTest::TearDown();
+  static TOvalTrack Track() {
+    TOvalTrack track;
+    track.centreY = -235.0f;  // open water south of the island
+    track.radiusX = track.radiusY = 50.0f;
+    track.gates = kGates;
+    return track;
   }
-  // The game on the folder, frames of frameTime seconds, the human racing by itself; false
-  // without a GL display.
   bool Start(const char* frameTime) {
-    if (!GameProgramTest::Start(frameTime, true)) return false;
-    manager_->Events()->AddRaceListener(&log_);
+    if (!program_.Start(frameTime, error_)) return false;
+    program_.Manager().Events()->AddRaceListener(&log_);
     return true;
   }
-  // The cup's first race on the generated track, with two computer racers, through the
-  // game manager; the running race, or null.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) program_.Frame();
+  }
+  // The race with two computer racers.
   TRaceSession* StartRace(int laps) {
-    TRace& race = manager_->GameState()->Cup().GetRace(0);
-    race.track = "TestTrack";
-    race.laps = laps;
-    race.opponents = 2;
-    RandSeed = 20261213;
-    manager_->RequestRace(race);
-    for (int i = 0; i < 100 && !dynamic_cast<TRaceSession*>(manager_->Session()); ++i) Frames(1);
-    auto* session = dynamic_cast<TRaceSession*>(manager_->Session());
-    log_.Session = session;
-    return session;
+    TRaceSession* race = program_.StartRace(laps, 2);
+    log_.Session = race;
+    return race;
   }
   // Frames until the race is on.
   void RunCountdown(TRaceSession& race) {
     for (int i = 0; i < 400 && race.RaceState() != IRaceView::StateRacing; ++i) Frames(1);
   }
+  TGameManager* Manager() { return &program_.Manager(); }
 
+  TRaceProgram program_;
+  std::string error_;
   TEventLog log_;
 };
 
 TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
   TRaceSession* race = StartRace(3);
-  ASSERT_NE(race, nullptr) << "state " << int(manager_->State());
+  ASSERT_NE(race, nullptr) << "state " << int(Manager()->State());
   ASSERT_EQ(race->PlayerCount(), 3);
   ASSERT_EQ(race->GateCount(), kGates);
   EXPECT_EQ(race->RaceState(), IRaceView::StateCreated);
@@ -157,7 +141,7 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   EXPECT_NEAR(human.time, race->RaceTime(), 0.2);
   EXPECT_GT(human.time, 20.0f);
   RecordProperty("HumanRaceTime", std::to_string(human.time));
-  const TRace& cupRace = manager_->GameState()->Cup().GetRace(0);
+  const TRace& cupRace = Manager()->GameState()->Cup().GetRace(0);
   EXPECT_EQ(cupRace.bestPlace, results.HumanIndex());
   EXPECT_FLOAT_EQ(cupRace.bestTime, human.time);
   EXPECT_EQ(results.previousBestTime, -1.0f);
@@ -171,9 +155,9 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
     return n;
   }());
   race->OnInputEvent(GameInput::kEnter);
-  for (int i = 0; i < 100 && !dynamic_cast<THomeSession*>(manager_->Session()); ++i) Frames(1);
-  EXPECT_NE(dynamic_cast<THomeSession*>(manager_->Session()), nullptr);
-  EXPECT_EQ(manager_->GameState()->RunState().race, nullptr);
+  for (int i = 0; i < 100 && !dynamic_cast<THomeSession*>(Manager()->Session()); ++i) Frames(1);
+  EXPECT_NE(dynamic_cast<THomeSession*>(Manager()->Session()), nullptr);
+  EXPECT_EQ(Manager()->GameState()->RunState().race, nullptr);
 }
 
 // Stands the craft across gate's line behind its buoy (both ends on the wrong side).
@@ -206,6 +190,12 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   TRacePlayerMode& mode = TRaceSession::ModeOf(human);
   auto& jetSki = static_cast<TPWCPlayerCraft&>(human.Craft()).Craft();
   ASSERT_EQ(mode.nextGate, race->GetGate(0));
+  // Only the human's craft listens for knocks.
+  for (int i = 0; i < race->PlayerCount(); ++i) {
+    TCollisionApprox* shape = RaceRescue::CraftShape(race->GetPlayer(i).Craft());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(bool(shape->OnContact), &race->GetPlayer(i) == race->Human()) << i;
+  }
 
   log_.Lines.clear();
   human.Craft().PowerBoat().SetThrottle(0.8f);
