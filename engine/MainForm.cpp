@@ -10,6 +10,7 @@
 #include "core/Console.h"
 #include "engine/Engine.h"
 #include "engine/GLContext.h"
+#include "engine/gui/GuiFramework.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -295,6 +296,74 @@ void TMainForm::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && event.window.windowID == WindowID() &&
       (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED))
     FormResize();
+}
+
+namespace {
+TShiftState GuiShiftState() {
+  TShiftState shift = 0;
+  const SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) shift |= ssShift;
+  if (mod & KMOD_ALT) shift |= ssAlt;
+  if (mod & KMOD_CTRL) shift |= ssCtrl;
+  const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) shift |= ssLeft;
+  if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) shift |= ssRight;
+  if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) shift |= ssMiddle;
+  return shift;
+}
+
+bool GuiButton(Uint8 sdlButton, TMouseButton& button) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: button = TMouseButton::mbLeft; return true;
+    case SDL_BUTTON_RIGHT: button = TMouseButton::mbRight; return true;
+    case SDL_BUTTON_MIDDLE: button = TMouseButton::mbMiddle; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+void TMainForm::RouteMouseToGui(const SDL_Event& event) {
+  TGuiFramework* gui = Engine() ? Engine()->GuiFramework() : nullptr;
+  if (!gui || !window_) return;
+  // Window points to drawable pixels (they differ on high-density displays).
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const auto px = [&](int x, int y) {
+    return TGuiPoint{ww > 0 && dw > 0 ? x * dw / ww : x, wh > 0 && dh > 0 ? y * dh / wh : y};
+  };
+  TMouseButton button{};
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      if (event.motion.windowID != WindowID()) return;
+      {
+        const TGuiPoint p = px(event.motion.x, event.motion.y);
+        gui->MouseMove(GuiShiftState(), p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != WindowID() || !GuiButton(event.button.button, button)) return;
+      {
+        const TGuiPoint p = px(event.button.x, event.button.y);
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+          gui->MouseDown(button, GuiShiftState(), p.x, p.y);
+        else
+          gui->MouseUp(button, GuiShiftState(), p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.windowID != WindowID()) return;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const int delta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      bool handled = false;
+      gui->MouseWheel(GuiShiftState(), delta * 120, px(x, y), handled);  // 120 per notch
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TMainForm::FormResize() {

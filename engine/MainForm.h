@@ -85,6 +85,9 @@ public:
 
 protected:
   virtual void FormResize();
+  // Mouse motion, buttons and the wheel of this window to the engine's GUI framework, in
+  // drawable pixels (the GL viewport's scale).
+  void RouteMouseToGui(const SDL_Event& event);
 
 private:
   void MakeWindow();

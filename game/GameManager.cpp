@@ -16,6 +16,7 @@
 #include "game/GameScene.h"
 #include "game/GameSession.h"
 #include "game/GameState.h"
+#include "game/InterfaceManager.h"
 #include "game/RaceSession.h"
 #include "game/RaceEvents.h"
 #include "platform/Exception.h"
@@ -146,13 +147,21 @@ TGameManager::TGameManager() : TGameManager(DefaultHooks()) {
 }
 
 TGameManager::~TGameManager() {
-  // The display would go first; then the session (its after-step handler and players), then
+  // The display goes first (its arrows live in the game scene); then the session (its after-step handler and players), then
   // the objects that could still point at them.
+  if (interface_) interface_->DropDisplay();
   session_.reset();
   gameScene_.reset();
+  curtain_.reset();
+  interface_ = nullptr;
   if (!ownedRoot_ && Engine() && Engine()->Scene() == rootNode_) Engine()->SetScene(nullptr);
   library_.reset();
   if (gGameManager == this) gGameManager = nullptr;
+}
+
+void TGameManager::SetCurtain(std::unique_ptr<IGameCurtain> curtain) {
+  interface_ = dynamic_cast<TInterfaceManager*>(curtain.get());
+  curtain_ = std::move(curtain);
 }
 
 void TGameManager::SetGameScene(std::unique_ptr<TGameScene> scene) { gameScene_ = std::move(scene); }
@@ -160,6 +169,7 @@ void TGameManager::SetGameScene(std::unique_ptr<TGameScene> scene) { gameScene_ 
 void TGameManager::Initialize() {
   if (Root()) {
     Root()->InputManager().DefineInterface<TGameInterfaceDef>();
+    InitializeInterface();
     profiles_.Load(Root()->SystemIni());
   }
   if (profiles_.SelectPlayer(0)) {
@@ -173,6 +183,20 @@ void TGameManager::Initialize() {
   if (!gameScene_ && hooks_.createGameScene) gameScene_ = hooks_.createGameScene(*rootNode_);
   if (ownedRoot_ && Engine()) Engine()->SetScene(std::move(ownedRoot_));
   RequestHome(THomeSessionParams::MenuNone);
+}
+
+// The GUI needs a window with GL and its "UI.xml"; without them the plain curtain stays.
+void TGameManager::InitializeInterface() {
+  if (interface_ || !Engine() || !Engine()->HasGL() || !FileServices()) return;
+  try {
+    FileServices()->FindFile("UI.xml");
+  } catch (const std::exception&) {
+    ConsoleLog("Warning", "No UI.xml: the game runs without menus and display");
+    return;
+  }
+  auto gui = std::make_unique<TInterfaceManager>();
+  gui->Initialize("UI.xml");
+  SetCurtain(std::move(gui));
 }
 
 void TGameManager::Update(double dt) {
@@ -215,6 +239,7 @@ void TGameManager::EndSession() {
   if (state_ != StateRunning) return;
   if (Engine() && session_ && Engine()->Camera() == session_->Camera())
     Engine()->SetCamera(nullptr);
+  if (interface_) interface_->DropDisplay();
   session_.reset();
   if (gameScene_) gameScene_->ClearObjects();
   state_ = StateNone;
@@ -231,6 +256,7 @@ void TGameManager::Load() {
     ConsoleLog("Error", text);
     if (hooks_.showError) hooks_.showError(text);
     if (Engine() && session_ && Engine()->Camera() == session_->Camera()) Engine()->SetCamera(nullptr);
+    if (interface_) interface_->DropDisplay();
     session_.reset();
     if (gameScene_) gameScene_->ClearObjects();
     state_ = StateNone;

@@ -29,6 +29,7 @@ class TGameLibrary;
 class TGameScene;
 class TGameSession;
 class TGameState;
+class TInterfaceManager;
 class TScene;
 class TIniFile;
 class TRace;
@@ -161,7 +162,9 @@ public:
   TEventManager* Events() const { return events_.get(); }
   TProfiles& Profiles() { return profiles_; }
   IGameCurtain& Curtain() const { return *curtain_; }
-  void SetCurtain(std::unique_ptr<IGameCurtain> curtain) { curtain_ = std::move(curtain); }
+  void SetCurtain(std::unique_ptr<IGameCurtain> curtain);
+  // The game's GUI when it has one (it is then the curtain), else null.
+  TInterfaceManager* Interface() const { return interface_; }
   THooks& Hooks() { return hooks_; }
 
   // The default venue preparation and session factory.
@@ -170,6 +173,7 @@ public:
                                                      std::unique_ptr<TGameSessionParams> params);
 
 private:
+  void InitializeInterface();
   void AskSwitch();
   void Switch();
 
@@ -183,6 +187,7 @@ private:
   std::unique_ptr<TGameState> gameState_;
   TProfiles profiles_;
   std::unique_ptr<IGameCurtain> curtain_;
+  TInterfaceManager* interface_ = nullptr;  // the curtain, when it is the GUI
   std::unique_ptr<TGameSessionParams> pending_;
   std::unique_ptr<TGameLibrary> library_;
   bool loadLibrary_ = false;

@@ -18,6 +18,7 @@
 #include "game/GameObjects.h"
 #include "game/GameScene.h"
 #include "game/GameState.h"
+#include "game/InterfaceManager.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/PersonalWaterCraft.h"
 #include "game/RaceRescue.h"
@@ -171,8 +172,8 @@ THomeSession::~THomeSession() { docks_.clear(); }
 
 void THomeSession::OnInputEvent(int eventId) {
   if (eventId == GameInput::kEscape) Stop();
-  // Until the dock has its menus, Enter takes the free ride.
-  if (eventId == GameInput::kEnter) StartRide();
+  // Without the menus (no GUI), Enter takes the free ride.
+  if (eventId == GameInput::kEnter && !InterfaceManager()) StartRide();
 }
 
 void THomeSession::Start() {
@@ -195,6 +196,10 @@ void THomeSession::Start() {
     TGameObject& dock = RequireObject(*homeLayer_, "Dock" + std::to_string(i));
     TGameObject& cameraNode = RequireObject(*homeLayer_, "Camera" + std::to_string(i));
     docks_.push_back(std::make_unique<THomeDock>(Scene(), state->GetCraft(i), dock.GetWorldMatrixRef(), &cameraNode));
+  }
+  if (TInterfaceManager* gui = InterfaceManager()) {
+    gui->ShowMainMenu();
+    if (request_->menu != THomeSessionParams::MenuNone) gui->ShowScreen(request_->menu);
   }
 }
 
@@ -286,6 +291,7 @@ void TRideSession::Start() {
   player_ = CreateHumanPlayer<TRidePlayerMode>();
   PlaceCraft(player_->Craft().Node(), &player_->Craft().PowerBoat(), request_->startMatrix);
   FollowPlayer(true);
+  if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRideInterface(player_.get());
   // The after-step handler last: nothing steps a half-made session.
   TGameSession::Start();
 }
@@ -318,6 +324,7 @@ void TTrialSession::Start() {
   camera_ = CreateCamera();
   player_ = CreateHumanPlayer<TTrialPlayerMode>();
   FollowPlayer(false);
+  if (TInterfaceManager* gui = InterfaceManager()) gui->ShowTrialInterface(player_.get());
   BackToStart();
   TGameSession::Start();
 }

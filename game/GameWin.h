@@ -14,4 +14,11 @@ public:
   void Timer() override;
   // The caption := the focused control's name; nothing without a framework or a focused control.
   void ShowFocusedControl(const TGuiFramework* gui);
+
+  // ---- Mouse --------------------------------------------------------------------------------
+  // The menus are worked with the mouse: it goes to the game's GUI.
+  void HandleEvent(const SDL_Event& event) override {
+    TMainForm::HandleEvent(event);
+    RouteMouseToGui(event);
+  }
 };

@@ -16,6 +16,7 @@
 #include "game/GameLibrary.h"
 #include "game/GameObjects.h"
 #include "game/GameScene.h"
+#include "game/InterfaceManager.h"
 #include "game/GameState.h"
 #include "game/PWCPlayerCraft.h"
 #include "game/PersonalWaterCraft.h"
@@ -240,6 +241,7 @@ void TRaceSession::Start() {
     camera_->SetBehaviour(follow_.get());
     follow_->Reset(*camera_);
   }
+  if (TInterfaceManager* gui = InterfaceManager(); gui && human_) gui->ShowRaceInterface(human_);
   StandingsPass();
   // The after-step handler last: nothing steps a half-made race.
   TGameSession::Start();
@@ -397,5 +399,6 @@ void TRaceSession::FinishRace() {
   TGameState* state = manager_.GameState();
   TRace* race = state && state->RunState().race ? state->RunState().race : request_->Race();
   if (state) state->Cup().RecordResult(*race, results_);
+  if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRaceResults(*race, results_);
   state_ = StateFinished;
 }

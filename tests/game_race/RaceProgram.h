@@ -14,6 +14,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Root.h"
+#include "engine/gui/FontManager.h"
 #include "game/AIRacer.h"
 #include "game/GameManager.h"
 #include "game/GameState.h"
@@ -52,6 +53,7 @@ public:
   }
   ~TRaceProgram() {
     manager_.reset();
+    FreeFontManager();  // its fonts' textures go before the engine's texture manager
     root_.reset();
     DestroyApplication();
     unsetenv("ENGINE_FIXED_DT");
@@ -62,6 +64,7 @@ public:
   // seconds; false (with the reason) without a GL display.
   bool Start(const char* frameTime, std::string& error) {
     setenv("ENGINE_FIXED_DT", frameTime, 1);
+    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache (the HUD)
     TRootOptions options;
     options.basePath = folder_.string() + "/";
     root_ = std::make_unique<TRoot>(options);

@@ -46,8 +46,7 @@ TEST_F(GameGLTest, HomeDockRideFromStartAndBackHome) {
   auto* ride = WaitFor<TRideSession>(100);
   ASSERT_NE(ride, nullptr) << "state " << int(manager_->State()) << " curtain " << manager_->Curtain().CurtainState()
                            << " pending " << (manager_->PendingRequest() != nullptr) << " load "
-                           << Engine()->LoadPending() << " opacity "
-                           << static_cast<TFadeCurtain&>(manager_->Curtain()).Opacity();
+                           << Engine()->LoadPending();
   TSceneNode& craft = ride->Player()->Craft().Node();
   const TVec3 placed = craft.GetLocalMatrixRef().Translation();
   EXPECT_NEAR(placed.x, startAt.x, 1e-3f);

@@ -1,0 +1,172 @@
+#pragma once
+// The menu screens of the home dock, on the GUI frame "Screens": the main menu, the free-ride
+// menu (skin of the ride craft, weather, ride) and the race menu (skin of the race craft, cup
+// race, go). The ride and race menus slide in over the main menu, which stays and keeps working
+// under them. Skin and screen changes wait behind the closed curtain and open it once applied.
+//
+// Controls are found by name below the screen sprite when the menu is made: the screen sprites
+// and markers must be there (the toolkit's "not found" error), the buttons may be missing.
+// A control's object tag is the skin or race it stands for, its integer tag its index or
+// weather number. Main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/input/InputListeners.h"
+
+class TAbstractSprite;
+class TCraftProxy;
+class TCraftSkin;
+class TFrameSprite;
+class TGuiButton;
+class TGuiComponent;
+class TGuiControl;
+class TGuiTextButton;
+class TInterfaceManager;
+class TPersonalWaterCraft;
+class TRace;
+class TTextSprite;
+class TTransformableGuiComponent;
+
+class TMenuScreen : public IInputListener {
+public:
+  enum : int { SlideNone = 0, SlideIn = 1, SlideOut = 2 };
+  static constexpr int kDisabledFrame = 62;
+
+  // The screen sprite spriteName below screens, hidden.
+  TMenuScreen(TInterfaceManager& manager, TGuiComponent& screens, const std::string& spriteName);
+  virtual ~TMenuScreen();
+  TMenuScreen(const TMenuScreen&) = delete;
+  TMenuScreen& operator=(const TMenuScreen&) = delete;
+
+  virtual void OnShow() {}
+  virtual void OnHide() {}
+  // Leaving for another screen; the base stops sliding.
+  virtual void Leave() { slideMode_ = SlideNone; }
+  virtual void Update() {}
+  virtual void KeyEvent(int eventId) { (void)eventId; }
+
+  void AddControl(TGuiControl* control);
+  // No focused control, no slide, OnShow, every navigation control unfocused.
+  void Show();
+  // Unbound from every input event, OnHide.
+  void Hide();
+  void StartSlide(int mode);
+  // The slide by one frame, then Update.
+  void Animate();
+  // The slide step for the distance left with the frame time (before it is cut to what is left).
+  static double SlideStep(double remaining, double frameTime);
+
+  void InputEvent(TInputEvent& event) override;
+  // Keyboard navigation of the list: links, then up/down round the list, Enter clicks.
+  void OnInputEvent(int eventId);
+
+  TTransformableGuiComponent& ScreenSprite() const { return *screen_; }
+  int SlideMode() const { return slideMode_; }
+  float SlideProgress() const { return slideProgress_; }
+  float SlideDistance() const { return slideDistance_; }
+  const std::vector<TGuiControl*>& Controls() const { return controls_; }
+  TInterfaceManager& Manager() const { return manager_; }
+
+protected:
+  // A control below the screen sprite, or null.
+  template <class T>
+  T* FindControl(const std::string& name) const;
+  // A component below the screen sprite that must be there.
+  template <class T>
+  T* Require(const std::string& name) const;
+  // Moves marker onto control and just below it in z order.
+  static void MoveMarker(TTransformableGuiComponent* marker, TTransformableGuiComponent* control);
+
+  TInterfaceManager& manager_;
+  TTransformableGuiComponent* screen_ = nullptr;
+
+private:
+  std::vector<TGuiControl*> controls_;
+  int slideMode_ = SlideNone;
+  float slideProgress_ = 0.0f;
+  float slideDistance_ = 0.0f;
+};
+
+class TMainMenu : public TMenuScreen {
+public:
+  TMainMenu(TInterfaceManager& manager, TGuiComponent& screens);
+  void OnShow() override;
+  void Update() override;
+  void Click(TGuiControl& control);
+  // Pending := screen; the current screen leaves; the curtain closes for the ride and race
+  // menus. A screen without a slot is not gone to.
+  void GoToScreen(int screen);
+  int PendingScreen() const { return pending_; }
+  TAbstractSprite* ExitDialog() const { return exitDialog_; }
+
+private:
+  TGuiControl* yacht_ = nullptr;
+  TAbstractSprite* yachtCaption_ = nullptr;
+  TAbstractSprite* raceCaption_ = nullptr;
+  TAbstractSprite* exit_ = nullptr;
+  TAbstractSprite* exitDialog_ = nullptr;
+  int pending_ = 0;
+};
+
+// What the ride and race menus share: the dock, its craft and entry, the skin buttons.
+class TDockMenu : public TMenuScreen {
+public:
+  TDockMenu(TInterfaceManager& manager, TGuiComponent& screens, const std::string& spriteName, int dock);
+  void OnHide() override;
+  void Leave() override;
+  void Update() override;
+  const std::vector<TGuiButton*>& SkinButtons() const { return skinButtons_; }
+  TCraftSkin* PendingSkin() const { return pendingSkin_; }
+  TCraftProxy* Entry() const { return entry_; }
+  void SelectSkin(TGuiButton& button);
+
+protected:
+  // The dock shown, the craft and entry read, the skin buttons set up.
+  void ShowDock();
+  // Visible, moved down by the design height, sliding in.
+  void SlideIn();
+
+  int dock_;
+  TCraftProxy* entry_ = nullptr;
+  TPersonalWaterCraft* craft_ = nullptr;
+  std::vector<TGuiButton*> skinButtons_;
+  TTransformableGuiComponent* skinActive_ = nullptr;
+  TCraftSkin* pendingSkin_ = nullptr;
+};
+
+class TRideMenu : public TDockMenu {
+public:
+  TRideMenu(TInterfaceManager& manager, TGuiComponent& screens);
+  void OnShow() override;
+  // The marker onto the button and the chosen day time := its tag.
+  void SelectWeather(TGuiControl& button);
+  const std::vector<TGuiControl*>& WeatherButtons() const { return weatherButtons_; }
+
+private:
+  std::vector<TGuiControl*> weatherButtons_;
+  TTransformableGuiComponent* weatherActive_ = nullptr;
+};
+
+class TRaceMenu : public TDockMenu {
+public:
+  TRaceMenu(TInterfaceManager& manager, TGuiComponent& screens);
+  void OnShow() override;
+  void SelectRace(TGuiTextButton& button);
+  void Refresh();
+  TRace* SelectedRace() const { return selected_; }
+  const std::vector<TGuiTextButton*>& RaceButtons() const { return raceButtons_; }
+  const std::vector<TAbstractSprite*>& RaceLocks() const { return raceLocks_; }
+  // The reward line for a race.
+  static std::string RewardText(const TRace& race);
+
+private:
+  std::vector<TGuiTextButton*> raceButtons_;
+  std::vector<TAbstractSprite*> raceLocks_;
+  TRace* selected_ = nullptr;
+  TTransformableGuiComponent* raceActive_ = nullptr;
+  TFrameSprite* track_ = nullptr;
+  TAbstractSprite* stars_[3] = {};
+  TAbstractSprite* weather_[3] = {};
+  TTextSprite* infoRace_ = nullptr;
+  TTextSprite* infoReward_ = nullptr;
+};

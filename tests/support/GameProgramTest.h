@@ -1,0 +1,100 @@
+#pragma once
+// Tests that run the whole game on the shipped data: the program folder of ProgramFolderTest
+// with the shipped profiles chosen; the root, the game manager and the engine on a game window, with a fixed frame time;
+// the frames driven by the test. Optionally a generated oval track beside the venue's own, and
+// the human's craft racing by itself (the computer racers' driver).
+//
+// Start() is false (skip) only when the engine gets no GL display. Header-only: only tests that
+// link the game include it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Root.h"
+#include "engine/gui/FontManager.h"
+#include "game/AIRacer.h"
+#include "game/GameManager.h"
+#include "game/GameWin.h"
+#include "game/RaceSession.h"
+#include "game/RaceTrackFile.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "tests/support/ProgramFolderTest.h"
+
+class GameProgramTest : public ProgramFolderTest {
+protected:
+  // The program folder, with the shipped profiles chosen in "System.ini".
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    std::filesystem::copy(std::filesystem::path(TEST_DIST_DIR) / "user" / "profiles.xml",
+                          folder_ / "user" / "profiles.xml");
+    std::ofstream(folder_ / "user" / "System.ini", std::ios::app) << "[General]\nProfiles=profiles.xml\n";
+  }
+  void TearDown() override {
+    manager_.reset();
+    FreeFontManager();  // its fonts' textures go before the engine's texture manager
+    unsetenv("ENGINE_FIXED_DT");
+    ProgramFolderTest::TearDown();
+  }
+
+  // A generated oval game scene named name on the open water south of the island, with that
+  // many gates, listed in the venue beside its own.
+  void AddOvalTrack(const std::string& name, int gates = 4) {
+    namespace fs = std::filesystem;
+    TOvalTrack track;
+    track.centreY = -235.0f;
+    track.gates = gates;
+    std::ofstream(folder_ / "data" / (name + ".xml")) << OvalTrackGameScene(track);
+    const fs::path scenery = folder_ / "data" / "Island_Scenery.xml";
+    std::stringstream text;
+    text << std::ifstream(scenery).rdbuf();
+    std::string xml = text.str();
+    xml.insert(xml.find("</GameScenes>"),
+               "  <GameScene Name=\"" + name + "\" Filename=\"" + name + ".xml\"/>\n  ");
+    std::ofstream(scenery) << xml;
+  }
+
+  // The game on the folder with frames of frameTime seconds, as the program starts it; with
+  // raceByItself the human's craft of every race gets the computer racers' driver.
+  bool Start(const char* frameTime = "0.025", bool raceByItself = false) {
+    setenv("ENGINE_FIXED_DT", frameTime, 1);
+    InitializeUnits();  // the GUI classes and the font cache
+    root_ = std::make_unique<TRoot>(options_);
+    manager_ = std::make_unique<TGameManager>();
+    root_->SetRunManager(manager_.get());
+    if (raceByItself)
+      manager_->Hooks().createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
+        auto session = TGameManager::CreateSession(m, std::move(params));
+        if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
+        return session;
+      };
+    try {
+      root_->InitEngine(std::make_unique<TGameWin>());
+    } catch (const EEngineError& e) {
+      error_ = e.what();
+      return false;
+    }
+    if (!Engine()->HasGL()) return false;
+    // What Run installs; the test drives the frames itself.
+    Engine()->OnLogicStep = [this](TEngine& e, double dt) { root_->DoLogicStep(e, dt); };
+    Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
+    return true;
+  }
+  // One frame of the loop each, and the switch when one is due.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      bool done = false;
+      Engine()->IdleHandler(done);
+      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
+    }
+  }
+
+  std::unique_ptr<TGameManager> manager_;
+};
