@@ -11,6 +11,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneNode.h"
+#include "game/AIRacer.h"
 #include "game/Cup.h"
 #include "game/GameLibrary.h"
 #include "game/GameScene.h"
@@ -122,6 +123,16 @@ TGameManager::THooks DefaultHooks() {
   };
   hooks.prepareVenue = &TGameManager::PrepareVenue;
   hooks.createSession = &TGameManager::CreateSession;
+  // Test hook, off unless BRISALUNE_TEST_SELF_RACE holds a lap count (read once, as the manager is
+  // made): every race runs that many laps and the human's craft drives itself with the computer
+  // racers' driver, so a process test can play a race from the menus without a player.
+  if (const char* text = std::getenv("BRISALUNE_TEST_SELF_RACE"); text && std::atoi(text) > 0)
+    hooks.createSession = [laps = std::atoi(text)](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
+      if (auto* race = dynamic_cast<TRaceSessionParams*>(params.get()); race && race->Race()) race->Race()->laps = laps;
+      auto session = TGameManager::CreateSession(m, std::move(params));
+      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
+      return session;
+    };
   hooks.createGameScene = [](TScene& root) { return std::make_unique<TGameScene>(&root, "Island_Scenery.xml"); };
   return hooks;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Console.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
 #include "engine/physics/CollisionApprox.h"
@@ -399,6 +400,8 @@ void TRaceSession::FinishRace() {
   TGameState* state = manager_.GameState();
   TRace* race = state && state->RunState().race ? state->RunState().race : request_->Race();
   if (state) state->Cup().RecordResult(*race, results_);
+  ConsoleLog("Game", "Race finished: place " + std::to_string(results_.HumanIndex() + 1) + " of " +
+                         std::to_string(PlayerCount()));
   if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRaceResults(*race, results_);
   state_ = StateFinished;
 }
