@@ -20,7 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneNode.h"
-#include "tests/game_race/RaceProgram.h"
+#include "tests/game/race/RaceProgram.h"
 
 namespace {
 

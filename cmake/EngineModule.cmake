@@ -1,8 +1,13 @@
-# One static library per source folder, made of every .cpp in it. A folder without
+# One static library per source folder, made of every .cpp in it (with RECURSE, in its
+# subfolders too: one library whose folder is split by concern). A folder without
 # sources yet becomes an interface library so later layers can still link it.
 function(engine_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(M "RECURSE" "" "DEPS" ${ARGN})
+  if(M_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${M_DEPS})

@@ -12,7 +12,7 @@
 #include "devel/EditorWindow.h"
 #include "devel/ToolWindow.h"
 #include "engine/math/Matrix.h"
-#include "game/GameObject.h"
+#include "game/scene/GameObject.h"
 
 class TGameLayer;
 class TGameLibrary;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "devel/EditorForm.h"
-#include "game/GameScene.h"
+#include "game/scene/GameScene.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "engine/render/DevelDraw.h"
 #include "engine/scene/Camera.h"
-#include "game/GameLibrary.h"
-#include "game/GameObject.h"
+#include "game/scene/GameLibrary.h"
+#include "game/scene/GameObject.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "engine/input/InterfaceDef.h"
 #include "engine/math/Matrix.h"
 #include "game/Profiles.h"
-#include "game/SessionParams.h"
+#include "game/race/SessionParams.h"
 
 class TEventManager;
 class TGameLibrary;

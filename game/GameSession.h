@@ -18,7 +18,7 @@
 #include "engine/input/InputListeners.h"
 #include "engine/math/Matrix.h"
 #include "game/GameManager.h"
-#include "game/Player.h"
+#include "game/race/Player.h"
 
 class TBoatFollowBehaviour;
 class TCheckpoint;

@@ -3,7 +3,7 @@
 #include "core/Console.h"
 #include "core/FileServices.h"
 #include "game/Profiles.h"
-#include "game/RaceEvents.h"
+#include "game/race/RaceEvents.h"
 #include "platform/Convert.h"
 #include "platform/Format.h"
 #include "platform/Exception.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/Cup.h"
-#include "game/GameRandom.h"
-#include "game/SessionParams.h"
+#include "game/race/Cup.h"
+#include "game/race/GameRandom.h"
+#include "game/race/SessionParams.h"
 
 class TEventManager;
 class TXMLPlayerType;

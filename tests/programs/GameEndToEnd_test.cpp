@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "game/RaceTrackFile.h"
+#include "game/race/RaceTrackFile.h"
 #include "tests/programs/ProgramTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "engine/render/SolidObject.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
-#include "game/GameLibrary.h"
+#include "game/scene/GameLibrary.h"
 #include "tests/support/ProgramFolderTest.h"
 #include "tests/support/Snapshot.h"
 

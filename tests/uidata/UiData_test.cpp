@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/gui/Gui.h"
-#include "game/Cup.h"
+#include "game/race/Cup.h"
 #include "platform/IniFile.h"
 #include "tests/support/ProgramFolderTest.h"
 #include "tests/support/Snapshot.h"

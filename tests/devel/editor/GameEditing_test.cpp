@@ -7,7 +7,7 @@
 #include "devel/ToolInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/DevelDraw.h"
-#include "game/GameObjects.h"
+#include "game/scene/GameObjects.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
 #include "tests/devel/DevelTestSupport.h"

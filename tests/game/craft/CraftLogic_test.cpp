@@ -13,11 +13,11 @@
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/CameraLifter.h"
-#include "game/BoatFile.h"
-#include "game/BoatFollowBehaviour.h"
-#include "game/Figurine.h"
-#include "game/PWCParticles.h"
-#include "game/WaterCraft.h"
+#include "game/craft/BoatFile.h"
+#include "game/craft/BoatFollowBehaviour.h"
+#include "game/craft/Figurine.h"
+#include "game/craft/PWCParticles.h"
+#include "game/craft/WaterCraft.h"
 #include "platform/Exception.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "engine/render/SolidObject.h"
 #include "engine/scene/Camera.h"
 #include "game/GameSession.h"
-#include "game/PersonalWaterCraft.h"
+#include "game/craft/PersonalWaterCraft.h"
 #include "tests/game/manager/GameGLSupport.h"
 #include "tests/support/Snapshot.h"
 

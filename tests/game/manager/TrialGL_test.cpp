@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "engine/physics/PowerBoat.h"
-#include "game/GameObject.h"
-#include "game/GameObjects.h"
-#include "game/GameScene.h"
+#include "game/scene/GameObject.h"
+#include "game/scene/GameObjects.h"
+#include "game/scene/GameScene.h"
 #include "game/GameSession.h"
 #include "platform/KeyCodes.h"
 #include "tests/game/manager/GameGLSupport.h"

@@ -4,8 +4,8 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "PlayersTestSupport.h"
-#include "game/AIRacer.h"
-#include "game/Course.h"
+#include "game/race/AIRacer.h"
+#include "game/race/Course.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "../scene/SceneTestSupport.h"
-#include "game/Course.h"
+#include "game/race/Course.h"
 
 namespace {
 

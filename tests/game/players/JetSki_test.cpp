@@ -2,7 +2,7 @@
 // refuses costs nothing.
 #include "PlayersTestSupport.h"
 #include "engine/physics/ForceList.h"
-#include "game/PWCPlayerCraft.h"
+#include "game/craft/PWCPlayerCraft.h"
 #include "platform/Exception.h"
 
 namespace {

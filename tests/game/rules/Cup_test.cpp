@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/Cup.h"
+#include "game/race/Cup.h"
 #include "game/Profiles.h"
 
 namespace {

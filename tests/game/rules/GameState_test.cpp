@@ -13,7 +13,7 @@
 
 #include "game/GameState.h"
 #include "game/Profiles.h"
-#include "game/RaceEvents.h"
+#include "game/race/RaceEvents.h"
 #include "platform/Exception.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // Plays back fixed draws (each taken modulo n), so a test knows what "random" gives.
 #include <vector>
 
-#include "game/GameRandom.h"
+#include "game/race/GameRandom.h"
 
 class TScriptedRandom : public IGameRandom {
 public:

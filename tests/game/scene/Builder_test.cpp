@@ -2,7 +2,7 @@
 // the value text of numbers and Booleans.
 #include <gtest/gtest.h>
 
-#include "game/GameSceneBuilder.h"
+#include "game/scene/GameSceneBuilder.h"
 #include "platform/Convert.h"
 #include "platform/Xml.h"
 #include "SceneTestSupport.h"

@@ -1,7 +1,7 @@
 // Damaged "GameScene", "Scenery" and "GameLibrary" files read or fail with a clean error.
 #include <gtest/gtest.h>
 
-#include "game/SceneryFile.h"
+#include "game/scene/SceneryFile.h"
 #include "SceneTestSupport.h"
 #include "tests/support/CorpusVariants.h"
 

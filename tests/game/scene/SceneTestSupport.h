@@ -15,9 +15,9 @@
 #include "core/FileServices.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/scene/SceneNode.h"
-#include "game/GameLibrary.h"
-#include "game/GameObjects.h"
-#include "game/GameScene.h"
+#include "game/scene/GameLibrary.h"
+#include "game/scene/GameObjects.h"
+#include "game/scene/GameScene.h"
 
 namespace fs = std::filesystem;
 

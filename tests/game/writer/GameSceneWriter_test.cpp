@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "game/GameSceneWriter.h"
+#include "game/scene/GameSceneWriter.h"
 #include "platform/Exception.h"
 #include "platform/Xml.h"
 #include "tests/game/scene/SceneTestSupport.h"

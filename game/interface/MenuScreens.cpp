@@ -1,0 +1,416 @@
+#include "game/interface/MenuScreens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Console.h"
+#include "engine/Root.h"
+#include "engine/gui/GuiButton.h"
+#include "engine/gui/GuiFramework.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputManager.h"
+#include "game/race/Cup.h"
+#include "game/GameManager.h"
+#include "game/GameSession.h"
+#include "game/GameState.h"
+#include "game/interface/InterfaceManager.h"
+#include "game/craft/PersonalWaterCraft.h"
+#include "platform/Exception.h"
+
+namespace {
+constexpr int kMaxButtons = 10;
+}
+
+// ---- Base ----------------------------------------------------------------------------------
+
+TMenuScreen::TMenuScreen(TInterfaceManager& manager, TGuiComponent& screens, const std::string& spriteName)
+    : manager_(manager) {
+  TGuiComponent* sprite = screens.GetComponent(spriteName);
+  screen_ = dynamic_cast<TTransformableGuiComponent*>(sprite);
+  if (!screen_) throw EEngineError("TMenuScreen: " + spriteName + " has no position");
+  screen_->SetVisible(false);
+}
+
+TMenuScreen::~TMenuScreen() {
+  if (Root()) Root()->InputManager().UnbindListener(this);
+}
+
+template <class T>
+T* TMenuScreen::FindControl(const std::string& name) const {
+  return dynamic_cast<T*>(screen_->FindComponent(name));
+}
+
+template <class T>
+T* TMenuScreen::Require(const std::string& name) const {
+  TGuiComponent* c = screen_->GetComponent(name);
+  T* t = dynamic_cast<T*>(c);
+  if (!t) throw EEngineError("TMenuScreen: " + name + " is a " + c->ClassName() + ", not a " + T::StaticClass().Name());
+  return t;
+}
+
+void TMenuScreen::MoveMarker(TTransformableGuiComponent* marker, TTransformableGuiComponent* control) {
+  if (!marker || !control) return;
+  marker->SetRealPosition(control->GetRealPosition());
+  if (marker->Parent() == control->Parent()) {
+    const int target = control->GetZOrder();
+    marker->SetZOrder(marker->GetZOrder() < target ? target - 1 : target);
+  }
+}
+
+void TMenuScreen::AddControl(TGuiControl* control) {
+  if (control) controls_.push_back(control);
+}
+
+void TMenuScreen::Show() {
+  if (manager_.Framework()) manager_.Framework()->SetFocusedControl(nullptr);
+  slideMode_ = SlideNone;
+  OnShow();
+  for (TGuiControl* c : controls_) c->SetFocused(false);
+}
+
+void TMenuScreen::Hide() {
+  if (Root()) Root()->InputManager().UnbindListener(this);
+  OnHide();
+}
+
+void TMenuScreen::StartSlide(int mode) {
+  slideMode_ = mode;
+  slideProgress_ = 0.0f;
+  const float height = manager_.Framework() ? manager_.Framework()->Height() : 0.0f;
+  if (mode == SlideIn)
+    slideDistance_ = screen_->Top() - height;
+  else if (mode == SlideOut)
+    slideDistance_ = height + screen_->PivotTop() - screen_->Top();
+}
+
+double TMenuScreen::SlideStep(double remaining, double frameTime) {
+  const double step = (std::log10(std::max(remaining, 0.0) * 200.0) + 1.0) * frameTime * 133.0;
+  return std::isfinite(step) ? std::clamp(step, 0.1, 100.0) : 0.1;
+}
+
+void TMenuScreen::Animate() {
+  if (slideMode_ != SlideNone) {
+    const double remaining = double(slideDistance_) - double(slideProgress_);
+    if (remaining <= 0.0) {
+      slideMode_ = SlideNone;
+    } else {
+      // The last step stops exactly at the place.
+      const float step = float(std::min(SlideStep(remaining, manager_.FrameTime()), remaining));
+      slideProgress_ += step;
+      screen_->SetTop(screen_->Top() + (slideMode_ == SlideIn ? -step : step));
+      if (slideProgress_ >= slideDistance_) slideMode_ = SlideNone;
+    }
+  }
+  Update();
+}
+
+void TMenuScreen::InputEvent(TInputEvent& event) { OnInputEvent(event.EventId()); }
+
+void TMenuScreen::OnInputEvent(int eventId) {
+  if (!controls_.empty()) {
+    TGuiControl* focused = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
+    if (!focused) focused = controls_.front();
+    const auto focus = [this](TGuiControl* c) {
+      if (manager_.Framework()) manager_.Framework()->SetFocusedControl(c);
+      c->SetFocused(true);
+    };
+    if (TGuiControl* link = focused->GetUserLink(eventId)) {
+      focus(link);
+    } else {
+      const auto it = std::find(controls_.begin(), controls_.end(), focused);
+      const int n = int(controls_.size());
+      const int i = it == controls_.end() ? 0 : int(it - controls_.begin());
+      if (eventId == GameInput::kMenuUp) focus(controls_[size_t((i - 1 + n) % n)]);
+      if (eventId == GameInput::kMenuDown) focus(controls_[size_t((i + 1) % n)]);
+    }
+    if (eventId == GameInput::kEnter) {
+      TGuiControl* now = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
+      (now ? now : focused)->DoClick();
+    }
+  }
+  KeyEvent(eventId);
+}
+
+// ---- Main menu -----------------------------------------------------------------------------
+
+TMainMenu::TMainMenu(TInterfaceManager& manager, TGuiComponent& screens) : TMenuScreen(manager, screens, "Main") {
+  const auto click = [this](TGuiControl& c) { Click(c); };
+  for (const char* name : {"freeride", "race", "yacht", "achievements"}) {
+    TGuiControl* c = FindControl<TGuiControl>(name);
+    if (!c) continue;
+    c->OnClick = click;
+    AddControl(c);
+  }
+  yacht_ = FindControl<TGuiControl>("yacht");
+  yachtCaption_ = Require<TAbstractSprite>("yacht_caption");
+  raceCaption_ = Require<TAbstractSprite>("race_caption");
+  exit_ = Require<TAbstractSprite>("Exit");
+  exitDialog_ = Require<TAbstractSprite>("ExitDialog");
+  if (auto* c = dynamic_cast<TGuiControl*>(exit_->FindComponent("exito"))) c->OnClick = click;
+  for (const char* name : {"exit_yes", "exit_no"})
+    if (auto* c = dynamic_cast<TGuiControl*>(exitDialog_->FindComponent(name))) c->OnClick = click;
+}
+
+void TMainMenu::OnShow() {
+  screen_->SetVisible(true);
+  exit_->SetVisible(true);
+  exitDialog_->SetVisible(false);
+  const bool all = manager_.GameState() && manager_.GameState()->AllQualified();
+  if (yacht_) yacht_->SetEnabled(all);
+  yachtCaption_->SetClrAlpha(all ? 0.8f : 0.3f);
+}
+
+void TMainMenu::Click(TGuiControl& control) {
+  const std::string& name = control.Name();
+  if (name == "freeride")
+    GoToScreen(TInterfaceManager::kRideMenu);
+  else if (name == "race")
+    GoToScreen(TInterfaceManager::kRaceMenu);
+  else if (name == "exito")
+    exitDialog_->SetVisible(true);
+  else if (name == "exit_yes") {
+    if (manager_.Terminate) manager_.Terminate();
+  } else if (name == "exit_no")
+    exitDialog_->SetVisible(false);
+  else if (name == "achievements")
+    GoToScreen(4);
+}
+
+void TMainMenu::GoToScreen(int screen) {
+  // No screen there: nothing to leave for, and nothing may wait for a curtain.
+  if (!manager_.Screen(screen)) return;
+  pending_ = screen;
+  if (manager_.CurrentScreen()) manager_.CurrentScreen()->Leave();
+  if (screen == TInterfaceManager::kRideMenu || screen == TInterfaceManager::kRaceMenu) manager_.CloseCurtain(true);
+}
+
+void TMainMenu::Update() {
+  if (pending_ == 0 || manager_.CurtainState() != TInterfaceManager::Closed) return;
+  manager_.OpenCurtain();
+  manager_.ShowScreen(pending_);
+  pending_ = 0;
+}
+
+// ---- Dock menus ----------------------------------------------------------------------------
+
+TDockMenu::TDockMenu(TInterfaceManager& manager, TGuiComponent& screens, const std::string& spriteName, int dock)
+    : TMenuScreen(manager, screens, spriteName), dock_(dock) {
+  for (int i = 0; i < kMaxButtons; ++i) {
+    auto* button = FindControl<TGuiButton>("skin" + std::to_string(i));
+    if (!button) break;
+    button->OnClick = [this](TGuiControl& c) { SelectSkin(static_cast<TGuiButton&>(c)); };
+    skinButtons_.push_back(button);
+  }
+  skinActive_ = Require<TTransformableGuiComponent>("skin_active");
+}
+
+void TDockMenu::ShowDock() {
+  THomeSession* home = manager_.Home();
+  if (home) home->ShowDock(dock_);
+  TGameState* state = manager_.GameState();
+  entry_ = state && dock_ < state->CraftCount() ? &state->GetCraft(dock_) : nullptr;
+  craft_ = home && dock_ < home->DockCount() ? &home->Dock(dock_).WaterCraft() : nullptr;
+  TGuiButton* current = nullptr;
+  for (size_t i = 0; i < skinButtons_.size(); ++i) {
+    TGuiButton& b = *skinButtons_[i];
+    if (entry_ && int(i) < entry_->SkinCount()) {
+      TCraftSkin& skin = entry_->GetSkin(int(i));
+      b.SetVisible(true);
+      b.SetObjectTag(&skin);
+      b.SetTag(int(i));
+      b.SetNormalFrame(skin.thumbnailFrame);
+      b.SetFocusedFrame(skin.focusedThumbnailFrame);
+      b.SetDisabledFrame(kDisabledFrame);
+      b.SetEnabled(skin.unlocked);
+      if (&skin == &entry_->CurrentSkin()) current = &b;
+    } else {
+      b.SetVisible(false);
+      b.SetObjectTag(nullptr);
+      b.SetNormalFrame(kDisabledFrame);
+      b.SetDisabledFrame(kDisabledFrame);
+      b.SetEnabled(false);
+    }
+    b.StateChanged();
+  }
+  MoveMarker(skinActive_, current);
+}
+
+void TDockMenu::SlideIn() {
+  screen_->SetVisible(true);
+  const float height = manager_.Framework() ? manager_.Framework()->Height() : 0.0f;
+  screen_->SetTop(screen_->Top() + height);
+  StartSlide(TMenuScreen::SlideIn);
+}
+
+void TDockMenu::SelectSkin(TGuiButton& button) {
+  auto* skin = static_cast<TCraftSkin*>(button.ObjectTag());
+  if (!skin || !entry_) return;
+  MoveMarker(skinActive_, &button);
+  if (skin == &entry_->CurrentSkin()) return;
+  pendingSkin_ = skin;
+  manager_.CloseCurtain(true);
+}
+
+void TDockMenu::OnHide() { screen_->SetVisible(false); }
+
+void TDockMenu::Leave() {
+  StartSlide(SlideOut);
+  manager_.CloseCurtain(true);
+}
+
+void TDockMenu::Update() {
+  if (pendingSkin_ && manager_.CurtainState() == TInterfaceManager::Closed) {
+    if (entry_) entry_->SelectSkin(pendingSkin_);
+    if (craft_) craft_->UseSkinByName(pendingSkin_->name);
+    manager_.OpenCurtain();
+    pendingSkin_ = nullptr;
+  }
+  if (SlideMode() == SlideOut && manager_.CurtainState() == TInterfaceManager::Closed) {
+    TMenuScreen::Leave();
+    manager_.OpenCurtain();
+  }
+}
+
+// ---- Ride menu -----------------------------------------------------------------------------
+
+namespace {
+// Links 14 (right) and 15 (left) between neighbours, round the row.
+void LinkRow(const std::vector<TGuiControl*>& row) {
+  const size_t n = row.size();
+  if (n < 2) return;
+  for (size_t i = 0; i < n; ++i) {
+    row[i]->AddUserLink(GameInput::kMenuRight, row[(i + 1) % n]);
+    row[(i + 1) % n]->AddUserLink(GameInput::kMenuLeft, row[i]);
+  }
+}
+}  // namespace
+
+TRideMenu::TRideMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDockMenu(manager, screens, "Freeride", 0) {
+  LinkRow(std::vector<TGuiControl*>(skinButtons_.begin(), skinButtons_.end()));
+  for (TGuiButton* b : skinButtons_) AddControl(b);
+  for (int i = 1; i <= 3; ++i) {
+    auto* b = FindControl<TGuiControl>("weather_" + std::to_string(i));
+    if (!b) continue;
+    b->OnClick = [this](TGuiControl& c) { SelectWeather(c); };
+    b->SetTag(i);
+    weatherButtons_.push_back(b);
+    AddControl(b);
+  }
+  LinkRow(weatherButtons_);
+  if (auto* ride = FindControl<TGuiControl>("ride")) {
+    ride->OnClick = [this](TGuiControl& c) {
+      if (c.Name() == "ride" && manager_.Home()) manager_.Home()->StartRide();
+    };
+    AddControl(ride);
+  }
+  weatherActive_ = Require<TTransformableGuiComponent>("weather_active");
+  Require<TAbstractSprite>("newpainting")->SetVisible(false);
+}
+
+void TRideMenu::OnShow() {
+  ShowDock();
+  const int dayTime = manager_.GameState() ? manager_.GameState()->RunState().dayTime : 1;
+  for (TGuiControl* b : weatherButtons_)
+    if (b->Tag() == dayTime) SelectWeather(*b);
+  SlideIn();
+}
+
+void TRideMenu::SelectWeather(TGuiControl& button) {
+  MoveMarker(weatherActive_, &button);
+  if (manager_.Home()) manager_.Home()->chosenDayTime = uint8_t(button.Tag());
+}
+
+// ---- Race menu -----------------------------------------------------------------------------
+
+TRaceMenu::TRaceMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDockMenu(manager, screens, "Race", 1) {
+  for (int i = 0; i < kMaxButtons; ++i) {
+    auto* b = FindControl<TGuiTextButton>("race" + std::to_string(i));
+    if (!b) break;
+    raceLocks_.push_back(Require<TAbstractSprite>("race_lock" + std::to_string(i)));
+    b->OnClick = [this](TGuiControl& c) { SelectRace(static_cast<TGuiTextButton&>(c)); };
+    raceButtons_.push_back(b);
+  }
+  // A button for every race and a race for every button: the rest are left out.
+  if (TGameState* state = manager_.GameState()) {
+    const size_t races = size_t(state->Cup().RaceCount());
+    if (races != raceButtons_.size())
+      ConsoleLog("Warning", "The race menu has " + std::to_string(raceButtons_.size()) + " race buttons for " +
+                                std::to_string(races) + " races");
+    for (size_t i = races; i < raceButtons_.size(); ++i) {
+      raceButtons_[i]->SetVisible(false);
+      raceLocks_[i]->SetVisible(false);
+    }
+    raceButtons_.resize(std::min(races, raceButtons_.size()));
+    raceLocks_.resize(raceButtons_.size());
+  }
+  raceActive_ = Require<TTransformableGuiComponent>("race_active");
+  track_ = Require<TFrameSprite>("track");
+  for (int i = 0; i < 3; ++i) {
+    stars_[i] = Require<TAbstractSprite>("star" + std::to_string(i));
+    weather_[i] = Require<TAbstractSprite>("weather" + std::to_string(i));
+    weather_[i]->SetTag(i + 1);
+  }
+  infoRace_ = Require<TTextSprite>("info_race");
+  infoReward_ = Require<TTextSprite>("info_reward");
+  if (auto* go = FindControl<TGuiControl>("go"))
+    go->OnClick = [this](TGuiControl& c) {
+      if (c.Name() == "go" && selected_ && manager_.Home()) manager_.Home()->StartRace(*selected_);
+    };
+}
+
+void TRaceMenu::OnShow() {
+  ShowDock();
+  TGameState* state = manager_.GameState();
+  const int races = state ? state->Cup().RaceCount() : 0;
+  for (size_t i = 0; i < raceButtons_.size(); ++i) {
+    TGuiTextButton& b = *raceButtons_[i];
+    if (int(i) >= races) {
+      b.SetVisible(false);
+      raceLocks_[i]->SetVisible(false);
+      continue;
+    }
+    TRace& race = state->Cup().GetRace(int(i));
+    b.SetText(race.title);
+    b.SetEnabled(!race.locked);
+    b.SetObjectTag(&race);
+    b.SetTag(int(i));
+    b.StateChanged();
+    raceLocks_[i]->SetVisible(race.locked);
+  }
+  if (selected_)
+    Refresh();
+  else if (!raceButtons_.empty() && races > 0)
+    SelectRace(*raceButtons_.front());
+  SlideIn();
+}
+
+void TRaceMenu::SelectRace(TGuiTextButton& button) {
+  auto* race = static_cast<TRace*>(button.ObjectTag());
+  if (!race) return;
+  selected_ = race;
+  MoveMarker(raceActive_, &button);
+  Refresh();
+}
+
+std::string TRaceMenu::RewardText(const TRace& race) {
+  if (!race.Qualified() && race.id <= 5) return "Win to unlock next race!";
+  const int stars = race.Stars();
+  if (stars >= 3) return "Track ownage!";
+  return "Target time for next star: " + FormatRaceTime(race.TargetTime(stars));
+}
+
+void TRaceMenu::Refresh() {
+  if (!selected_) return;
+  TRace& race = *selected_;
+  track_->SetActiveFrame(race.frame);
+  const int stars = race.Stars();
+  for (int i = 0; i < 3; ++i) {
+    stars_[i]->SetVisible(i < stars);
+    const bool lit = race.HasRandomDayTime() || weather_[i]->Tag() == race.dayTime;
+    weather_[i]->SetClrAlpha(lit ? 1.0f : 0.3f);
+  }
+  infoRace_->ClearLines();
+  infoRace_->AddLine(race.bestTime > 0.0f ? FormatRaceTime(race.bestTime) : "N/A");
+  infoRace_->AddLine(std::to_string(race.laps));
+  infoReward_->SetText(RewardText(race));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The driver of a computer racer: it always holds the throttle and steers toward its lane of
+// the course 10 units ahead of its craft (or behind it, while it faces against the course, so
+// it turns round). The race session sets the course and the lane (the nearest lane to the
+// racer's start point) right after making the driver; without a course it only accelerates.
+#include "game/race/Driver.h"
+
+class TCourse;
+
+class TAIRacer : public TDriver {
+public:
+  // How far ahead of the craft the racer aims.
+  static constexpr float kLookAhead = 10.0f;
+
+  using TDriver::TDriver;
+  void Drive(float dt) override;
+
+  void SetCourse(const TCourse* Course) { course_ = Course; }
+  const TCourse* GetCourse() const { return course_; }
+  // 0..2.
+  void SetLane(int Lane) { lane_ = Lane; }
+  int GetLane() const { return lane_; }
+
+private:
+  const TCourse* course_ = nullptr;
+  int lane_ = 1;
+};

@@ -1,0 +1,88 @@
+#include "game/scene/GameSceneBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Console.h"
+#include "game/scene/GameObject.h"
+#include "game/scene/GameObjects.h"
+#include "game/scene/GameScene.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/Xml.h"
+
+namespace {
+
+// How far a squared length may be from 1 for a vector read as unit length (a few float steps).
+constexpr float kUnitTolerance = 4e-7f;
+
+// Direction and Up normalised; a zero vector would give NaN axes, so it is replaced.
+TVec3 ReadAxis(const TXmlNode& element, const char* name, const TVec3& fallback, const std::string& objectName) {
+  const TVec3 v = ReadXmlVector3(element.RequiredChild(name));
+  if (Vec3IsNull(v)) {
+    ConsoleLog("GameSceneBuilder", Format("Warning: %s of \"%s\" is zero; (%g, %g, %g) used", name, objectName.c_str(),
+                                          double(fallback.x), double(fallback.y), double(fallback.z)));
+    return fallback;
+  }
+  // A unit vector (as the editor writes them) is kept as it is: normalising it again may move
+  // its last bit, and a scene saved unchanged would then never read back the same.
+  if (std::fabs(Vec3LengthSq(v) - 1.0f) <= kUnitTolerance) return v;
+  return Vec3Normalized(v);
+}
+
+template <class T>
+bool OrdersArePermutation(const std::vector<T*>& list) {
+  std::vector<int> orders;
+  for (const T* item : list) orders.push_back(item->Order);
+  std::sort(orders.begin(), orders.end());
+  for (size_t i = 0; i < orders.size(); ++i)
+    if (orders[i] != int(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+TVec3 ReadXmlVector3(const TXmlNode& element) {
+  return Vec3Make(element.RequiredFloat("X"), element.RequiredFloat("Y"), element.RequiredFloat("Z"));
+}
+
+void WriteXmlVector3(TXmlNode& element, const TVec3& v) {
+  element.WriteFloat("X", v.x);
+  element.WriteFloat("Y", v.y);
+  element.WriteFloat("Z", v.z);
+}
+
+void TGameSceneBuilder::LoadGameScene(TGameScene& scene, const std::string& fileName) {
+  TXmlDocument document;
+  document.LoadFromFile(fileName);
+  ParseGameScene(scene, document.RequiredDocumentElement("GameScene"));
+  if (!OrdersArePermutation(Checkpoints()))
+    ConsoleLog("GameSceneBuilder", Format("Warning: %s: checkpoint orders are not 0..%d", fileName.c_str(),
+                                          int(Checkpoints().size()) - 1));
+  if (!OrdersArePermutation(NavPoints()))
+    ConsoleLog("GameSceneBuilder", Format("Warning: %s: nav point orders are not 0..%d", fileName.c_str(),
+                                          int(NavPoints().size()) - 1));
+}
+
+void TGameSceneBuilder::ParseGameScene(TGameScene& scene, const TXmlNode& root) {
+  for (const TXmlNode& element : root.Children("GameObject")) ParseGameObject(scene, element);
+}
+
+TGameObject* TGameSceneBuilder::ParseGameObject(TGameScene& scene, const TXmlNode& element) {
+  const std::string className = element.ReadString("ClassName");
+  const TGameObjectClass* cls = FindGameObjectClass(className);
+  if (!cls)
+    throw EEngineError(Format("TGameSceneBuilder.ParseGameScene: unknown class name \"%s\".", className.c_str()));
+  const std::string name = element.ReadString("Name");
+  const bool takesProp = !cls->PropGroup().empty() && element.HasAttribute("Prop");
+  TGameObject* object = cls->Create(scene, takesProp ? element.ReadString("Prop") : std::string(), name);
+  object->SetLayer(element.ReadString("Layer"));
+  object->TranslateBy(ReadXmlVector3(element.RequiredChild("Translation")));
+  const TVec3 direction = ReadAxis(element, "Direction", Vec3Make(0.0f, 1.0f, 0.0f), name);
+  const TVec3 up = ReadAxis(element, "Up", Vec3Make(0.0f, 0.0f, 1.0f), name);
+  if (const TXmlNode attributes = element.Child("CustomAttributes")) object->LoadAttributes(attributes);
+  object->SetOrientation(direction, up);
+  object->UpdateWorld(true);
+  return object;
+}

@@ -1,0 +1,275 @@
+// The game's GUI drawn through the engine on the shipped "UI.xml": the main menu and its exit
+// dialog worked with the mouse, the race menu, the countdown, the HUD in a race and the results.
+// Skipped without a GL display.
+#include <epoxy/gl.h>
+
+#include <fstream>
+
+#include "engine/Engine.h"
+#include "engine/physics/PowerBoat.h"
+#include "game/interface/GameInterface.h"
+#include "game/interface/MenuScreens.h"
+#include "game/race/RaceEvents.h"
+#include "tests/game/players/PlayersTestSupport.h"
+#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/support/ProgramFolderTest.h"
+#include "tests/support/Snapshot.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;  // half the design size
+
+class InterfaceGLTest : public ProgramFolderTest {
+protected:
+  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
+
+  // The engine on the shipped data, the GUI on its "UI.xml".
+  [[nodiscard]] bool StartGui() {
+    if (!Start()) return false;
+    InitializeUnits();  // as the program's start-up: the GUI classes and the font cache
+    state_ = std::make_unique<TGameState>(nullptr, nullptr, ShippedGameIni());
+    state_->ApplySkinUnlocks();
+    gui_ = std::make_unique<TInterfaceManager>();
+    gui_->GameStateSource = [this] { return state_.get(); };
+    gui_->HomeSource = [] { return nullptr; };
+    gui_->Terminate = [this] { ++terminations_; };
+    gui_->Initialize("UI.xml");
+    EXPECT_EQ(Engine()->GuiFramework(), gui_->Framework());
+    return true;
+  }
+  void TearDown() override {
+    gui_.reset();
+    FreeFontManager();
+    players_.clear();
+    crafts_.reset();
+    ProgramFolderTest::TearDown();
+  }
+
+  // Frames of the GUI alone, then one drawn and read back.
+  TSnapshot Draw(int frames = 1, double dt = 0.016) {
+    for (int i = 0; i < frames; ++i) gui_->Update(dt);
+    glViewport(0, 0, kWidth, kHeight);
+    gui_->Framework()->RefreshViewportScale();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui_->Framework()->Render();
+    return TSnapshot::Read(kWidth, kHeight);
+  }
+  // A pixel at a design point (y down).
+  static TSnapshotPixel At(const TSnapshot& s, float x, float y) {
+    return s.At(int(x * kWidth / 800.0f), kHeight - 1 - int(y * kHeight / 600.0f));
+  }
+  // A click at a design point, through the framework as the game window sends it.
+  void Click(float x, float y) {
+    const int px = int(x * kWidth / 800.0f), py = int(y * kHeight / 600.0f);
+    TGuiFramework& f = *gui_->Framework();
+    f.MouseMove(0, px, py);
+    f.MouseDown(TMouseButton::mbLeft, ssLeft, px, py);
+    f.MouseUp(TMouseButton::mbLeft, 0, px, py);
+  }
+  // A human on the sample boat, for the race display.
+  THumanPlayer* MakeHuman() {
+    crafts_ = std::make_unique<TScene>("crafts");
+    auto player = TPlayer::Create<THumanPlayer>(std::make_unique<TBoatCraft>(*crafts_, TVec3{}),
+                                                TPlayerServices{nullptr, &events_});
+    auto mode = std::make_unique<TTestMode>(*player);
+    player->SetPlayerMode(std::move(mode));
+    player->SetDriverClasses(DriverClass<THumanDriver>, DrivingClass<TPWCDriving>);
+    players_.push_back(std::move(player));
+    return players_.back().get();
+  }
+  // The race display on "HUD" over the fake race, shown by the manager.
+  TRaceInterface& ShowRace() {
+    auto display = std::make_unique<TRaceInterface>(nullptr);
+    TRaceInterface& ref = *display;
+    display->SetPlayer(MakeHuman());
+    display->SetRaceView(&race_);
+    display->SetEvents(&events_);
+    display->Attach(*gui_->Framework()->FindFrame("HUD"));
+    gui_->SetInterface(std::move(display));
+    return ref;
+  }
+  static bool Lit(const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }
+  // Lit pixels and pixels that differ, over a design rectangle.
+  template <class Pred>
+  static int Count(const TSnapshot& s, float x0, float y0, float x1, float y1, Pred pred) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 1.0f)
+      for (float x = x0; x < x1; x += 1.0f) n += pred(At(s, x, y));
+    return n;
+  }
+  static int CountLit(const TSnapshot& s, float x0, float y0, float x1, float y1) {
+    return Count(s, x0, y0, x1, y1, Lit);
+  }
+  static int CountDifferent(const TSnapshot& a, const TSnapshot& b, float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 1.0f)
+      for (float x = x0; x < x1; x += 1.0f) {
+        const TSnapshotPixel p = At(a, x, y), q = At(b, x, y);
+        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 12;
+      }
+    return n;
+  }
+  template <class T>
+  T* FindIn(const std::string& frame, const std::string& name) {
+    return dynamic_cast<T*>(gui_->Framework()->FindFrame(frame)->FindComponent(name));
+  }
+
+  std::unique_ptr<TGameState> state_;
+  std::unique_ptr<TInterfaceManager> gui_;
+  TEventManager events_;
+  TFakeRaceView race_;
+  std::unique_ptr<TScene> crafts_;
+  std::vector<std::unique_ptr<THumanPlayer>> players_;
+  int terminations_ = 0;
+};
+
+}  // namespace
+
+TEST_F(InterfaceGLTest, MainMenuAndTheExitDialogWithTheMouse) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->ShowMainMenu();
+  TSnapshot menu = Draw();
+  menu.WritePng("interface_main_menu");
+  EXPECT_GT(menu.Coverage(Lit), 0.2);  // the panel and its buttons
+  // The yacht waits for the whole cup: its caption is dimmed.
+  EXPECT_FLOAT_EQ(FindIn<TAbstractSprite>("Screens", "yacht_caption")->ClrAlpha(), 0.3f);
+
+  Click(150, 527);  // "exito"
+  EXPECT_TRUE(gui_->MainMenu()->ExitDialog()->Visible());
+  TSnapshot dialog = Draw();
+  dialog.WritePng("interface_exit_dialog");
+  EXPECT_NE(CountDifferent(menu, dialog, 30, 372, 270, 568), 0);
+  EXPECT_EQ(CountDifferent(menu, dialog, 440, 0, 800, 600), 0);  // nothing else changed (the cursor moved)
+  Click(202, 506);  // "exit_no"
+  EXPECT_FALSE(gui_->MainMenu()->ExitDialog()->Visible());
+  EXPECT_EQ(terminations_, 0);
+  Click(150, 527);
+  Click(98, 506);  // "exit_yes"
+  EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(InterfaceGLTest, RaceMenuShowsLocksAndTheFirstRace) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->ShowMainMenu();
+  Click(150, 231);  // "race"
+  EXPECT_EQ(gui_->CurtainState(), IGameCurtain::Closing);
+  TSnapshot s = Draw(200);  // behind the curtain, then the slide in
+  auto* race = dynamic_cast<TRaceMenu*>(gui_->CurrentScreen());
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->SlideMode(), TMenuScreen::SlideNone);
+  EXPECT_EQ(gui_->CurtainState(), IGameCurtain::Open);
+  EXPECT_FALSE(gui_->Waiting()->Visible());
+  s.WritePng("interface_race_menu");
+  // The slide ends with the screen's pivot on the design height: its corner at (300, 40).
+  EXPECT_FLOAT_EQ(race->ScreenSprite().Top(), 600);
+  const auto& buttons = race->RaceButtons();
+  ASSERT_EQ(buttons.size(), 6u);  // the shipped screen has a button for every race
+  // Race 1's title is drawn in the enabled colour, the locked ones in the disabled one.
+  EXPECT_EQ(buttons[0]->Color(), [&] {
+    TColorRGBA c{};
+    TColorToColorRGBA(buttons[0]->NormalColor(), c, buttons[0]->NormalA());
+    return c;
+  }());
+  EXPECT_NE(buttons[1]->Color(), buttons[0]->Color());
+  // The gold locks: on race 2's row, not on race 1's.
+  const auto gold = [](const TSnapshotPixel& p) { return p.r > 170 && p.g > 120 && p.b < 90; };
+  EXPECT_GT(Count(s, 564, 249, 576, 273, gold), 5);
+  EXPECT_EQ(Count(s, 564, 213, 576, 237, gold), 0);
+  // Four skins of the race craft: four buttons, the others hidden; only the first unlocked.
+  const auto& skins = race->SkinButtons();
+  const int skinCount = state_->RaceCraft().SkinCount();
+  for (int i = 0; i < int(skins.size()); ++i) EXPECT_EQ(skins[size_t(i)]->Visible(), i < skinCount) << i;
+  EXPECT_TRUE(skins[0]->Enabled());
+  EXPECT_FALSE(skins[1]->Enabled());
+  EXPECT_EQ(skins[1]->ActiveFrame(), TMenuScreen::kDisabledFrame);
+}
+
+TEST_F(InterfaceGLTest, CountdownShowsThree) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->HideScreens();
+  ShowRace();
+  race_.countdown = 3.0;  // one second in: "3" at its brightest
+  events_.CountdownStarted();
+  TSnapshot s = Draw();
+  s.WritePng("interface_countdown_3");
+  auto* hud = gui_->Framework()->FindFrame("HUD");
+  EXPECT_TRUE(hud->FindComponent("countdown")->Visible());
+  EXPECT_TRUE(hud->FindComponent("countdown_3")->Visible());
+  EXPECT_FALSE(hud->FindComponent("countdown_2")->Visible());
+  EXPECT_FALSE(hud->FindComponent("countdown_0")->Visible());
+  EXPECT_GT(CountLit(s, 300, 190, 500, 350), 100);  // the big digit in the middle
+  race_.state = IRaceView::StateRacing;
+  race_.countdown = 0.0;
+  Draw();
+  EXPECT_FALSE(hud->FindComponent("countdown")->Visible());
+  EXPECT_EQ(gui_->Display()->EffectCount(), 3);  // the race and turbo elements' pulses stay
+}
+
+TEST_F(InterfaceGLTest, HudInTheRace) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->HideScreens();
+  TRaceInterface& display = ShowRace();
+  THumanPlayer& human = *players_.back();
+  race_.state = IRaceView::StateRacing;
+  race_.countdown = 0;
+  race_.time = 83.4;
+  race_.place = 2;
+  race_.laps = 1;
+  race_.loss = -1.5f;
+  human.AddTurbo(60);
+  human.Craft().PowerBoat().SetVelocity(TVec3{0, 20, 0});
+  events_.CheckpointPassed(3, true);
+  events_.Notice(kNoticeLapCompleted);
+  TSnapshot s = Draw(600);
+  s.WritePng("interface_hud_race");
+  auto* hud = gui_->Framework()->FindFrame("HUD");
+  const auto text = [&](const char* name) { return dynamic_cast<TTextSprite*>(hud->FindComponent(name))->Lines().at(0); };
+  EXPECT_EQ(text("time"), FormatRaceTime(83.4));
+  EXPECT_EQ(text("pos"), "2");
+  EXPECT_EQ(text("lap"), "2");
+  EXPECT_EQ(text("loss"), FormatRaceTime(1.5));
+  EXPECT_TRUE(hud->FindComponent("race_loss")->Visible());
+  EXPECT_EQ(dynamic_cast<TFrameSprite*>(hud->FindComponent("turbo"))->ActiveFrame(), TurboFrame(60));
+  EXPECT_NE(display.RaceElement(), nullptr);
+  // The speed settles towards 20 units per second (72 km/h) a hundredth per frame.
+  EXPECT_EQ(text("speed_d1"), "7");
+  EXPECT_EQ(text("speed_d0"), "2");
+  EXPECT_FALSE(hud->FindComponent("speed_d2")->Visible());
+  EXPECT_GT(CountLit(s, 610, 22, 780, 70), 20);   // the time
+  EXPECT_GT(CountLit(s, 610, 96, 780, 130), 20);  // the loss
+  EXPECT_GT(CountLit(s, 660, 470, 780, 560), 20); // the speedometer
+  EXPECT_EQ(CountLit(s, 300, 150, 500, 450), 0);  // nothing over the middle of the view
+}
+
+TEST_F(InterfaceGLTest, ResultsSlideIn) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->HideScreens();
+  TRaceInterface& display = ShowRace();
+  const char* names[6] = {"AVA", "YOU", "BO", "CY", "DI", "ED"};
+  for (int i = 0; i < 6; ++i) race_.results.AddFinalist(names[i], i == 1, 100.0f + float(i) * 3.5f);
+  race_.race.bestTime = 103.5f;
+  race_.race.bestPlace = 1;
+  TResultsElement& results = display.ShowResults();
+  results.SetRace(race_.race);
+  results.Present();
+  TSnapshot mid = Draw(10);
+  TSnapshot s = Draw(70);
+  s.WritePng("interface_results");
+  EXPECT_EQ(display.EffectCount(), 0);  // the slides ended and left
+  for (const char* name : {"ResultsInfo", "ContinueBG", "RaceResultsBG", "PlayersListBG"}) {
+    auto* panel = FindIn<TTransformableGuiComponent>("HUD", name);
+    EXPECT_FLOAT_EQ(panel->Left(), 0) << name;
+    EXPECT_TRUE(panel->Visible()) << name;
+  }
+  EXPECT_EQ(results.Lines()[1].Background()->ActiveFrame(), ResultLineFrame(1, true));
+  EXPECT_EQ(results.Lines()[0].Background()->ActiveFrame(), ResultLineFrame(0, false));
+  EXPECT_TRUE(results.Lines()[5].Background()->Visible());
+  // 103.5 s over three laps beats 40 and 35 s a lap: two stars, the third at 90 s.
+  EXPECT_EQ(FindIn<TTextSprite>("HUD", "target")->Lines().at(0), FormatRaceTime(90.0));
+  EXPECT_FLOAT_EQ(FindIn<TAbstractSprite>("HUD", "star1")->ClrAlpha(), 1.0f);
+  EXPECT_FLOAT_EQ(FindIn<TAbstractSprite>("HUD", "star2")->ClrAlpha(), 0.25f);
+  EXPECT_NE(CountDifferent(mid, s, 0, 100, 800, 400), 0);  // it moved
+  EXPECT_GT(CountLit(s, 30, 114, 450, 370), 1000);  // the list
+  EXPECT_GT(CountLit(s, 480, 100, 780, 390), 1000); // the race's record
+}

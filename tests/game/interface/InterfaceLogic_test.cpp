@@ -1,0 +1,442 @@
+// The display's tables, the curtain, the effects and the menus' logic, without GL.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "game/interface/GameInterface.h"
+#include "game/interface/MenuScreens.h"
+#include "platform/Exception.h"
+#include "tests/game/players/PlayersTestSupport.h"
+#include "tests/game/interface/InterfaceTestSupport.h"
+
+// ---- Tables ----------------------------------------------------------------------------------
+
+TEST(InterfaceTables, SpeedometerDigits) {
+  const struct {
+    float speed;
+    int kmh;
+    const char* text;
+  } cases[] = {{0.0f, 0, "00"}, {2.7f, 10, "10"}, {27.7f, 100, "100"}, {-2.7f, 10, "10"}, {1.0f, 4, "04"},
+               {NAN, 0, "00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SpeedKmh(c.speed), c.kmh) << c.speed;
+    EXPECT_EQ(TachoDigits(SpeedKmh(c.speed)).Text(), c.text) << c.speed;
+  }
+}
+
+TEST(InterfaceTables, TurboGaugeDigitsAndFrames) {
+  const struct {
+    int gauge;
+    const char* text;
+    int frame;
+  } cases[] = {{0, "0", 14}, {5, "5", 13}, {30, "30", 17}, {50, "50", 20}, {99, "99", 21}, {100, "100", 21}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TurboDigits(c.gauge).Text(), c.text) << c.gauge;
+    EXPECT_EQ(TurboFrame(c.gauge), c.frame) << c.gauge;
+  }
+}
+
+TEST(InterfaceTables, HandlingFramesAndRudderlessCraft) {
+  const struct {
+    float share;
+    int frame;
+  } cases[] = {{0.0f, 21}, {0.1f, 20}, {-0.1f, 21}, {0.15f, 14}, {1.0f, 0}, {-1.0f, 1}, {0.5f, 8}, {-0.5f, 9}};
+  for (const auto& c : cases) EXPECT_EQ(HandlingFrame(c.share), c.frame) << c.share;
+  // No rudder: no maximum angle to divide by.
+  EXPECT_EQ(SteeringShare(0.3f, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(SteeringShare(0.25f, 0.5f), 0.5f);
+}
+
+TEST(InterfaceTables, PowerLapAndResultLines) {
+  EXPECT_EQ(PowerFrame(0.0f), 0);
+  EXPECT_EQ(PowerFrame(1.0f), 11);
+  EXPECT_EQ(PowerFrame(0.5f), 6);  // 5.5 rounds half to even
+  EXPECT_EQ(TRaceElement::LapText(3, 0), "3");
+  EXPECT_EQ(TRaceElement::LapText(3, 1), "2");
+  EXPECT_EQ(TRaceElement::LapText(3, 2), "FIN");
+  EXPECT_EQ(TRaceElement::LapText(3, 3), "FIN");
+  const int human[6] = {2, 6, 7, 12, 12, 12}, computer[6] = {4, 10, 11, 13, 13, 13};
+  for (int place = 0; place < 6; ++place) {
+    EXPECT_EQ(ResultLineFrame(place, true), human[place]);
+    EXPECT_EQ(ResultLineFrame(place, false), computer[place]);
+  }
+}
+
+TEST(InterfaceTables, FarGateIsTheFirstBeyondThirtyUnitsOrTheNextOne) {
+  const auto run = [](std::vector<TVec3> gates, int target) {
+    const int n = int(gates.size());
+    return FarGateIndex([&](int i) { return gates[size_t(i)]; }, [n](int i) { return (i + 1) % n; }, n, target);
+  };
+  // Along a line: 10 units apart, so the fourth gate after is the first beyond 30.
+  EXPECT_EQ(run({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}}, 0), 4);
+  // Round the course from the last gate; heights do not count.
+  EXPECT_EQ(run({{0, 0, 0}, {5, 0, 99}, {100, 0, 0}}, 2), 0);
+  // All gates close together: one round, then the gate after the target.
+  EXPECT_EQ(run({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1), 2);
+  EXPECT_EQ(run({{0, 0, 0}}, 0), 0);
+}
+
+// ---- Curtain ---------------------------------------------------------------------------------
+
+TEST(InterfaceCurtain, FrameTimeIsClamped) {
+  const struct {
+    double dt, used;
+  } cases[] = {{0.1, 0.04}, {0.0, 0.001}, {0.02, 0.02}, {-1.0, 0.001}, {NAN, 0.001}, {INFINITY, 0.001}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TInterfaceManager::ClampFrameTime(c.dt), c.used) << c.dt;
+}
+
+TEST(InterfaceCurtain, ClosesInTenFramesAndHidesWaitingWhenOpen) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  EXPECT_FALSE(gui.Waiting()->Visible());
+  gui.CloseCurtain(true);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Closing);
+  EXPECT_TRUE(gui.Waiting()->Visible());
+  EXPECT_FALSE(gui.WaitSprite()->Visible());
+  EXPECT_EQ(rig.RunCurtainTo(IGameCurtain::Closed, 0.04), 10);
+  EXPECT_GT(gui.CurtainSprite()->ClrAlpha(), 0.99f);
+  gui.OpenCurtain();
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Opening);
+  EXPECT_FLOAT_EQ(gui.CurtainSprite()->ClrAlpha(), 1.0f);
+  EXPECT_EQ(rig.RunCurtainTo(IGameCurtain::Open, 0.04), 14);  // 1.8 per second
+  EXPECT_FALSE(gui.Waiting()->Visible());
+
+  // A long frame counts as 0.04 s, an empty one as 0.001 s.
+  gui.CloseCurtain(false);
+  EXPECT_TRUE(gui.WaitSprite()->Visible());
+  EXPECT_EQ(rig.RunCurtainTo(IGameCurtain::Closed, 0.1), 10);
+  EXPECT_NEAR(gui.WaitSprite()->ClrAlpha(), 1.0f, 0.02f);  // the square of the curtain's
+  gui.CloseCurtain(true);
+  gui.Update(0.0);
+  EXPECT_NEAR(gui.CurtainSprite()->ClrAlpha(), 0.0025f, 1e-6f);
+}
+
+TEST(InterfaceCurtain, SecondInitializeIsAnAssertion) {
+  TInterfaceRig rig;
+  EXPECT_THROW(rig.gui.Initialize(FixtureUI()), EAssertionFailed);
+}
+
+TEST(InterfaceCurtain, MissingFrameIsNamed) {
+  RegisterGuiToolkitClasses();
+  TFontManager fonts;
+  const std::string file = testing::TempDir() + "NoScreens-" + std::to_string(getpid()) + ".xml";
+  std::ofstream(file) << "<Gui Width=\"800\" Height=\"600\"><Frame Name=\"HUD\" Order=\"0\">"
+                         "<Visible>true</Visible></Frame></Gui>";
+  TInterfaceManager gui;
+  try {
+    gui.Initialize(file);
+    ADD_FAILURE() << "no error";
+  } catch (const EEngineError& e) {
+    EXPECT_STREQ(e.what(), "TInterfaceManager: frame Screens not found");
+  }
+  std::remove(file.c_str());
+  EXPECT_FALSE(gui.Initialized());
+}
+
+// ---- Effects ---------------------------------------------------------------------------------
+
+namespace {
+// Ends after `frames` animations; counts them.
+class TCountingEffect : public TInterfaceEffect {
+public:
+  using TInterfaceEffect::TInterfaceEffect;
+  int frames = 1;
+  int animations = 0, stops = 0;
+
+protected:
+  void OnStart() override {}
+  void OnStop() override { ++stops; }
+  bool Animate(double) override { return ++animations < frames; }
+};
+}  // namespace
+
+TEST(InterfaceEffects, AnEffectThatEndsDoesNotSkipTheNext) {
+  TGameInterface display(nullptr);
+  auto& first = display.AddEffect<TCountingEffect>();
+  auto& second = display.AddEffect<TCountingEffect>();
+  auto& third = display.AddEffect<TCountingEffect>();
+  second.frames = 3;
+  third.frames = 3;
+  first.Start();
+  second.Start();
+  third.Start();
+  display.Update(0.01);
+  // The first stopped and left; the second took its place and was still animated.
+  ASSERT_EQ(display.EffectCount(), 2);
+  EXPECT_EQ(&display.Effect(0), &second);
+  EXPECT_EQ(second.animations, 1);
+  EXPECT_EQ(third.animations, 1);
+  display.Update(0.01);
+  display.Update(0.01);
+  EXPECT_EQ(display.EffectCount(), 0);
+
+  // Not auto-removed: it stays, stopped, and is not animated again.
+  auto& kept = display.AddEffect<TCountingEffect>();
+  kept.SetAutoRemove(false);
+  kept.Start();
+  display.Update(0.01);
+  display.Update(0.01);
+  EXPECT_EQ(display.EffectCount(), 1);
+  EXPECT_EQ(kept.animations, 1);
+  EXPECT_EQ(kept.stops, 1);
+  EXPECT_NEAR(kept.Time(), 0.02, 1e-12);
+}
+
+TEST(InterfaceEffects, HighlightGoesToTheColourAndBack) {
+  const TColorRGBA saved{0, 0, 0, 1}, red{0.9f, 0.1f, 0.1f, 1};
+  const struct {
+    double t;
+    TColorRGBA expected;
+  } cases[] = {{0.0, saved}, {0.25, {0.45f, 0.05f, 0.05f, 1}}, {0.5, red}, {0.75, {0.45f, 0.05f, 0.05f, 1}},
+               {1.0, saved}, {5.0, saved}, {-1.0, saved}};
+  for (const auto& c : cases) {
+    const TColorRGBA got = THighlightEffect::ColorAt(saved, red, c.t, 1.0);
+    EXPECT_NEAR(got.r, c.expected.r, 1e-6f) << c.t;
+    EXPECT_NEAR(got.g, c.expected.g, 1e-6f) << c.t;
+  }
+
+  TGameInterface display(nullptr);
+  auto sprite = NewDetachedGuiComponent<TAbstractSprite>("pos");
+  sprite->SetColor(saved);
+  auto& pulse = display.AddEffect<THighlightEffect>();
+  pulse.SetSprite(sprite.get());
+  pulse.SetColor(red);
+  pulse.SetDuration(0.75f);
+  pulse.Start();
+  display.Update(0.375);
+  EXPECT_NEAR(sprite->Color().r, 0.9f, 1e-5f);
+  display.Update(0.5);
+  EXPECT_EQ(sprite->Color(), saved);  // restored when it stops
+  EXPECT_EQ(display.EffectCount(), 0);
+
+  auto& unbound = display.AddEffect<THighlightEffect>();
+  EXPECT_THROW(unbound.Start(), EAssertionFailed);
+}
+
+TEST(InterfaceEffects, SlideWaitsEasesAndEndsAtItsEnd) {
+  TGameInterface display(nullptr);
+  auto panel = NewDetachedGuiComponent<TTransformableGuiComponent>("panel");
+  panel->SetTop(40);
+  auto& slide = display.AddEffect<TSlideEffect>();
+  slide.SetComponent(panel.get());
+  slide.SetEasing<TFinishFunc1D>();
+  slide.StartPos = {800, 40};
+  slide.EndPos = {0, 40};
+  slide.Delay = 0.4;
+  slide.Duration = 0.5;
+  slide.Start();
+  EXPECT_FLOAT_EQ(panel->Left(), 800);
+  display.Update(0.3);
+  EXPECT_FLOAT_EQ(panel->Left(), 800);  // still waiting
+  display.Update(0.35);                 // half-way: x*x eases to a quarter
+  EXPECT_NEAR(panel->Left(), 600, 1e-3);
+  for (int i = 0; i < 20; ++i) display.Update(0.04);
+  EXPECT_FLOAT_EQ(panel->Left(), 0);
+  EXPECT_FLOAT_EQ(panel->Top(), 40);
+  EXPECT_EQ(display.EffectCount(), 0);
+
+  EXPECT_DOUBLE_EQ(TLinearFunc1D().Value(0.3), 0.3);
+  EXPECT_DOUBLE_EQ(TFinishFunc1D().Value(0.5), 0.25);
+}
+
+TEST(InterfaceEffects, CountdownDigitWindows) {
+  // e = 4 - countdown left: "3" from 0.5 to 1.5 s, "2" from 1.4 to 2.6 s, "1" from 2.4 to 3.6 s.
+  EXPECT_LT(TCountdownEffect::DigitAlpha(0, 0.4), 0);
+  EXPECT_NEAR(TCountdownEffect::DigitAlpha(0, 1.0), 1.0, 1e-5);
+  EXPECT_LT(TCountdownEffect::DigitAlpha(0, 1.6), 0);
+  EXPECT_NEAR(TCountdownEffect::DigitAlpha(1, 2.0), 1.0, 1e-5);
+  EXPECT_NEAR(TCountdownEffect::DigitAlpha(2, 3.0), 1.0, 1e-5);
+  EXPECT_GE(TCountdownEffect::DigitAlpha(0, 1.45), 0);  // windows overlap
+  EXPECT_GE(TCountdownEffect::DigitAlpha(1, 1.45), 0);
+  EXPECT_LT(TCountdownEffect::GoAlpha(0.75), 0);
+  EXPECT_NEAR(TCountdownEffect::GoAlpha(0.375), 1.0, 1e-5);
+}
+
+// ---- Race display ----------------------------------------------------------------------------
+
+TEST(InterfaceDisplay, NeedsItsPlayerBeforeAttaching) {
+  TInterfaceRig rig;
+  TGuiFrame* hud = rig.gui.Framework()->FindFrame("HUD");
+  for (auto make : {+[]() -> std::unique_ptr<TGameInterface> { return std::make_unique<TRaceInterface>(nullptr); },
+                    +[]() -> std::unique_ptr<TGameInterface> { return std::make_unique<TRideInterface>(nullptr); },
+                    +[]() -> std::unique_ptr<TGameInterface> { return std::make_unique<TTrialInterface>(nullptr); }}) {
+    auto display = make();
+    EXPECT_THROW(display->Attach(*hud), EAssertionFailed);
+    EXPECT_THROW(display->SetPlayer(nullptr), EAssertionFailed);
+  }
+}
+
+TEST(InterfaceDisplay, ADroppedDisplayTakesItsFrameAlong) {
+  TInterfaceRig rig;
+  TScene scene("crafts");
+  auto human = TPlayer::Create<THumanPlayer>(std::make_unique<TBoatCraft>(scene, TVec3{}), TPlayerServices{});
+  human->SetPlayerMode(std::make_unique<TTestMode>(*human));
+  TGuiFrame* hud = rig.gui.Framework()->FindFrame("HUD");
+  rig.gui.ShowRideInterface(human.get());
+  ASSERT_NE(rig.gui.Display(), nullptr);
+  EXPECT_TRUE(hud->Visible());
+  EXPECT_EQ(rig.gui.Display()->ElementCount(), 2);  // speedometer and steering
+  rig.gui.Update(0.02);
+  rig.gui.ShowMainMenu();
+  EXPECT_EQ(rig.gui.Display(), nullptr);
+  EXPECT_FALSE(hud->Visible());
+  EXPECT_TRUE(rig.gui.Screens()->Visible());
+}
+
+// ---- Menus -----------------------------------------------------------------------------------
+
+TEST(InterfaceMenus, ExitDialogAndEmptySlots) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowMainMenu();
+  TMainMenu& main = *gui.MainMenu();
+  ASSERT_EQ(gui.CurrentScreen(), &main);
+  auto* dialog = main.ExitDialog();
+  EXPECT_FALSE(dialog->Visible());
+  rig.Find<TGuiControl>("Screens", "exito")->DoClick();
+  EXPECT_TRUE(dialog->Visible());
+  rig.Find<TGuiControl>("Screens", "exit_no")->DoClick();
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_EQ(rig.terminations, 0);
+  rig.Find<TGuiControl>("Screens", "exit_yes")->DoClick();
+  EXPECT_EQ(rig.terminations, 1);
+
+  // The achievements screen has no slot: nothing changes, nothing waits.
+  rig.Find<TGuiControl>("Screens", "achievements")->DoClick();
+  EXPECT_EQ(main.PendingScreen(), 0);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  gui.ShowScreen(4);
+  gui.ShowScreen(7);
+  EXPECT_EQ(gui.CurrentScreen(), &main);
+  // The cursor follows the mouse in design units, and stays put while the window has no size.
+  gui.Framework()->SetViewportSource([] { return TGuiViewport{400, 300}; });
+  gui.Framework()->RefreshViewportScale();
+  gui.Framework()->MouseMove(0, 100, 150);
+  gui.Update(0.02);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Left(), 200);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Top(), 300);
+  gui.Framework()->SetViewportSource([] { return TGuiViewport{0, 0}; });
+  gui.Framework()->RefreshViewportScale();
+  gui.Framework()->MouseMove(0, 10, 10);
+  gui.Update(0.02);
+  EXPECT_FLOAT_EQ(gui.Cursor()->Left(), 200);
+  // The yacht waits for every race to be qualified.
+  EXPECT_FALSE(rig.Find<TGuiControl>("Screens", "yacht")->Enabled());
+  EXPECT_FLOAT_EQ(rig.Find<TAbstractSprite>("Screens", "yacht_caption")->ClrAlpha(), 0.3f);
+}
+
+TEST(InterfaceMenus, RideMenuComesBehindTheCurtainAndSlidesExactlyIn) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowMainMenu();
+  rig.Find<TGuiControl>("Screens", "freeride")->DoClick();
+  EXPECT_EQ(gui.MainMenu()->PendingScreen(), TInterfaceManager::kRideMenu);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Closing);
+  EXPECT_FALSE(gui.WaitSprite()->Visible());
+  rig.RunCurtainTo(IGameCurtain::Opening);
+  auto* ride = dynamic_cast<TRideMenu*>(gui.CurrentScreen());
+  ASSERT_NE(ride, nullptr);
+  EXPECT_TRUE(gui.MainMenu()->ScreenSprite().Visible());  // stays under it
+  EXPECT_EQ(ride->SlideMode(), TMenuScreen::SlideIn);
+  EXPECT_GT(ride->ScreenSprite().Top(), 1100);  // a design height below, one step in
+  for (int i = 0; i < 400 && ride->SlideMode() != TMenuScreen::SlideNone; ++i) gui.Update(0.016);
+  EXPECT_EQ(ride->SlideMode(), TMenuScreen::SlideNone);
+  EXPECT_FLOAT_EQ(ride->ScreenSprite().Top(), 600);  // the design height, not past it
+
+  // The achievements screen has no slot: the ride menu does not leave for it.
+  rig.Find<TGuiControl>("Screens", "achievements")->DoClick();
+  EXPECT_EQ(ride->SlideMode(), TMenuScreen::SlideNone);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  EXPECT_EQ(gui.CurrentScreen(), ride);
+
+  // Four skins: four visible buttons, the fifth hidden; only the first skin is unlocked.
+  const auto& skins = ride->SkinButtons();
+  ASSERT_EQ(skins.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(skins[size_t(i)]->Visible()) << i;
+  EXPECT_FALSE(skins[4]->Visible());
+  EXPECT_EQ(skins[4]->NormalFrame(), TMenuScreen::kDisabledFrame);
+  EXPECT_TRUE(skins[0]->Enabled());
+  EXPECT_FALSE(skins[1]->Enabled());
+  EXPECT_EQ(skins[1]->DisabledFrame(), TMenuScreen::kDisabledFrame);
+  EXPECT_EQ(skins[1]->ActiveFrame(), skins[1]->DisabledFrame());
+
+  // The current skin again: no curtain. Another unlocked one: the change waits for it.
+  ASSERT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  skins[0]->DoClick();
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  TCraftSkin& second = rig.state.GetCraft(0).GetSkin(1);
+  second.unlocked = true;
+  skins[1]->SetEnabled(true);
+  skins[1]->DoClick();
+  EXPECT_EQ(ride->PendingSkin(), &second);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Closing);
+  rig.RunCurtainTo(IGameCurtain::Opening);
+  EXPECT_EQ(&rig.state.GetCraft(0).CurrentSkin(), &second);
+  EXPECT_EQ(ride->PendingSkin(), nullptr);
+}
+
+TEST(InterfaceMenus, SlideStepIsBounded) {
+  EXPECT_DOUBLE_EQ(TMenuScreen::SlideStep(1e9, 1.0), 100.0);
+  EXPECT_DOUBLE_EQ(TMenuScreen::SlideStep(0.0, 0.04), 0.1);
+  EXPECT_NEAR(TMenuScreen::SlideStep(600, 0.016), (std::log10(600 * 200.0) + 1) * 0.016 * 133, 1e-9);
+}
+
+TEST(InterfaceMenus, RaceMenuLocksAndRewards) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowScreen(TInterfaceManager::kRaceMenu);
+  auto* race = dynamic_cast<TRaceMenu*>(gui.CurrentScreen());
+  ASSERT_NE(race, nullptr);
+  const auto& buttons = race->RaceButtons();
+  ASSERT_EQ(buttons.size(), 6u);
+  EXPECT_TRUE(buttons[0]->Enabled());
+  EXPECT_FALSE(race->RaceLocks()[0]->Visible());
+  for (size_t i = 1; i < 6; ++i) {
+    EXPECT_FALSE(buttons[i]->Enabled()) << i;
+    EXPECT_TRUE(race->RaceLocks()[i]->Visible()) << i;
+  }
+  EXPECT_EQ(buttons[0]->Lines().at(0), "NEWBIE RACE");
+  // The first race is selected on the first visit; its reward asks for a win.
+  EXPECT_EQ(race->SelectedRace(), &rig.state.Cup().GetRace(0));
+  auto* reward = rig.Find<TTextSprite>("Screens", "info_reward");
+  EXPECT_EQ(reward->Lines().at(0), "Win to unlock next race!");
+  auto* info = rig.Find<TTextSprite>("Screens", "info_race");
+  EXPECT_EQ(info->Lines(), (std::vector<std::string>{"N/A", "2"}));
+
+  // Qualified with a time: the next star's target, then ownage.
+  TRace& first = rig.state.Cup().GetRace(0);
+  first.bestPlace = 0;
+  first.bestTime = 75.0f;  // 2 laps: below the first threshold only
+  race->Refresh();
+  EXPECT_EQ(reward->Lines().at(0), "Target time for next star: " + FormatRaceTime(first.TargetTime(first.Stars())));
+  first.bestTime = 50.0f;
+  race->Refresh();
+  EXPECT_EQ(reward->Lines().at(0), "Track ownage!");
+  EXPECT_EQ(info->Lines().at(0), FormatRaceTime(50.0));
+}
+
+TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRound) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowScreen(TInterfaceManager::kRideMenu);
+  auto* ride = dynamic_cast<TRideMenu*>(gui.CurrentScreen());
+  ASSERT_NE(ride, nullptr);
+  const auto& controls = ride->Controls();
+  ASSERT_EQ(controls.size(), 9u);  // five skins, three weathers, ride
+  ride->OnInputEvent(GameInput::kMenuUp);  // from the first (none focused) round to the last
+  EXPECT_EQ(gui.Framework()->FocusedControl(), controls.back());
+  ride->OnInputEvent(GameInput::kMenuDown);
+  EXPECT_EQ(gui.Framework()->FocusedControl(), controls.front());
+  ride->OnInputEvent(GameInput::kMenuLeft);  // linked round the skin row
+  EXPECT_EQ(gui.Framework()->FocusedControl(), controls[4]);
+
+  // Weather: the marker and the chosen day time both follow (there is no home session here).
+  auto* weather = rig.Find<TGuiControl>("Screens", "weather_3");
+  auto* marker = rig.Find<TTransformableGuiComponent>("Screens", "weather_active");
+  weather->DoClick();
+  EXPECT_FLOAT_EQ(marker->Left(), dynamic_cast<TTransformableGuiComponent*>(weather)->Left());
+  EXPECT_EQ(marker->GetZOrder() + 1, weather->GetZOrder());
+}

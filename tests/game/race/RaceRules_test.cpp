@@ -1,0 +1,176 @@
+// The race rules as plain code: gate passages, standings, notices, turbo for jumps, drag by
+// place, stranded craft, stumbles and the track check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/race/RaceRules.h"
+#include "platform/Exception.h"
+
+using namespace RaceRules;
+
+namespace {
+
+TEST(RaceRules, GatePassageAcceptedAfterAMissOnlyWhenClean) {
+  struct Case {
+    bool lastMissed, crossed, missed, accepted;
+  } cases[] = {
+      {false, false, false, false}, {false, false, true, false}, {false, true, false, true},
+      {false, true, true, true},    {true, false, false, false},  {true, false, true, false},
+      {true, true, false, true},    {true, true, true, false},  // a miss after a miss is ignored
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GatePassageAccepted(c.crossed, c.missed, c.lastMissed), c.accepted)
+        << c.lastMissed << c.crossed << c.missed;
+  EXPECT_EQ(GatePenalty(true), 5.0f);
+  EXPECT_EQ(GatePenalty(false), 0.0f);
+}
+
+TEST(RaceRules, NextGateWrapsAndTheFinishComesOnceOnTheLastGateOfTheLastLap) {
+  EXPECT_EQ(NextGateIndex(-1, 4), 0);  // the first gate
+  EXPECT_EQ(NextGateIndex(2, 4), 3);
+  EXPECT_EQ(NextGateIndex(3, 4), 0);  // a lap
+  EXPECT_EQ(NextGateIndex(0, 1), 0);
+  struct Case {
+    int laps, raceLaps, gate, gates;
+    bool finished, finishes;
+  } cases[] = {
+      {3, 3, 3, 4, false, true},  {2, 3, 3, 4, false, false}, {3, 3, 2, 4, false, false},
+      {3, 3, 3, 4, true, false},  // recorded once
+      {4, 3, 3, 4, false, true},  {3, 3, -1, 4, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FinishesRace(c.laps, c.raceLaps, c.gate, c.gates, c.finished), c.finishes)
+        << c.laps << " " << c.gate << " " << c.finished;
+}
+
+TEST(RaceRules, LedgerKeepsTheLeadersLatestTimeAndGivesOthersTheirLoss) {
+  TGateLedger ledger(3);
+  EXPECT_EQ(ledger.LeaderTime(1), 0.0f);
+  EXPECT_EQ(ledger.Passed(1, 1, 10.0f), 0.0f);
+  EXPECT_EQ(ledger.LeaderTime(1), 10.0f);
+  EXPECT_FLOAT_EQ(ledger.Passed(1, 2, 12.5f), -2.5f);
+  EXPECT_FLOAT_EQ(ledger.Passed(1, 5, 13.0f), -3.0f);
+  EXPECT_EQ(ledger.LeaderTime(1), 10.0f);  // others leave the leader's time alone
+  // The next lap's leader passage replaces it.
+  EXPECT_EQ(ledger.Passed(1, 1, 40.0f), 0.0f);
+  EXPECT_FLOAT_EQ(ledger.Passed(1, 3, 41.0f), -1.0f);
+  // A gate the leader has not passed yet still reads 0.
+  EXPECT_FLOAT_EQ(ledger.Passed(2, 2, 7.0f), -7.0f);
+}
+
+TEST(RaceRules, StandingsOrderByLapsThenGateOrderThenDistanceToTheSameGate) {
+  int gateA = 0, gateB = 0;
+  const TStandingKey noGate{0, -1, nullptr, 0.0f};
+  struct Case {
+    TStandingKey a, b;
+    bool aFirst, bFirst;
+  } cases[] = {
+      {{2, 0, &gateA, 50.0f}, {1, 3, &gateB, 1.0f}, true, false},   // laps first
+      {{1, 3, &gateB, 50.0f}, {1, 1, &gateA, 1.0f}, true, false},   // then the higher order
+      {{1, 1, &gateA, 2.0f}, {1, 1, &gateA, 9.0f}, true, false},    // then nearer the line
+      {{1, 1, &gateA, 2.0f}, {1, 1, &gateA, 2.0f}, false, false},   // a tie is equal
+      {noGate, noGate, false, false},                                 // two without a gate
+      {{0, 0, &gateA, 1.0f}, noGate, true, false},                    // a gate beats none
+      {{1, 1, &gateA, NAN}, {1, 1, &gateA, 3.0f}, false, true},     // not a number is farthest
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StandingBefore(c.a, c.b), c.aFirst);
+    EXPECT_EQ(StandingBefore(c.b, c.a), c.bFirst);
+  }
+  // A stable sort keeps the order of equals.
+  std::vector<std::pair<TStandingKey, int>> racers = {
+      {noGate, 0}, {{1, 2, &gateA, 4.0f}, 1}, {noGate, 2}, {{1, 2, &gateA, 1.0f}, 3}, {{0, 2, &gateB, 0.0f}, 4}};
+  std::stable_sort(racers.begin(), racers.end(),
+                   [](const auto& a, const auto& b) { return StandingBefore(a.first, b.first); });
+  std::vector<int> order;
+  for (const auto& r : racers) order.push_back(r.second);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 0, 2}));
+}
+
+TEST(RaceRules, PlaceNoticesComeOnlyAfterAPreviousPass) {
+  EXPECT_EQ(PlaceNotice(-1, 3), -1);
+  EXPECT_EQ(PlaceNotice(3, 3), -1);
+  EXPECT_EQ(PlaceNotice(3, 2), 4);
+  EXPECT_EQ(PlaceNotice(2, 6), 5);
+}
+
+TEST(RaceRules, AirtimePaysWholeSecondsRoundedToEven) {
+  const struct {
+    float airtime;
+    int energy;
+  } cases[] = {{0.0f, 0}, {0.5f, 0}, {0.6f, 10}, {1.4f, 10}, {1.5f, 20}, {2.5f, 20},
+               {3.5f, 40}, {NAN, 0}, {INFINITY, 10000}};
+  for (const auto& c : cases) EXPECT_EQ(AirtimeTurbo(c.airtime), c.energy) << c.airtime;
+}
+
+TEST(RaceRules, DragByPlace) {
+  EXPECT_FLOAT_EQ(PlaceDrag(1), 0.995f);
+  EXPECT_FLOAT_EQ(PlaceDrag(2), 0.985f);
+  EXPECT_FLOAT_EQ(PlaceDrag(3), 0.975f);
+  EXPECT_FLOAT_EQ(PlaceDrag(4), 0.97f);
+  EXPECT_FLOAT_EQ(PlaceDrag(6), 0.97f);
+}
+
+TEST(RaceRules, StrandedWhenSlowAndCapsizedOrNotCarried) {
+  const struct {
+    float speed, upDot, mass, volume;
+    bool stranded;
+  } cases[] = {
+      {1.0f, 1.0f, 300.0f, 1.0f, false},   // afloat
+      {1.0f, -0.2f, 300.0f, 1.0f, true},   // capsized, whatever the buoyancy
+      {1.0f, 0.0f, 300.0f, 1.0f, true},
+      {1.0f, 1.0f, 300.0f, 0.1f, true},    // on the beach: 240 > 99.8
+      {2.5f, -1.0f, 300.0f, 0.0f, false},  // moving on
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Stranded(c.speed, kRaceStrandedSpeed, c.upDot, c.mass, c.volume), c.stranded)
+        << c.speed << " " << c.upDot << " " << c.volume;
+}
+
+TEST(RaceRules, StumbleOnTheRelativeSpeedAlongTheNormal) {
+  const TVec3 up{0, 0, 1}, x{1, 0, 0};
+  // Head-on: two equal craft at 5 m/s towards each other close at 10, half of it counts.
+  EXPECT_TRUE(StumbleContact({5, 0, 0}, 300.0f, {-5, 0, 0}, 300.0f, x));
+  EXPECT_FALSE(StumbleContact({3, 0, 0}, 300.0f, {-3, 0, 0}, 300.0f, x));
+  // Side by side at the same speed: no knock at all.
+  EXPECT_FALSE(StumbleContact({20, 0, 0}, 300.0f, {20, 0, 0}, 300.0f, x));
+  // A heavy boat running into a standing craft.
+  EXPECT_TRUE(StumbleContact({0, 0, 0}, 300.0f, {-6, 0, 0}, 3000.0f, x));
+  // The ground (no body) weighs nothing: never a stumble.
+  EXPECT_FALSE(StumbleContact({0, 0, -30}, 300.0f, {}, 0.0f, up));
+  EXPECT_FALSE(StumbleContact({}, 0.0f, {}, 0.0f, up));
+}
+
+TEST(RaceRules, TrackCheckNamesTheTrackAndTheFault) {
+  const struct {
+    int startPoints, navPoints;
+    std::vector<int> orders;
+    int racers;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {6, 4, {0, 1, 2}, 6, nullptr},
+      {5, 4, {0, 1, 2}, 6, "TRaceSession.Start: track \"Bay\" has 5 start points for 6 racers"},
+      {6, 4, {}, 6, "TRaceSession.Start: track \"Bay\" has no checkpoint gate"},
+      {6, 1, {0}, 6, "TRaceSession.Start: track \"Bay\" has 1 nav points; its course needs at least 2"},
+      {6, 4, {0, 1, 0}, 6, "TRaceSession.Start: track \"Bay\" has more than one gate of order 0"},
+  };
+  for (const auto& c : cases) {
+    TTrackCounts track{c.startPoints, c.navPoints, c.orders};
+    if (!c.message) {
+      EXPECT_NO_THROW(ValidateTrack("Bay", track, c.racers));
+      continue;
+    }
+    try {
+      ValidateTrack("Bay", track, c.racers);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const EEngineError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
