@@ -13,13 +13,13 @@ TNature& RunningNature() {
   return *nature;
 }
 
-TProjGridWater* GridWater() {
+TProjGridWater* TunedGridWater() {
   TNature* nature = Nature();
   return nature ? dynamic_cast<TProjGridWater*>(nature->Water()) : nullptr;
 }
 
 TProjGridWater& RunningGridWater() {
-  TProjGridWater* water = GridWater();
+  TProjGridWater* water = TunedGridWater();
   if (!water) throw EEngineError("Tuning: the water is not projected-grid water");
   return *water;
 }

@@ -12,16 +12,16 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsIniBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+std::string_view TrimIni(std::string_view s) {
+  while (!s.empty() && IsIniBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsIniBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return SameText(Trim(a), Trim(b));
+  return SameText(TrimIni(a), TrimIni(b));
 }
 
 std::string Unquote(std::string_view v) {
@@ -73,11 +73,11 @@ void TIniFile::Reload() const {
 
     Line line;
     line.text = std::string(raw);
-    std::string_view t = Trim(raw);
+    std::string_view t = TrimIni(raw);
     if (!t.empty() && t.front() == '[') {
       size_t close = t.find(']');
       Section section;
-      section.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      section.name = std::string(TrimIni(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       section.hasHeader = true;
       section.lines.push_back(std::move(line));
       sections_.push_back(std::move(section));
@@ -89,8 +89,8 @@ void TIniFile::Reload() const {
       if (eq == std::string_view::npos) {
         line.key = std::string(t);
       } else {
-        line.key = std::string(Trim(t.substr(0, eq)));
-        line.value = Unquote(Trim(t.substr(eq + 1)));
+        line.key = std::string(TrimIni(t.substr(0, eq)));
+        line.value = Unquote(TrimIni(t.substr(eq + 1)));
       }
     }
     sections_.back().lines.push_back(std::move(line));
@@ -132,7 +132,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-  std::string_view key = Trim(ident);
+  std::string_view key = TrimIni(ident);
   if (key.empty() || key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';' ||
       HasLineBreak(key) || HasLineBreak(value) || HasLineBreak(section) ||
       section.find(']') != std::string_view::npos)
@@ -143,19 +143,19 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   Line line;
   line.isKey = true;
   line.key = std::string(key);
-  line.value = std::string(Trim(value));
+  line.value = std::string(TrimIni(value));
   line.text = line.key + "=" + std::string(value);
   Section* s = FindSection(section);
   if (!s) {
     Section added;
-    added.name = std::string(Trim(section));
+    added.name = std::string(TrimIni(section));
     added.hasHeader = true;
     Line header;
     header.text = "[" + added.name + "]";
     added.lines.push_back(std::move(header));
     // A blank line between sections, as written by hand.
     Section& last = sections_.back();
-    if (!last.lines.empty() && !Trim(last.lines.back().text).empty()) last.lines.push_back(Line{});
+    if (!last.lines.empty() && !TrimIni(last.lines.back().text).empty()) last.lines.push_back(Line{});
     sections_.push_back(std::move(added));
     s = &sections_.back();
   }

@@ -153,6 +153,8 @@ inline bool Vec4Equal(const TVec4& a, const TVec4& b) {
 }
 // All components compare equal to 0.0 (-0.0 counts as zero).
 inline bool Vec3IsNull(const TVec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+inline bool Vec3IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Inside the box of half extents e centred at the origin, bounds inclusive.
 inline bool Vec3InsideExtents(const TVec3& p, const TVec3& e) {
   return -e.x <= p.x && p.x <= e.x && -e.y <= p.y && p.y <= e.y && -e.z <= p.z && p.z <= e.z;

@@ -4,12 +4,10 @@
 
 namespace {
 
-bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The routines' single exit for a hit: a non-finite result is no contact at all, so nothing
 // downstream (impulses, penetration correction) ever sees one.
 bool Report(const TVec3& p, const TVec3& n, float d, TVec3& Point, TVec3& Normal, float& Depth) {
-  if (!IsFinite(p) || !IsFinite(n) || !std::isfinite(d)) return false;
+  if (!Vec3IsFinite(p) || !Vec3IsFinite(n) || !std::isfinite(d)) return false;
   Point = p;
   Normal = n;
   Depth = d;
@@ -45,7 +43,7 @@ bool CollideSphereSphere(TCollisionPrimitive& A, TCollisionPrimitive& B, TVec3& 
   TVec3 n = Vec3ZAxis;
   if (dist > 0.0f) {
     const TVec3 unit = Vec3Normalized(delta);
-    if (IsFinite(unit)) n = unit;
+    if (Vec3IsFinite(unit)) n = unit;
   }
   return Report(p, n, depth, Point, Normal, Depth);
 }

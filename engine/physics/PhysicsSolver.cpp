@@ -21,7 +21,6 @@ constexpr float kDampingFactor = 0.997f;
 constexpr float kQuietLimit = 0.1f;
 constexpr int kSleepPasses = 5;
 
-bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Every component's magnitude strictly below limit (false for NaN).
 bool AllBelow(const TVec3& v, float limit) {
@@ -84,7 +83,7 @@ void TPhysicsSolver::AddContact(TCollisionApprox* ShapeA, TCollisionApprox* Shap
   ENGINE_ASSERT(ShapeA != nullptr && ShapeA->Body != nullptr);
   if (ContactCount >= kMaxContacts) return;
   // A non-finite contact would poison the bodies' positions through the correction.
-  if (!std::isfinite(Depth) || !IsFinite(Normal) || !IsFinite(Point)) return;
+  if (!std::isfinite(Depth) || !Vec3IsFinite(Normal) || !Vec3IsFinite(Point)) return;
   TContact& c = Contacts[size_t(ContactCount++)];
   c.ShapeA = ShapeA;
   c.ShapeB = ShapeB;

@@ -30,7 +30,6 @@ bool IsFinite(const TMat4& m) {
   return true;
 }
 
-bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TMat4 Inverse(const TMat4& m) {
   TMat4 r = m;
@@ -196,7 +195,7 @@ bool TShadowsRenderer::SetupRange(const TCamera& camera, float rangeNear, float 
     Vec4Transform(clip, inverseViewProj, world);
     if (!(world.w != 0)) return false;
     corners[i] = Vec3Scale(Vec3FromVec4(world), 1.0f / world.w);
-    if (!IsFinite(corners[i])) return false;
+    if (!Vec3IsFinite(corners[i])) return false;
     for (int k = 0; k < 3; ++k) {
       lo[k] = std::min(lo[k], corners[i][k]);
       hi[k] = std::max(hi[k], corners[i][k]);

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 namespace {
 
 // Collects the console's lines without a log file.
-struct TLineCollector : IConsoleOutListener {
+struct TFileLogCollector : IConsoleOutListener {
   std::vector<std::string> lines;
   void WriteLine(const std::string& text) override { lines.push_back(text); }
 };
@@ -155,7 +155,7 @@ TEST(FileServices, MissingFilesRaiseTheBaseExceptionWithTheBareName) {
 TEST(FileServices, FoldersAccessorAndLogLines) {
   TTempFolder base;
   base.Write("FS.ini", "[ScenePath]\nmodels\\\n");
-  TLineCollector lines;
+  TFileLogCollector lines;
   TConsole console(false, base.Path() + "user/", "Test", false);
   console.SetOutListener(&lines);
   {

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kArrowsWidth = 320, kArrowsHeight = 240;
 
 class ArrowsTest : public ProgramFolderTest {
 protected:
-  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
+  void WindowSize(int& width, int& height) override { width = kArrowsWidth, height = kArrowsHeight; }
 };
 
 TSolidSubObject& ArrowOf(const TProp& prop) {
@@ -108,18 +108,18 @@ TEST_F(ArrowsTest, GateArrowsFadeThroughTheirUniform) {
   glClearColor(0.1f, 0.2f, 0.4f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   engine.Render(true);
-  const TSnapshot s = TSnapshot::Read(kWidth, kHeight);
+  const TSnapshot s = TSnapshot::Read(kArrowsWidth, kArrowsHeight);
   s.WritePng("uidata_arrows");
 
   // Yellow on the left; on the right the orange arrow at a third over the dark background.
   auto yellow = [](const TSnapshotPixel& p) { return p.r > 180 && p.g > 160 && p.b < 110; };
   auto fadedOrange = [](const TSnapshotPixel& p) { return p.r > 70 && p.r < 160 && p.g < 120 && p.b < 150 && p.r > p.b; };
   int left = 0, right = 0, cyan = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kArrowsHeight; ++y)
+    for (int x = 0; x < kArrowsWidth; ++x) {
       const TSnapshotPixel p = s.At(x, y);
-      if (x < kWidth / 2 && yellow(p)) ++left;
-      if (x > kWidth / 2 && fadedOrange(p)) ++right;
+      if (x < kArrowsWidth / 2 && yellow(p)) ++left;
+      if (x > kArrowsWidth / 2 && fadedOrange(p)) ++right;
       if (p.b > 200 && p.g > 150 && p.r < 120) ++cyan;
     }
   EXPECT_GT(left, 200);

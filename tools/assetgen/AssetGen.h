@@ -1,5 +1,8 @@
 #pragma once
 // Shared by the generator's modules: where the assets go and how they are written.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +21,9 @@ private:
   std::string root_;
   mutable std::vector<std::string> written_;
 };
+
+// A colour channel in [0, 1] as a texel byte, rounded; out-of-range values clamp.
+inline uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // The modules, one call each from GenerateAll.
 void GenerateSounds(const TAssetOutput& out);

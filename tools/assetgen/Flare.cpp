@@ -31,8 +31,6 @@ const TFlareShape kShapes[] = {
     {0.9f, 0.5f, 1.0f, Halo},   {0.4f, 0.6f, 1.0f, Ring},   {1.0f, 0.9f, 0.5f, Disc}, {1.0f, 1.0f, 1.0f, Dot},
 };
 
-uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 }  // namespace
 
 std::string FlareAtlasTga() {

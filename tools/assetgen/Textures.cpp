@@ -49,8 +49,6 @@ struct TRgb {
 
 TRgb Mix(const TRgb& a, const TRgb& b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 // BGR or BGRA pixels, rows bottom first (as stored in the file).
 class TPicture {
 public:

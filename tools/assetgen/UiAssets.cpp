@@ -84,7 +84,6 @@ public:
   int w, h;
 
 private:
-  static uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
   void Over(int x, int y, const TRgba& c, float cover) {
     TRgba& d = px[size_t(y) * size_t(w) + size_t(x)];
     const float a = c.a * cover;

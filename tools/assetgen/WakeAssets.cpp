@@ -31,8 +31,6 @@ float Noise(float x, float y, int px, int py, uint32_t seed) {
   return a + (b - a) * sy;
 }
 
-uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 }  // namespace
 
 std::string MakeTrailTga() {

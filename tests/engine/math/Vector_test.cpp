@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kVecPi = std::numbers::pi_v<float>;
+const float kVecNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Vector, EqualIsBitwise) {
   EXPECT_TRUE(Vec3Equal({1, 2, 3}, {1, 2, 3}));
   EXPECT_FALSE(Vec3Equal({0.0f, 0, 0}, {-0.0f, 0, 0}));
-  EXPECT_TRUE(Vec3Equal({kNaN, 0, 0}, {kNaN, 0, 0}));
+  EXPECT_TRUE(Vec3Equal({kVecNaN, 0, 0}, {kVecNaN, 0, 0}));
   EXPECT_FALSE(Vec4Equal({1, 2, 3, 0.0f}, {1, 2, 3, -0.0f}));
   EXPECT_TRUE(Vec3IsNull({-0.0f, 0.0f, -0.0f}));
   EXPECT_FALSE(Vec3IsNull({0, 1e-30f, 0}));
@@ -81,13 +81,13 @@ TEST(Vector, HeadingFromPlusYTowardPlusX) {
   const HeadingCase cases[] = {
       {{0, 1, 0}, 0},
       {{0, 5, 2}, 0},
-      {{1, 0, 0}, kPi / 2},
-      {{0, -1, 0}, kPi},
-      {{-1, 0, 0}, 3 * kPi / 2},
-      {{1, 1, 0}, kPi / 4},
-      {{-2, 2, 7}, 7 * kPi / 4},
-      {{0, 0, 5}, kNaN},
-      {{0, 0, 0}, kNaN},
+      {{1, 0, 0}, kVecPi / 2},
+      {{0, -1, 0}, kVecPi},
+      {{-1, 0, 0}, 3 * kVecPi / 2},
+      {{1, 1, 0}, kVecPi / 4},
+      {{-2, 2, 7}, 7 * kVecPi / 4},
+      {{0, 0, 5}, kVecNaN},
+      {{0, 0, 0}, kVecNaN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v.x << ", " << c.v.y << ", " << c.v.z);
@@ -96,7 +96,7 @@ TEST(Vector, HeadingFromPlusYTowardPlusX) {
       EXPECT_TRUE(std::isnan(h));
     } else {
       EXPECT_NEAR(h, c.radians, 1e-5f);
-      EXPECT_NEAR(VectorHeading(c.v, true), c.radians * 180 / kPi, 1e-3f);
+      EXPECT_NEAR(VectorHeading(c.v, true), c.radians * 180 / kVecPi, 1e-3f);
     }
   }
 }
@@ -122,7 +122,7 @@ TEST(Vector, HeadingAlongYIsNeverNaN) {
   // the arc cosine near +-1 amplifies; it is never NaN (ArcCosSingle clamps, tested below).
   for (float y = 0.01f; y < 1000.0f; y *= 1.37f) {
     EXPECT_NEAR(VectorHeading({0, y, 0}, false), 0.0f, 1e-3f) << y;
-    EXPECT_NEAR(VectorHeading({0, -y, 0}, false), kPi, 1e-3f) << y;
+    EXPECT_NEAR(VectorHeading({0, -y, 0}, false), kVecPi, 1e-3f) << y;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <random>
 
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
 namespace {
 
 // A primitive together with the owner matrix it points at.
@@ -40,12 +42,6 @@ TMat4 RotatedAt(const TVec3& axis, float angle, const TVec3& p) {
 }
 
 bool Finite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-void ExpectVec(const TVec3& actual, const TVec3& expected, float tol = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tol);
-  EXPECT_NEAR(actual.y, expected.y, tol);
-  EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 struct THit {
   bool Hit = false;

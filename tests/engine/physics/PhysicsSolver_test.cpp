@@ -14,15 +14,9 @@
 
 namespace {
 
-constexpr double kDt = 0.0125;
+constexpr double kSolverDt = 0.0125;
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-void ExpectVec(const TVec3& actual, const TVec3& expected, float tol = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tol);
-  EXPECT_NEAR(actual.y, expected.y, tol);
-  EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 class PhysicsSolverTest : public ::testing::Test {
 protected:
@@ -66,7 +60,7 @@ TEST_F(PhysicsSolverTest, StepRunsItsPhasesInOrder) {
   };
   body->SetVelocity({0, 0, -1});
   Solver().AddContact(shape, nullptr, {0, 0, 0}, {0, 0, 1}, 0.5f);  // ground contact, central
-  Solver().Step(kDt);
+  Solver().Step(kSolverDt);
   // Correction 0.5 * 0.2 lifted the node before the forces; the impulse came after them.
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "before contacts=1");
@@ -83,8 +77,8 @@ TEST_F(PhysicsSolverTest, HandlerMayReplaceItselfWhileRunning) {
     ++first;
     Solver().OnAfterStep = [&](double) { ++second; };
   };
-  Solver().Step(kDt);
-  Solver().Step(kDt);
+  Solver().Step(kSolverDt);
+  Solver().Step(kSolverDt);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
 }
@@ -109,19 +103,19 @@ TEST_F(PhysicsSolverTest, IntegrationClampsVelocitiesAndKeepsTheNodeFinite) {
   TTestBody* body = W.AddBody({0, 0, 0});
   body->Velocity = {1000, -kInf, kNaN};
   body->AngularVelocity = {-1000, 1000, 20};
-  Solver().IntegrateBodies(kDt);
+  Solver().IntegrateBodies(kSolverDt);
   EXPECT_EQ(body->Velocity, (TVec3{540, 540, 0}));
   EXPECT_EQ(body->AngularVelocity, (TVec3{-50, 50, 20}));
   // A spin that is already not finite turns the gyroscopic term into NaN: it ends as no spin.
   body->AngularVelocity = {-kInf, 0, 0};
-  Solver().IntegrateBodies(kDt);
+  Solver().IntegrateBodies(kSolverDt);
   EXPECT_EQ(body->AngularVelocity, Vec3Zero);
   EXPECT_FLOAT_EQ(body->Speed, std::sqrt(2.0f) * 540);
 
   // A zero mass with a force gives an infinite acceleration; the clamp still holds.
   TTestBody* massless = W.AddBody({0, 0, 0}, 0.0f);
   massless->Forces = [](TTestBody& b) { b.AddForce({0, 0, -5}); };
-  Solver().Step(kDt);
+  Solver().Step(kSolverDt);
   EXPECT_EQ(massless->Velocity.z, 540.0f);  // -infinity becomes +540
   const TVec3 p = massless->GetNode()->GetPosition();
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -167,8 +161,8 @@ TEST_F(PhysicsSolverTest, AngularAccelerationIncludesTheGyroscopicTerm) {
   TTestBody* body = W.AddBody({0, 0, 0}, 1.0f, {1, 2, 3});
   body->AngularVelocity = {1, 1, 0};
   body->Forces = [](TTestBody& b) { b.AddForceAtPoint({0, 1, 0}, {0, 0, 3}); };  // torque (3, 0, 0)
-  Solver().PrepareBodies(kDt);
-  Solver().IntegrateBodies(kDt);
+  Solver().PrepareBodies(kSolverDt);
+  Solver().IntegrateBodies(kSolverDt);
   // (tau - w x (w I)) I^-1 = ((3, 0, 0) - (0, 0, 1)) * diag(1, 1/2, 1/3)
   ExpectVec(body->AngularAcceleration, {3, 0, -1.0f / 3});
 }
@@ -177,13 +171,13 @@ TEST_F(PhysicsSolverTest, PreparationRebuildsTheWorldInverseInertia) {
   TTestBody* body = W.AddBody({0, 0, 0}, 1.0f, {1, 2, 4});
   body->GetNode()->RotateLocalZ(float(M_PI) / 2);
   body->GetNode()->UpdateWorld(true);
-  Solver().PrepareBodies(kDt);
+  Solver().PrepareBodies(kSolverDt);
   // Turned a quarter about Z: the x and y inertias swap in world axes.
   EXPECT_NEAR(body->WorldInvInertia[0][0], 0.5f, 1e-6f);
   EXPECT_NEAR(body->WorldInvInertia[1][1], 1.0f, 1e-6f);
   EXPECT_NEAR(body->WorldInvInertia[2][2], 0.25f, 1e-6f);
   EXPECT_NEAR(body->WorldInvInertia[0][1], 0.0f, 1e-6f);
-  EXPECT_FLOAT_EQ(body->LastDt, float(kDt));
+  EXPECT_FLOAT_EQ(body->LastDt, float(kSolverDt));
 }
 
 // ---- Damping and sleep -------------------------------------------------------------------------
@@ -211,7 +205,7 @@ TEST_F(PhysicsSolverTest, LowSpeedDampingNeedsSleepModeOneAndSlowMotion) {
     body->DampingEnabled = c.Enabled;
     body->Velocity = c.V;
     body->AngularVelocity = c.W;
-    Solver().PrepareBodies(kDt);
+    Solver().PrepareBodies(kSolverDt);
     const float f = c.Damped ? 0.997f : 1.0f;
     EXPECT_EQ(body->Velocity, c.V * f);
     EXPECT_EQ(body->AngularVelocity, c.W * f);
@@ -310,14 +304,14 @@ TEST_F(PhysicsSolverTest, SleepingBodyIsFrozenUntilTheCameraComesNear) {
     b->Forces = [](TTestBody& x) { x.AddForce({0, 0, -9.8f}); };
     b->SetSleeping(true);
   }
-  Solver().Step(kDt);
+  Solver().Step(kSolverDt);
   EXPECT_EQ(body->ComputeCalls, 0);
   EXPECT_EQ(body->GetNode()->GetPosition(), Vec3Zero);
 
   camera->SetPosition({0, 0, 199});
   camera->UpdateWorld(true);
   body->SleepCounter = 3;
-  Solver().Step(kDt);
+  Solver().Step(kSolverDt);
   EXPECT_FALSE(body->Asleep);
   EXPECT_EQ(body->SleepCounter, 0);
   EXPECT_EQ(body->ComputeCalls, 1);
@@ -380,9 +374,9 @@ TEST(PhysicsSolverContacts, SlowClosingContactGetsNoImpulseButIsCorrected) {
     body->DampingEnabled = false;
     body->SetVelocity({0, 0, c.Vz});
     w.Solver->AddContact(w.AddShape(body), nullptr, {0, 0, 0}, {0, 0, 1}, 0.05f);
-    w.Solver->Step(kDt);
+    w.Solver->Step(kSolverDt);
     EXPECT_EQ(body->Velocity.z != c.Vz, c.Impulse);
-    EXPECT_NEAR(body->GetNode()->GetPosition().z, 0.01f + body->Velocity.z * float(kDt), 1e-6f);
+    EXPECT_NEAR(body->GetNode()->GetPosition().z, 0.01f + body->Velocity.z * float(kSolverDt), 1e-6f);
   }
 }
 
@@ -407,7 +401,7 @@ TEST_F(PhysicsSolverTest, ContactWithoutAPointIsCentralEvenFarFromTheOrigin) {
   TCollisionApprox* shape = W.AddShape(body, 0.1f, 0.5f);
   body->Velocity = {0, 0, -1};
   body->AngularVelocity = {0, 0, 1};
-  Solver().PrepareBodies(kDt);
+  Solver().PrepareBodies(kSolverDt);
   body->Velocity = {0, 0, -1};
   Solver().AddContact(shape, nullptr, {0, 0, 0}, {0, 0, 1}, 0.0f);
   Solver().ResolveContacts();
@@ -423,7 +417,7 @@ TEST_F(PhysicsSolverTest, OffCentreContactSpinsAndSharesWithTheOtherBody) {
   TCollisionApprox* sb = W.AddShape(b, 0.5f, 0.0f);
   a->Velocity = {0, 0, -1};
   b->Velocity = {0, 0, 1};
-  Solver().PrepareBodies(kDt);  // world inverse inertia
+  Solver().PrepareBodies(kSolverDt);  // world inverse inertia
   Solver().AddContact(sa, sb, {1, 0, 0}, {0, 0, 1}, 0.0f);
   Solver().ResolveContacts();
   // rA = (1, 0, 0), rB = (0, 0, 1): k = 0.5 + 1 + 0.5 + 0 = 2; e = 0.4; vn = -2;
@@ -472,7 +466,7 @@ TEST_F(PhysicsSolverTest, ContactOnATurnedBodyChangesThePointVelocityByTheRule) 
   TCollisionApprox* floor = W.AddShape(nullptr, 0.5f, 0.0f);
   body->Velocity = {0.3f, 0.2f, -1.0f};
   body->AngularVelocity = {0.5f, -1.0f, 0.7f};
-  Solver().PrepareBodies(kDt);
+  Solver().PrepareBodies(kSolverDt);
   const TVec3 P{0.6f, -0.4f, -0.5f};
   const TVec3 n{0, 0, 1};
   auto normalSpeed = [&] {
@@ -553,7 +547,7 @@ TEST_F(PhysicsSolverTest, LayersGrowOnDemandAndShrinkFromTheEnd) {
   shape.reset();
   EXPECT_EQ(Solver().GetCollisionLayerCount(), 0);
   EXPECT_EQ(Solver().GetContactCount(), 0);
-  Solver().Step(kDt);  // no layers: no detection
+  Solver().Step(kSolverDt);  // no layers: no detection
 
   // The first layer created again is simulated; the static shape there keeps it alive.
   TCollisionApprox scenery(W.Scene.CreateChild<TSceneNode>("rock"), nullptr, 1);
@@ -618,7 +612,7 @@ std::vector<uint32_t> RunScene(int Steps) {
                              0.05f);
     }
   };
-  for (int s = 0; s < Steps; ++s) w.Solver->Step(kDt);
+  for (int s = 0; s < Steps; ++s) w.Solver->Step(kSolverDt);
   std::vector<uint32_t> bits;
   for (const auto& b : w.Bodies) {
     const TMat4& m = b->GetNode()->GetLocalMatrixRef();

@@ -1,6 +1,8 @@
 #pragma once
 // A small world for solver tests: a solver, a scene, and rigid bodies whose forces come from a
 // callback, each with a collision shape that contacts can name.
+#include <gtest/gtest.h>
+
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneNode.h"
 
@@ -8,6 +10,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+inline void ExpectVec(const TVec3& actual, const TVec3& expected, float tol = 1e-5f) {
+  EXPECT_NEAR(actual.x, expected.x, tol);
+  EXPECT_NEAR(actual.y, expected.y, tol);
+  EXPECT_NEAR(actual.z, expected.z, tol);
+}
 
 class TTestBody : public TRigidBody {
 public:

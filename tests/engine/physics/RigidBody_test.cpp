@@ -8,12 +8,6 @@
 
 namespace {
 
-void ExpectVec(const TVec3& actual, const TVec3& expected, float tol = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tol);
-  EXPECT_NEAR(actual.y, expected.y, tol);
-  EXPECT_NEAR(actual.z, expected.z, tol);
-}
-
 class RigidBodyTest : public ::testing::Test {
 protected:
   TPhysicsWorld W;

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kVertex = "void main() { gl_Position = ftransform(); }\n";
-const char* kFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
+const char* kPlainVertex = "void main() { gl_Position = ftransform(); }\n";
+const char* kPlainFragment = "void main() { gl_FragColor = vec4(1.0); }\n";
 
 class TTempFolder {
 public:
@@ -38,7 +38,7 @@ private:
 };
 
 template <class F>
-std::string MessageOf(F&& f) {
+std::string WhatOf(F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
@@ -64,7 +64,7 @@ TEST(ShaderSourceFile, LinesEndInCrLfAndMissingFilesAreNamed) {
   TTempFolder folder;
   const std::string name = folder.Write("mixed.vert", "a\nb\r\nc");
   EXPECT_EQ(ReadShaderSourceFile(name), "a\r\nb\r\nc\r\n");
-  EXPECT_EQ(MessageOf([] { ReadShaderSourceFile("/nonexistent/x.vert"); }), "File not found: /nonexistent/x.vert");
+  EXPECT_EQ(WhatOf([] { ReadShaderSourceFile("/nonexistent/x.vert"); }), "File not found: /nonexistent/x.vert");
 }
 
 using ShaderProgramTest = GLTest;
@@ -88,35 +88,35 @@ TEST_F(ShaderProgramTest, DefinesReachBothSourcesWithAndWithoutVersion) {
 
 TEST_F(ShaderProgramTest, ErrorTexts) {
   const std::string badVertex = "void main() { gl_Position = undefinedThing; }\n";
-  std::string m = MessageOf([&] { TShaderProgramObject::CreateFromFiles(badVertex, kFragment, false); });
+  std::string m = WhatOf([&] { TShaderProgramObject::CreateFromFiles(badVertex, kPlainFragment, false); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: VertexShaderError(" + badVertex + "): ")) << m;
   EXPECT_GT(m.size(), ("TShaderProgramObject: VertexShaderError(" + badVertex + "): ").size()) << "no info log";
 
   TTempFolder folder;
-  const std::string vertexFile = folder.Write("good.vert", kVertex);
+  const std::string vertexFile = folder.Write("good.vert", kPlainVertex);
   const std::string fragmentFile = folder.Write("bad.frag", "void main() { gl_FragColor = 1; }\n");
-  m = MessageOf([&] { TShaderProgramObject::CreateFromFiles(vertexFile, fragmentFile, true); });
+  m = WhatOf([&] { TShaderProgramObject::CreateFromFiles(vertexFile, fragmentFile, true); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: FragmentShaderError(bad.frag): ")) << m;
 
   // A vertex shader without main compiles but does not link; sources are cut at 200.
   std::string longVertex = "// " + std::string(250, 'v') + "\nvoid helper() {}\n";
-  std::string longFragment = "// " + std::string(250, 'f') + "\n" + kFragment;
-  m = MessageOf([&] { TShaderProgramObject::CreateFromFiles(longVertex, longFragment, false); });
+  std::string longFragment = "// " + std::string(250, 'f') + "\n" + kPlainFragment;
+  m = WhatOf([&] { TShaderProgramObject::CreateFromFiles(longVertex, longFragment, false); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: ShaderLinkError(" + longVertex.substr(0, 200) + " ..., " +
                                 longFragment.substr(0, 200) + " ...): "))
       << m;
 
   const std::string noMain = folder.Write("nomain.vert", "void helper() {}\n");
-  m = MessageOf([&] { TShaderProgramObject::CreateFromFiles(noMain, fragmentFile, true); });
+  m = WhatOf([&] { TShaderProgramObject::CreateFromFiles(noMain, fragmentFile, true); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: FragmentShaderError(bad.frag)")) << m;
-  const std::string goodFragment = folder.Write("good.frag", kFragment);
-  m = MessageOf([&] { TShaderProgramObject::CreateFromFiles(noMain, goodFragment, true); });
+  const std::string goodFragment = folder.Write("good.frag", kPlainFragment);
+  m = WhatOf([&] { TShaderProgramObject::CreateFromFiles(noMain, goodFragment, true); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: ShaderLinkError(nomain.vert, good.frag): ")) << m;
 }
 
 TEST_F(ShaderProgramTest, UseRulesAndTheGuard) {
-  auto a = TShaderProgramObject::CreateFromFiles(kVertex, kFragment, false);
-  auto b = TShaderProgramObject::CreateFromFiles(kVertex, kFragment, false);
+  auto a = TShaderProgramObject::CreateFromFiles(kPlainVertex, kPlainFragment, false);
+  auto b = TShaderProgramObject::CreateFromFiles(kPlainVertex, kPlainFragment, false);
   EXPECT_THROW(a->Unuse(), EAssertionFailed);
   EXPECT_THROW(a->SetUniform("x", 1.0f), EAssertionFailed);
   a->Use();
@@ -150,7 +150,7 @@ TEST_F(ShaderProgramTest, UniformsReadBack) {
       "uniform float f1; uniform vec2 f2; uniform vec3 f3; uniform vec4 f4; uniform mat4 m; uniform mat4 ma[2];\n"
       "void main() { gl_Position = m * ma[0] * ma[1] * ftransform() * f1 + vec4(f2, 0.0, 0.0) + vec4(f3, 0.0)\n"
       "  + f4 + vec4(float(i1 + i2.x + i3.y + i4.w)); }\n";
-  auto p = TShaderProgramObject::CreateFromFiles(vertex, kFragment, false);
+  auto p = TShaderProgramObject::CreateFromFiles(vertex, kPlainFragment, false);
   TShaderProgramUse use(*p);
   p->SetUniform("i1", 7);
   p->SetUniform("i2", 1, 2);
@@ -196,7 +196,7 @@ TEST_F(ShaderProgramTest, AttributeLocationsOfTheRunningProgram) {
       "attribute vec3 TSM0; attribute vec3 TSM1; attribute vec3 TSM2; attribute float Bone1Weight;\n"
       "attribute vec3 Other;\n"
       "void main() { gl_Position = ftransform() + vec4(TSM0 + TSM1 + TSM2 + Other, Bone1Weight); }\n";
-  auto p = TShaderProgramObject::CreateFromFiles(vertex, kFragment, false);
+  auto p = TShaderProgramObject::CreateFromFiles(vertex, kPlainFragment, false);
   EXPECT_EQ(GetCurrentAttribLocation("TSM0"), -1);
   TShaderProgramUse use(*p);
   for (const TFixedAttribLocation& a : kFixedAttribLocations) {
@@ -267,12 +267,12 @@ TEST_F(ShaderProgramTest, AsmLocalParametersAndAttributes) {
 
 TEST_F(ShaderProgramTest, AsmErrorsNameTheProgramAndPosition) {
   TAsmShader v;
-  std::string m = MessageOf([&] { v.LoadFromText("!!ARBvp1.0\nFOO result.position, 1;\nEND\n", kAsmFragment); });
+  std::string m = WhatOf([&] { v.LoadFromText("!!ARBvp1.0\nFOO result.position, 1;\nEND\n", kAsmFragment); });
   EXPECT_TRUE(StartsWith(m, "TAsmShader.Load: Vertex Program error (line ")) << m;
   TAsmShader f;
-  m = MessageOf([&] { f.LoadFromText(kAsmVertex, "!!ARBfp1.0\nMOV result.color, nothing;\nEND\n"); });
+  m = WhatOf([&] { f.LoadFromText(kAsmVertex, "!!ARBfp1.0\nMOV result.color, nothing;\nEND\n"); });
   EXPECT_TRUE(StartsWith(m, "TAsmShader.Load: Fragment Program error (line ")) << m;
   TAsmShader missing;
-  EXPECT_EQ(MessageOf([&] { missing.Load("/nonexistent/a.vp", "/nonexistent/a.fp"); }),
+  EXPECT_EQ(WhatOf([&] { missing.Load("/nonexistent/a.vp", "/nonexistent/a.fp"); }),
             "File not found: /nonexistent/a.vp");
 }

@@ -10,17 +10,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kF = 2, kN = 4, kK = 3;
+constexpr int kCorpusF = 2, kCorpusN = 4, kCorpusK = 3;
 
 void ExpectLoadsCleanly(const fs::path& file) {
   TWaveFrames frames;
-  ASSERT_NO_THROW(frames = LoadWaveCache(file.string(), kF, kN, kK));
-  ASSERT_EQ(frames.size(), size_t(kF));
+  ASSERT_NO_THROW(frames = LoadWaveCache(file.string(), kCorpusF, kCorpusN, kCorpusK));
+  ASSERT_EQ(frames.size(), size_t(kCorpusF));
   for (const auto& frame : frames) {
-    ASSERT_EQ(frame.size(), size_t(kN * kN));
+    ASSERT_EQ(frame.size(), size_t(kCorpusN * kCorpusN));
     for (float v : frame) ASSERT_TRUE(std::isfinite(v));
   }
-  EXPECT_TRUE(IsWaveCacheValid(file.string(), kF, kN, kK));
+  EXPECT_TRUE(IsWaveCacheValid(file.string(), kCorpusF, kCorpusN, kCorpusK));
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 }
 
@@ -28,14 +28,14 @@ TEST(WaveCacheCorpus, EveryTruncation) {
   const fs::path dir = TestScratchDir();
   const fs::path good = dir / "good.cache";
   RandSeed = 3;
-  GenerateWaveCache(good.string(), kF, kN, kK);
+  GenerateWaveCache(good.string(), kCorpusF, kCorpusN, kCorpusK);
   const std::vector<char> bytes = ReadBytes(good);
   const fs::path file = dir / "cut.cache";
   for (size_t len = 0; len < bytes.size(); ++len) {
     SCOPED_TRACE(len);
     WriteBytes(file, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(len)));
     TWaveFrames frames;
-    EXPECT_FALSE(ReadWaveCache(file.string(), kF, kN, kK, frames));
+    EXPECT_FALSE(ReadWaveCache(file.string(), kCorpusF, kCorpusN, kCorpusK, frames));
     EXPECT_TRUE(frames.empty());
     ExpectLoadsCleanly(file);
   }
@@ -45,7 +45,7 @@ TEST(WaveCacheCorpus, CorruptedBytes) {
   const fs::path dir = TestScratchDir();
   const fs::path good = dir / "good.cache";
   RandSeed = 5;
-  GenerateWaveCache(good.string(), kF, kN, kK);
+  GenerateWaveCache(good.string(), kCorpusF, kCorpusN, kCorpusK);
   const std::vector<char> bytes = ReadBytes(good);
   const fs::path file = dir / "bad.cache";
   RandSeed = 11;

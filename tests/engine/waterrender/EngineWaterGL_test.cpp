@@ -27,11 +27,6 @@ public:
   void RunMessageLoop() override {}
 };
 
-bool IsSea(const TSnapshotPixel& p) {
-  const bool sky = std::abs(p.r - 150) <= 2 && std::abs(p.g - 170) <= 2 && std::abs(p.b - 200) <= 2;
-  return !sky && p.b > p.r + 10 && p.g > p.r;
-}
-
 class EngineWaterTest : public WaterGLTest {
 protected:
   // The engine makes its own managers.

@@ -17,11 +17,6 @@
 namespace {
 
 // Sea: clearly bluer than red and not the sky clear colour.
-bool IsSea(const TSnapshotPixel& p) {
-  const bool sky = std::abs(p.r - 150) <= 2 && std::abs(p.g - 170) <= 2 && std::abs(p.b - 200) <= 2;
-  return !sky && p.b > p.r + 10 && p.g > p.r;
-}
-
 class ProjGridWaterTest : public WaterGLTest {
 protected:
   void SetUpWater(TProjGridWater& water) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool IsSea(const TSnapshotPixel& p) {
-  const bool sky = std::abs(p.r - 150) <= 2 && std::abs(p.g - 170) <= 2 && std::abs(p.b - 200) <= 2;
-  return !sky && p.b > p.r + 10 && p.g > p.r;
-}
-
 class SimpleWaterTest : public WaterGLTest {
 protected:
   void SetUpWater(TSimpleWater& water) {

@@ -118,3 +118,8 @@ int IslandReflectionRows(const TSnapshot& shot, const TCamera& camera) {
   }
   return rows;
 }
+
+bool IsSea(const TSnapshotPixel& p) {
+  const bool sky = std::abs(p.r - 150) <= 2 && std::abs(p.g - 170) <= 2 && std::abs(p.b - 200) <= 2;
+  return !sky && p.b > p.r + 10 && p.g > p.r;
+}

@@ -41,6 +41,9 @@ protected:
 };
 
 // Mean red, green and blue over [x0, x1) x [y0, y1) of a snapshot.
+// A pixel of open sea: bluish and not the test sky's clear colour.
+bool IsSea(const struct TSnapshotPixel& p);
+
 struct TMeanColour {
   double r = 0, g = 0, b = 0;
 };

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;  // half the design size
+constexpr int kHalfWidth = 400, kHalfHeight = 300;  // half the design size
 
 class InterfaceGLTest : public ProgramFolderTest {
 protected:
-  void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
+  void WindowSize(int& width, int& height) override { width = kHalfWidth, height = kHalfHeight; }
 
   // The engine on the shipped data, the GUI on its "UI.xml".
   [[nodiscard]] bool StartGui() {
@@ -48,20 +48,20 @@ protected:
   // Frames of the GUI alone, then one drawn and read back.
   TSnapshot Draw(int frames = 1, double dt = 0.016) {
     for (int i = 0; i < frames; ++i) gui_->Update(dt);
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, kHalfWidth, kHalfHeight);
     gui_->Framework()->RefreshViewportScale();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gui_->Framework()->Render();
-    return TSnapshot::Read(kWidth, kHeight);
+    return TSnapshot::Read(kHalfWidth, kHalfHeight);
   }
   // A pixel at a design point (y down).
   static TSnapshotPixel At(const TSnapshot& s, float x, float y) {
-    return s.At(int(x * kWidth / 800.0f), kHeight - 1 - int(y * kHeight / 600.0f));
+    return s.At(int(x * kHalfWidth / 800.0f), kHalfHeight - 1 - int(y * kHalfHeight / 600.0f));
   }
   // A click at a design point, through the framework as the game window sends it.
   void Click(float x, float y) {
-    const int px = int(x * kWidth / 800.0f), py = int(y * kHeight / 600.0f);
+    const int px = int(x * kHalfWidth / 800.0f), py = int(y * kHalfHeight / 600.0f);
     TGuiFramework& f = *gui_->Framework();
     f.MouseMove(0, px, py);
     f.MouseDown(TMouseButton::mbLeft, ssLeft, px, py);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 class AIRacerTest : public GameWorld {
 protected:
   AIRacerTest() : water(0.0f, 0.0f, 20.0f) { SetCurrentWater(&water); }

@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "../scene/SceneTestSupport.h"
+#include "PlayersTestSupport.h"
 #include "game/race/Course.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 class CourseTest : public GameWorld {
 protected:

@@ -15,7 +15,6 @@ void Tilt(TSceneNode& Node, const TVec3& Axis, float Angle) {
   Node.UpdateWorld(true);
 }
 
-constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 

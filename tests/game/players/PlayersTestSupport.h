@@ -21,6 +21,7 @@
 #include "tools/SineWater.h"
 
 inline constexpr float kStep = 0.0125f;
+inline constexpr float kPi = 3.14159265358979f;
 
 // A power boat on a node of the scene, placed at position with its nose along heading
 // (radians about Z): the sample boat, or the one a "PhysicalObject" file describes. The push is the craft's own business: here it records the requests and

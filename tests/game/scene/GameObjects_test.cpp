@@ -28,11 +28,6 @@ void Place(TGameObject* object, const TVec3& position, float angle) {
   object->UpdateWorld(true);
 }
 
-struct TStillWater : TWaterBase {
-  void Render(double) override {}
-  void RenderTextures() override {}
-};
-
 }  // namespace
 
 TEST_F(GameObjectsTest, OrdersFollowCreationAndCloseGaps) {

@@ -15,11 +15,18 @@
 #include "core/FileServices.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/water/WaterBase.h"
 #include "game/scene/GameLibrary.h"
 #include "game/scene/GameObjects.h"
 #include "game/scene/GameScene.h"
 
 namespace fs = std::filesystem;
+
+// Water that stands flat at level 0 and draws nothing.
+struct TStillWater : TWaterBase {
+  void Render(double) override {}
+  void RenderTextures() override {}
+};
 
 struct TLogLines : IConsoleOutListener {
   void WriteLine(const std::string& text) override { lines.push_back(text); }

@@ -12,6 +12,7 @@
 #include "engine/render/SolidObject.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/water/WaterBase.h"
+#include "tests/game/scene/SceneTestSupport.h"
 #include "platform/GLCaps.h"
 #include "platform/IniFile.h"
 #include "SceneTestSupport.h"
@@ -21,11 +22,6 @@
 namespace {
 
 const std::string kShaders = std::string(TEST_SOURCE_DIR) + "/../../../data/data/shaders/";
-
-struct TStillWater : TWaterBase {
-  void Render(double) override {}
-  void RenderTextures() override {}
-};
 
 class SolidProps : public GLTest {
 protected:
