@@ -19,6 +19,8 @@ function(engine_module name)
   endif()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
+
 # One test executable per test folder, made of every *_test.cpp in it.
 function(engine_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
@@ -32,10 +34,6 @@ function(engine_test name)
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TEST_DIST_DIR="${DIST_DIR}"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # The rest of the test environment (sound driver, leak suppressions) comes from scripts/test.sh;
-  # gtest_discover_tests keeps only one ENVIRONMENT entry.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ENGINE_HEADLESS=1"
-    TEST_PREFIX "${name}.")
+  # The rest of the test environment (sound driver, leak suppressions) comes from scripts/test.sh.
+  engine_add_suite_tests(${name} "${name}.")
 endfunction()

@@ -7,14 +7,22 @@ export ENGINE_HEADLESS=1 ALSOFT_DRIVERS=null
 # GL, X11 and audio drivers keep memory for the life of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_TESTS=ON -DENGINE_BENCH=ON >/dev/null
+# Unity batches and line-table debug information keep the build short; the sanitizers' reports
+# still name files and lines.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_TESTS=ON -DENGINE_BENCH=ON \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+built=$(date +%s)
 cmake --build build-test -j "$jobs"
+echo "=== sanitized build: $(( $(date +%s) - built )) s"
 cd build-test
-# GL and process tests need a display: use the one we have, or start a virtual one. Under heavy
-# load the leak checker's tracer now and then stops on the software GL driver's threads; a test
-# that fails is run once more, and only a second failure counts.
+# GL and process tests need a display: use the one we have, or start a virtual one.
+run=(bash ../scripts/ctest-retry.sh -j "$jobs" --timeout 300 "$@")
+tested=$(date +%s)
+rc=0
 if [ -n "${DISPLAY:-}" ]; then
-  ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 "$@"
+  "${run[@]}" || rc=$?
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}" || rc=$?
 fi
+echo "=== sanitized tests: $(( $(date +%s) - tested )) s"
+exit $rc
