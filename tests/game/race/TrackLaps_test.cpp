@@ -109,7 +109,7 @@ struct TLapLog {
   std::vector<int> missed;  // gates passed on the wrong side
 };
 
-class ShippedTrackLap : public testing::TestWithParam<const char*> {
+class ShippedTrackLap : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
     InstallFakeModels();  // the props' files without a renderer
@@ -244,7 +244,6 @@ TEST_P(ShippedTrackLap, ComputerRacersEarnAStarAndLeaveTheThirdToBetterLaps) {
 
   TCup cup;
   TCupBuilder(cup).Build();
-  int races = 0;
   for (const TLapLog& log : logs_) {
     SCOPED_TRACE("lane " + std::to_string(log.lane));
     ASSERT_EQ(int(log.times.size()), GateCount() + 1) << "the racer did not come round within " << kGiveUp << " s";
@@ -253,7 +252,6 @@ TEST_P(ShippedTrackLap, ComputerRacersEarnAStarAndLeaveTheThirdToBetterLaps) {
     for (int i = 0; i < cup.RaceCount(); ++i) {
       const TRace& race = cup.GetRace(i);
       if (race.track != track) continue;
-      ++races;
       const float lap = RatedLap(log, GateCount(), race.laps);
       times << " race " << race.id << ": " << lap << " s a lap";
       EXPECT_LE(lap, race.thresholds[0]) << "race " << race.id << ": a computer racer earns no star";
@@ -261,9 +259,20 @@ TEST_P(ShippedTrackLap, ComputerRacersEarnAStarAndLeaveTheThirdToBetterLaps) {
     }
     RecordProperty("lane" + std::to_string(log.lane), times.str());
   }
-  EXPECT_GT(races, 0) << "no cup race runs on " << track;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLap, testing::Values("Race1", "Race2", "Race3", "Race4"));
+// Every track a cup race runs on, once.
+std::vector<std::string> CupTracks() {
+  TCup cup;
+  TCupBuilder(cup).Build();
+  std::vector<std::string> tracks;
+  for (int i = 0; i < cup.RaceCount(); ++i)
+    if (std::find(tracks.begin(), tracks.end(), cup.GetRace(i).track) == tracks.end())
+      tracks.push_back(cup.GetRace(i).track);
+  return tracks;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLap, testing::ValuesIn(CupTracks()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
