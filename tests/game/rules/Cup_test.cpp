@@ -86,8 +86,8 @@ TEST(Cup, StarsCountLeadingThresholdsMetIncludingTheExactTime) {
   } cases[] = {
       {0, 80.0f, 1},  {0, 80.01f, 0}, {0, 70.0f, 2}, {0, 60.0f, 3}, {0, 1.0f, 3},
       // The later three-lap races rate each star on its own.
-      {4, 111.0f, 1}, {4, 102.0f, 2}, {4, 93.0f, 3}, {4, 111.5f, 0},
-      {5, 156.0f, 1}, {5, 138.0f, 2}, {5, 123.0f, 3},
+      {4, 111.0f, 1}, {4, 99.0f, 2}, {4, 90.0f, 3}, {4, 111.5f, 0},
+      {5, 150.0f, 1}, {5, 135.0f, 2}, {5, 120.0f, 3},
   };
   for (const Case& c : cases) {
     TRace& race = cup.GetRace(c.race);
