@@ -139,8 +139,8 @@ constexpr TRaceRow kCup[] = {
     {2, "Sunset Ride", 3, "Race4", 2, 5, {50, 40, 35}, 58, 0, false},
     {3, "Nerevilla", 0, "Race2", 3, 5, {60, 50, 40}, 49, 0, false},
     {4, "Hotride", 1, "Race3", 2, 5, {50, 40, 35}, 50, 0, false},
-    {5, "Zadare 2008", 0, "Race1", 3, 5, {35, 40, 50}, 71, 0, false},
-    {6, "Seahorse Derby", 0, "Race2", 3, 5, {3, 2, 1}, 74, 0, false},
+    {5, "Zadare 2008", 0, "Race1", 3, 5, {37, 33, 30}, 71, 0, false},
+    {6, "Seahorse Derby", 0, "Race2", 3, 5, {50, 45, 40}, 74, 0, false},
 };
 }  // namespace
 

@@ -85,12 +85,13 @@ std::string GateCollision() {
 
 // ---- physical objects ----
 
-void WriteInertia(TXmlNode parent, float mass, const TVec3& size) {
+// The inertia of a solid box of that size; scale multiplies the moments about x, y and z.
+void WriteInertia(TXmlNode parent, float mass, const TVec3& size, const TVec3& scale = {1.0f, 1.0f, 1.0f}) {
   TXmlNode t = parent.AddChild("InertiaTensor");
   const float k = mass / 12.0f;
-  WriteVectorElement(t, "Vect0", {k * (size.y * size.y + size.z * size.z), 0.0f, 0.0f});
-  WriteVectorElement(t, "Vect1", {0.0f, k * (size.x * size.x + size.z * size.z), 0.0f});
-  WriteVectorElement(t, "Vect2", {0.0f, 0.0f, k * (size.x * size.x + size.y * size.y)});
+  WriteVectorElement(t, "Vect0", {scale.x * k * (size.y * size.y + size.z * size.z), 0.0f, 0.0f});
+  WriteVectorElement(t, "Vect1", {0.0f, scale.y * k * (size.x * size.x + size.z * size.z), 0.0f});
+  WriteVectorElement(t, "Vect2", {0.0f, 0.0f, scale.z * k * (size.x * size.x + size.y * size.y)});
 }
 
 // The hull of a prism, checked: a hull that is not closed or not wound outward has another
@@ -122,16 +123,25 @@ std::string CraftPhysics() {
   TXmlNode boat = root.AddChild("Boat");
   const float mass = kCraftMass;
   WriteNumberElement(boat, "Mass", mass);
-  WriteInertia(boat, mass, {3.0f, 1.1f, kCraftDeckZ - kCraftKeelZ});
-  WriteVectorElement(boat, "WaterAngularDamping", {0.98f, 0.98f, 0.98f});
+  // The rider's weight sits high above the hull: roll and pitch are far slower to start than
+  // the bare hull's box would be, so the craft rides the waves at speed instead of being
+  // kicked over by them. Yaw keeps the box's moment, and the craft answers its rudder at once.
+  WriteInertia(boat, mass, {3.0f, 1.1f, kCraftDeckZ - kCraftKeelZ}, {5.0f, 5.0f, 1.0f});
+  // Per physics step while afloat: roll and pitch settle within a wave; yaw only gently, so a
+  // turn does not die away as soon as the rudder centres.
+  WriteVectorElement(boat, "WaterAngularDamping", {0.9f, 0.9f, 0.96f});
   WriteBuoy(boat, CheckedPrismHull("craft", CraftOutline(), kCraftKeelZ, kCraftDeckZ));
   TXmlNode p = boat.AddChild("Propulsion");
   WriteVectorElement(p, "PropPosition", {-1.3f, 0.0f, kCraftKeelZ});
   WriteVectorElement(p, "ThrustDirection", {1.0f, 0.0f, 0.0f});
-  WriteNumberElement(p, "MaxThrust", 6000);
-  WriteNumberElement(p, "UpgradedMaxThrust", 7200);
+  // A racing jet ski: about 100 km/h flat out on its race (upgraded) thrust, about 85 km/h on
+  // the normal thrust a penalty leaves it. The hull rises onto the water as it gathers speed, so
+  // its drag falls and it reaches that speed in a few seconds.
+  WriteNumberElement(p, "MaxThrust", 23000);
+  WriteNumberElement(p, "UpgradedMaxThrust", 28000);
   TXmlNode r = boat.AddChild("Rudder");
-  WriteFloatAttr(r, "Area", 0.03f);
+  // Large enough to hold the craft straight at speed against the waves' knocks on its bow.
+  WriteFloatAttr(r, "Area", 0.08f);
   WriteFloatAttr(r, "MaxAngle", 30);
   WriteNumberElement(r, "ReturnFactor", 0.5);
   WriteVectorElement(r, "Position", {-1.3f, 0.0f, kCraftKeelZ});

@@ -284,17 +284,30 @@ void CraftThumbnail(TCanvas& c, const TFrameBox& b, const TSkinColours& skin, bo
           Rgba(0.02f, 0.05f, 0.1f, 0.8f));
 }
 
-// The closed course of a track in the unit square: distinct loops per track.
-TPt Course(int track, float t) {
-  const float a = t * 6.2831853f;
-  float r = 1.0f;
+// How each track lies on the map, north up: the height of its loop over its width, how square
+// its bends are (2 an ellipse, more squarer), where on the loop it starts (degrees from east,
+// anticlockwise) and the way to the island from the loop's centre.
+struct TTrackMap {
+  float aspect, squareness, start;
+  TPt island;
+};
+
+TTrackMap TrackMap(int track) {
   switch (track) {
-    case 1: r = 1.0f + 0.18f * std::sin(2 * a); break;
-    case 2: r = 1.0f + 0.22f * std::sin(3 * a + 0.4f); break;
-    case 3: r = 1.0f + 0.12f * std::sin(2 * a + 1.0f) + 0.12f * std::cos(5 * a); break;
-    default: r = 1.0f + 0.25f * std::cos(a) * std::sin(2 * a); break;
+    case 1: return {0.64f, 2.0f, -90.0f, {0.0f, -1.0f}};  // "Race1", south of the island
+    case 2: return {0.63f, 2.0f, 180.0f, {-1.0f, 0.0f}};  // "Race2", east of it
+    case 3: return {0.47f, 3.0f, 90.0f, {0.0f, 1.0f}};    // "Race3", north of it
+    default: return {0.73f, 2.2f, 0.0f, {1.0f, 0.0f}};    // "Race4", west of it
   }
-  return {0.5f + 0.36f * r * std::cos(a), 0.5f + 0.33f * r * std::sin(a)};
+}
+
+// The track's loop in a w x h frame, t = 0..1 once round from its start.
+TPt Course(int track, float t, float w, float h) {
+  const TTrackMap map = TrackMap(track);
+  const float a = t * 6.2831853f + map.start * 0.017453293f;
+  const float rx = std::min(0.36f * w, 0.33f * h / map.aspect), ry = rx * map.aspect;
+  const auto bend = [&](float v) { return std::copysign(std::pow(std::abs(v), 2.0f / map.squareness), v); };
+  return {0.5f * w + rx * bend(std::cos(a)), 0.5f * h - ry * bend(std::sin(a))};
 }
 
 void TrackPicture(TCanvas& c, const TFrameBox& b, int track, bool dusk) {
@@ -303,16 +316,19 @@ void TrackPicture(TCanvas& c, const TFrameBox& b, int track, bool dusk) {
   const TRgba sea1 = dusk ? Rgba(0.1f, 0.15f, 0.35f) : Rgba(0.05f, 0.3f, 0.55f);
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7); },
           [=](float, float y) { return Lerp(sea0, sea1, (y - by) / bh); });
-  // The island the course runs round, then the course itself.
-  const float ix = bx + bw * (0.45f + 0.05f * float(track % 2)), iy = by + bh * 0.5f;
+  // The island at the edge of the picture on its side of the course, then the course itself.
+  const TPt toIsland = TrackMap(track).island;
+  const float ix = bx + bw * (0.5f + 0.5f * toIsland.x), iy = by + bh * (0.5f + 0.5f * toIsland.y);
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
-          [=](float x, float y) { return std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.12f; }, Rgba(0.93f, 0.85f, 0.6f));
+          [=](float x, float y) { return std::max(std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.2f, RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7)); },
+          Rgba(0.93f, 0.85f, 0.6f));
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
-          [=](float x, float y) { return std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.07f; }, Rgba(0.3f, 0.62f, 0.3f));
+          [=](float x, float y) { return std::max(std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.13f, RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7)); },
+          Rgba(0.3f, 0.62f, 0.3f));
   std::vector<TPt> path;
   for (int i = 0; i <= 48; ++i) {
-    const TPt p = Course(track, float(i) / 48.0f);
-    path.push_back({bx + p.x * bw, by + p.y * bh});
+    const TPt p = Course(track, float(i) / 48.0f, bw, bh);
+    path.push_back({bx + p.x, by + p.y});
   }
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
           [&path](float x, float y) {

@@ -85,10 +85,9 @@ TEST(Cup, StarsCountLeadingThresholdsMetIncludingTheExactTime) {
     int stars;
   } cases[] = {
       {0, 80.0f, 1},  {0, 80.01f, 0}, {0, 70.0f, 2}, {0, 60.0f, 3}, {0, 1.0f, 3},
-      // Rising thresholds: the first (105 s over 3 laps) decides, then all or nothing.
-      {4, 105.0f, 3}, {4, 106.0f, 0},
-      // 3, 2 and 1 s a lap: no real time earns a star.
-      {5, 30.0f, 0},
+      // The later three-lap races rate each star on its own.
+      {4, 111.0f, 1}, {4, 99.0f, 2}, {4, 90.0f, 3}, {4, 111.5f, 0},
+      {5, 150.0f, 1}, {5, 135.0f, 2}, {5, 120.0f, 3},
   };
   for (const Case& c : cases) {
     TRace& race = cup.GetRace(c.race);
@@ -97,6 +96,16 @@ TEST(Cup, StarsCountLeadingThresholdsMetIncludingTheExactTime) {
   }
   EXPECT_FLOAT_EQ(cup.GetRace(0).TargetTime(0), 80.0f);
   EXPECT_FLOAT_EQ(cup.GetRace(2).TargetTime(2), 120.0f);
+}
+
+TEST(Cup, EveryRaceAsksLessTimeForEachFurtherStar) {
+  TCup cup = BuiltCup();
+  for (int i = 0; i < cup.RaceCount(); ++i) {
+    const TRace& race = cup.GetRace(i);
+    EXPECT_GT(race.TargetTime(2), 0.0f) << "race " << race.id;
+    EXPECT_LT(race.TargetTime(1), race.TargetTime(0)) << "race " << race.id;
+    EXPECT_LT(race.TargetTime(2), race.TargetTime(1)) << "race " << race.id;
+  }
 }
 
 TEST(Cup, FormatRaceTimeTruncatesEachField) {

@@ -1,5 +1,5 @@
 // The generated craft and buoy afloat: upright at the draft their mass and hull give, and the
-// craft under way at a steady speed. Hull volumes match the shapes they were built from.
+// craft under way at a racing jet ski's steady speed. Hull volumes match the shapes they were built from.
 #include <gtest/gtest.h>
 
 #include "GeneratedData_support.h"
@@ -57,11 +57,20 @@ TEST(GeneratedCraft, FloatsUprightAtItsDraftAndReachesASteadySpeed) {
   const float speed50 = craft->Speed;
   world.Run(10);
   const float speed60 = craft->Speed;
-  EXPECT_GT(speed60, 8.0f);
-  EXPECT_LT(speed60, 40.0f);
+  // A racing jet ski's speeds (km/h on the display): 80 to 95 on the normal thrust a race
+  // penalty leaves, 95 to 110 on the race's upgraded thrust.
+  EXPECT_GT(speed60 * 3.6f, 80.0f);
+  EXPECT_LT(speed60 * 3.6f, 95.0f);
   EXPECT_NEAR(speed50, speed60, 0.01f * speed60);
   // Forward is +x, still upright and still in the water.
   EXPECT_GT(craft->Velocity.x, 0.99f * speed60);
+  EXPECT_GT(node->GetLocalAxisZ().z, 0.95f);
+  EXPECT_GT(craft->GetSubmergedVolume(), 0.02f);
+
+  craft->SetUpgradedThrust(true);
+  world.Run(10);
+  EXPECT_GT(craft->Speed * 3.6f, 95.0f);
+  EXPECT_LT(craft->Speed * 3.6f, 110.0f);
   EXPECT_GT(node->GetLocalAxisZ().z, 0.95f);
   EXPECT_GT(craft->GetSubmergedVolume(), 0.02f);
 }
