@@ -212,3 +212,48 @@ TEST_F(ShadowsSetupRange, UnusableCameraOrSunSkipsTheRange) {
 }
 
 }  // namespace
+
+// The part of the screen a receiver can darken: the blur is limited to it.
+TEST(ShadowsBlurArea, SphereScreenRectTable) {
+  TCamera camera;
+  camera.SetFovY(90.0f);
+  camera.SetAspect(1.0f);
+  camera.SetNearPlane(1.0f);
+  camera.SetFarPlane(1000.0f);
+  AimCamera(camera, {0, 0, 0}, {0, 10, 0});  // looking along +Y, +Z up
+  TMat4 viewProjection;
+  camera.GetViewProjectionMatrix(viewProjection);
+  struct Case {
+    const char* label;
+    TVec3 centre;
+    float radius;
+    TScreenArea expected;
+  };
+  const Case cases[] = {
+      // The cube round the sphere spans x and z of -1..1 at depths 9 and 11: seen at depth 9.
+      {"ahead, in the middle", {0, 10, 0}, 1, {0.5f - 0.5f / 9, 0.5f - 0.5f / 9, 0.5f + 0.5f / 9, 0.5f + 0.5f / 9}},
+      {"right half, clamped at the edge", {10, 10, 0}, 1, {0.5f + 4.5f / 11, 0.5f - 0.5f / 9, 1, 0.5f + 0.5f / 9}},
+      {"round the eye", {0, 0.5f, 0}, 2, {0, 0, 1, 1}},
+      {"behind", {0, -10, 0}, 1, {0, 0, 1, 1}},
+      {"beside the view", {30, 10, 0}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TScreenArea r = SphereScreenRect(viewProjection, c.centre, c.radius);
+    EXPECT_EQ(r.Empty(), c.expected.Empty());
+    if (r.Empty()) continue;
+    EXPECT_NEAR(r.x0, c.expected.x0, 1e-4f);
+    EXPECT_NEAR(r.y0, c.expected.y0, 1e-4f);
+    EXPECT_NEAR(r.x1, c.expected.x1, 1e-4f);
+    EXPECT_NEAR(r.y1, c.expected.y1, 1e-4f);
+  }
+  // Rectangles add up to the one round both; an empty one adds nothing.
+  TScreenArea sum;
+  sum.Add({0.1f, 0.2f, 0.3f, 0.4f});
+  sum.Add({});
+  sum.Add({0.5f, 0.1f, 0.6f, 0.3f});
+  EXPECT_EQ(sum.x0, 0.1f);
+  EXPECT_EQ(sum.y0, 0.1f);
+  EXPECT_EQ(sum.x1, 0.6f);
+  EXPECT_EQ(sum.y1, 0.4f);
+}
