@@ -96,41 +96,6 @@ void SelectInto(const TShadowsScene& scene, TRenderCase renderCase, const TFrust
 
 }  // namespace
 
-void TScreenArea::Add(const TScreenArea& r) {
-  if (r.Empty()) return;
-  if (Empty()) {
-    *this = r;
-    return;
-  }
-  x0 = std::min(x0, r.x0);
-  y0 = std::min(y0, r.y0);
-  x1 = std::max(x1, r.x1);
-  y1 = std::max(y1, r.y1);
-}
-
-TScreenArea SphereScreenRect(const TMat4& viewProjection, const TVec3& centre, float radius) {
-  const TScreenArea whole{0, 0, 1, 1};
-  if (!IsFinite(centre) || !std::isfinite(radius)) return whole;
-  TScreenArea r;
-  r.x0 = r.y0 = std::numeric_limits<float>::max();
-  r.x1 = r.y1 = -std::numeric_limits<float>::max();
-  for (int i = 0; i < 8; ++i) {
-    const TVec4 corner{centre.x + ((i & 1) ? radius : -radius), centre.y + ((i & 2) ? radius : -radius),
-                       centre.z + ((i & 4) ? radius : -radius), 1.0f};
-    TVec4 clip;
-    Vec4Transform(corner, viewProjection, clip);
-    // A corner at or behind the eye's plane projects anywhere.
-    if (!(clip.w > 1e-4f)) return whole;
-    const float x = clip.x / clip.w * 0.5f + 0.5f, y = clip.y / clip.w * 0.5f + 0.5f;
-    r.x0 = std::min(r.x0, x);
-    r.y0 = std::min(r.y0, y);
-    r.x1 = std::max(r.x1, x);
-    r.y1 = std::max(r.y1, y);
-  }
-  if (!(r.x1 >= 0 && r.y1 >= 0 && r.x0 <= 1 && r.y0 <= 1)) return TScreenArea{};
-  return TScreenArea{std::max(r.x0, 0.0f), std::max(r.y0, 0.0f), std::min(r.x1, 1.0f), std::min(r.y1, 1.0f)};
-}
-
 TShadowsSettings TShadowsSettings::Read(const TIniFile& ini) {
   TShadowsSettings s;
   s.qualitySection = ini.ReadString("Shadows", "UseQuality", "");
@@ -289,17 +254,7 @@ bool TShadowsRenderer::RenderDepthPass(const TShadowsScene& scene) {
 void TShadowsRenderer::RenderScreenPass(const TShadowsScene& scene, bool clear) {
   if (!screenTarget1_ || !scene.renderer || !scene.classes) return;
   receiverFrustum_.ExtractPlanes(cameraView_, rangeProjection_);
-  scene.classes->SetRenderCase(rcShadows);
-  scene.renderer->Clear();
-  // The mask stays white outside the receivers: the blur need not go further than they reach.
-  if (scene.quadtree && scene.quadtree->IsInitialized())
-    scene.quadtree->SelectObjects(
-        receiverFrustum_, false,
-        [this](void*, IQuadtreeObject* object) {
-          object->QueueGeometry();
-          receiversOnScreen_.Add(SphereScreenRect(cameraViewProj_, object->GetWorldCentre(), object->GetRadius()));
-        },
-        nullptr);
+  SelectInto(scene, rcShadows, receiverFrustum_);
 
   TRenderTargetScope target(*screenTarget1_);
   if (clear) {
@@ -328,8 +283,6 @@ void TShadowsRenderer::Render(const TCamera& camera, const TShadowsScene& scene)
     ~TClearColorKept() { glPopAttrib(); }
   } kept;
   bool anyRange = false, drawn = false;
-  receiversOnScreen_ = TScreenArea{};
-  camera.GetViewProjectionMatrix(cameraViewProj_);
   {
     // The screen passes draw with the camera's matrices, whatever the passes before left.
     TMatricesScope matrices(camera.GetProjectionMatrix(), camera.GetViewMatrix());
@@ -348,17 +301,15 @@ void TShadowsRenderer::Render(const TCamera& camera, const TShadowsScene& scene)
     ClearMaskToWhite();
     return;
   }
-  if (settings_.blur) BlurScreenShadows(receiversOnScreen_);
+  if (settings_.blur) BlurScreenShadows();
 }
 
 void TShadowsRenderer::BlurPass(TTextureRenderTarget& source, TTextureRenderTarget& destination,
-                                const TVec2& blurVec, const TVec2& textureDivViewport, const int (&texels)[4]) {
+                                const TVec2& blurVec, const TVec2& textureDivViewport) {
   TRenderTargetScope target(destination);
   // The mask's depth buffer still holds the scene: the full-screen quad must not be tested
   // against it.
-  glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(texels[0], texels[1], texels[2] - texels[0], texels[3] - texels[1]);
+  glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -380,30 +331,15 @@ void TShadowsRenderer::BlurPass(TTextureRenderTarget& source, TTextureRenderTarg
   glPopAttrib();
 }
 
-void TShadowsRenderer::BlurScreenShadows() { BlurScreenShadows(TScreenArea{0, 0, 1, 1}); }
-
-void TShadowsRenderer::BlurScreenShadows(const TScreenArea& area) {
-  if (!blurProgram_ || !screenTarget1_ || !screenTarget2_ || area.Empty()) return;
+void TShadowsRenderer::BlurScreenShadows() {
+  if (!blurProgram_ || !screenTarget1_ || !screenTarget2_) return;
   int clientWidth = 0, clientHeight = 0;
   RenderTargetClientSize(clientWidth, clientHeight);
   const TVec2 divViewport{clientWidth > 0 ? float(screenTarget1_->GetWidth()) / float(clientWidth) : 1.0f,
                           clientHeight > 0 ? float(screenTarget1_->GetHeight()) / float(clientHeight) : 1.0f};
-  // A tap reads up to 3.23 steps away and the filter one texel further. The second pass writes
-  // the area and as far as its blur spreads; the first also what the second one's taps read.
-  const int w = screenTarget1_->GetWidth(), h = screenTarget1_->GetHeight();
-  const int reach = int(std::ceil(3.2307692f * kBlurStep * float(std::max(w, h)))) + 1;
-  auto texels = [&](int grow, int (&out)[4]) {
-    out[0] = std::max(int(std::floor(area.x0 * float(w))) - grow, 0);
-    out[1] = std::max(int(std::floor(area.y0 * float(h))) - grow, 0);
-    out[2] = std::min(int(std::ceil(area.x1 * float(w))) + grow, w);
-    out[3] = std::min(int(std::ceil(area.y1 * float(h))) + grow, h);
-  };
-  int first[4], second[4];
-  texels(2 * reach, first);
-  texels(reach, second);
   glClearColor(1, 1, 1, 1);
-  BlurPass(*screenTarget1_, *screenTarget2_, {kBlurStep, 0}, divViewport, first);
-  BlurPass(*screenTarget2_, *screenTarget1_, {0, kBlurStep}, divViewport, second);
+  BlurPass(*screenTarget1_, *screenTarget2_, {kBlurStep, 0}, divViewport);
+  BlurPass(*screenTarget2_, *screenTarget1_, {0, kBlurStep}, divViewport);
 }
 
 void TShadowsRenderer::BindDepthTexture() {

@@ -52,18 +52,6 @@ struct TShadowsScene {
   TGraphicClassManager* classes = nullptr;  // sets the render case
 };
 
-// A part of the screen in 0..1 of its width and height (x0, y0 the lower left); empty as
-// made.
-struct TScreenArea {
-  float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-  bool Empty() const { return !(x1 > x0 && y1 > y0); }
-  void Add(const TScreenArea& r);
-};
-
-// What a sphere can cover of the screen seen through viewProjection (row vectors), clamped to
-// the screen; the whole screen when the sphere reaches the eye's plane. Plain math.
-TScreenArea SphereScreenRect(const TMat4& viewProjection, const TVec3& centre, float radius);
-
 class TShadowsRenderer {
 public:
   // The two ranges: near plane to 25, 25 to 60; the shadow fades out between 50 and 60.
@@ -108,12 +96,7 @@ public:
   bool SetupRange(const TCamera& camera, float rangeNear, float rangeFar);
   bool RenderDepthPass(const TShadowsScene& scene);
   void RenderScreenPass(const TShadowsScene& scene, bool clear);
-  // Blurs the whole mask, or only what the given part of the screen needs (the rest of the
-  // mask must be white, as the screen pass leaves it outside its receivers).
   void BlurScreenShadows();
-  void BlurScreenShadows(const TScreenArea& area);
-  // The part of the screen the receivers of this frame's screen passes can cover.
-  const TScreenArea& ReceiversOnScreen() const { return receiversOnScreen_; }
 
   // Engine maps: each does nothing with dynamic shadows disabled or before Initialize. The
   // unbinds also release the texture from the unit, as the targets are drawn into again.
@@ -146,7 +129,7 @@ public:
 private:
   void ClearMaskToWhite();
   void BlurPass(TTextureRenderTarget& source, TTextureRenderTarget& destination, const TVec2& blurVec,
-                const TVec2& textureDivViewport, const int (&texels)[4]);
+                const TVec2& textureDivViewport);
 
   std::unique_ptr<TTextureRenderTarget> depthTarget_;
   TMat4 basis_ = Mat4Identity;
@@ -156,8 +139,6 @@ private:
   TMat4 lightViewProj_ = Mat4Identity;
   TMat4 rangeProjection_ = Mat4Identity;
   TMat4 cameraView_ = Mat4Identity;
-  TMat4 cameraViewProj_ = Mat4Identity;
-  TScreenArea receiversOnScreen_;
   TMat4 inverseRangeViewProj_ = Mat4Identity;
   TFrustum casterFrustum_;
   TFrustum receiverFrustum_;

@@ -216,49 +216,6 @@ TEST_F(ShadowsGLTest, MaskFollowsTheSceneFromFrameToFrame) {
   Engine()->UpdateViewport();
 }
 
-// The blur goes only as far as the receivers on screen need, and reads nothing of the blur
-// target that this frame did not write: its old content never shows; the shadow's edge is
-// still soft and the mask far from the receivers white.
-TEST_F(ShadowsGLTest, BlurStaysNearTheReceiversAndReadsNoOldTexels) {
-  if (!Start("")) GTEST_SKIP() << "no GL display: " << error_;
-  Shadows().SetSunVector({1, 0, 1, 0});
-  AddBox({-4, -4, -1}, {4, 4, 0});
-  AddBox({-1, -1, 2}, {1, 1, 4});
-  AimCamera(camera, {0, -40, 25}, {0, 0, 0});
-  auto fillBlurTarget = [&](float grey) {
-    TTextureRenderTarget& blur = *Shadows().BlurTarget();
-    blur.BeginRender();
-    glClearColor(grey, grey, grey, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    blur.EndRender();
-    glClearColor(0, 0, 0, 0);
-  };
-  fillBlurTarget(0.0f);
-  const TSnapshot overBlack = RenderMask(camera);
-  overBlack.WritePng("shadows_mask_blur_near_receivers");
-  fillBlurTarget(1.0f);
-  const TSnapshot overWhite = RenderMask(camera);
-  EXPECT_TRUE(overBlack.Rgba() == overWhite.Rgba());
-
-  const TScreenArea area = Shadows().ReceiversOnScreen();
-  ASSERT_FALSE(area.Empty());
-  EXPECT_LT((area.x1 - area.x0) * (area.y1 - area.y0), 0.25f);
-  EXPECT_TRUE(Dark(MaskAt(overBlack, camera, {-3, 0, 0})));
-  EXPECT_GT(overBlack.Coverage([](const TSnapshotPixel& p) { return !Dark(p) && !White(p); }), 0.0);
-  // Beyond the area and the blur's reach (a few texels) the mask is white.
-  const int margin = 8;
-  size_t grey = 0;
-  for (int y = 0; y < overBlack.Height(); ++y)
-    for (int x = 0; x < overBlack.Width(); ++x) {
-      const bool near = x >= int(area.x0 * float(overBlack.Width())) - margin &&
-                        x <= int(area.x1 * float(overBlack.Width())) + margin &&
-                        y >= int(area.y0 * float(overBlack.Height())) - margin &&
-                        y <= int(area.y1 * float(overBlack.Height())) + margin;
-      if (!near && !White(overBlack.At(x, y))) ++grey;
-    }
-  EXPECT_EQ(grey, 0u);
-}
-
 // A caster high above everything the camera sees (above the slice's light box) still shades
 // the ground below it: its depth is clamped to the map's near plane instead of being clipped.
 TEST_F(ShadowsGLTest, CastersAboveTheViewStillCast) {
