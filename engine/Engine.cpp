@@ -299,11 +299,11 @@ void TEngine::CheckGLCapabilities() {
   ConsoleLog("ObjectRenderer", "GLExtensions: " + extensions);
   std::string version = text(GL_VERSION);
   ConsoleLog("ObjectRenderer", "GL version=" + version);
-  ReadGLCaps(extensions);
   if (!ParseGLVersion(version, glMajor_, glMinor_)) {
     ConsoleLog("ObjectRenderer", "unknown GL version string format!");
     glMinor_ = 2;
   }
+  ReadGLCaps(extensions, glMajor_);
   if (!GLVersionSupported(glMajor_, glMinor_)) throw EEngineError("Uncompatible OpenGL version!");
 
   const TGLCapabilitySetup setup = SetUpGLCapabilities(GLCaps(), *engineIni_);

@@ -221,7 +221,10 @@ void TGameManager::Update(double dt) {
   if (pending_ && curtain_->CurtainState() == IGameCurtain::Closed) hooks_.startLoading();
 }
 
-void TGameManager::UpdateInterface(double dt) { curtain_->Update(dt); }
+void TGameManager::UpdateInterface(double dt) {
+  curtain_->Update(dt);
+  if (state_ == StateRunning && session_) session_->FrameDrawn(dt);
+}
 
 void TGameManager::Request(std::unique_ptr<TGameSessionParams> params) {
   pending_ = std::move(params);

@@ -44,6 +44,8 @@ public:
   // Adds dt to the time; a non-finite dt does nothing at all.
   virtual void Update(float dt);
   virtual void Start();
+  // Once per drawn frame with the frame's time in seconds.
+  virtual void FrameDrawn(double frameTime) { (void)frameTime; }
 
   bool Stopped() const { return stopped_; }
   float Time() const { return time_; }

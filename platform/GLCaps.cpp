@@ -18,9 +18,9 @@ bool HasExtension(const std::string& extensions, const std::string& name) {
   return false;
 }
 
-void ReadGLCaps(const std::string& ext) { GLCaps() = ParseGLCaps(ext); }
+void ReadGLCaps(const std::string& ext, int glMajor) { GLCaps() = ParseGLCaps(ext, glMajor); }
 
-TGLCaps ParseGLCaps(const std::string& ext) {
+TGLCaps ParseGLCaps(const std::string& ext, int glMajor) {
   TGLCaps c;
   c.ARB_vertex_buffer_object = HasExtension(ext, "GL_ARB_vertex_buffer_object");
   c.EXT_compiled_vertex_array = HasExtension(ext, "GL_EXT_compiled_vertex_array");
@@ -34,5 +34,8 @@ TGLCaps ParseGLCaps(const std::string& ext) {
   c.ARB_multisample = HasExtension(ext, "GL_ARB_multisample");
   c.ARB_texture_float = HasExtension(ext, "GL_ARB_texture_float");
   c.ARB_texture_border_clamp = HasExtension(ext, "GL_ARB_texture_border_clamp");
+  // GL 3.0 made both core: float formats must filter, vertex shaders must have texture units.
+  c.FloatLinearFilter = c.ARB_texture_float && glMajor >= 3;
+  c.VertexTextureFetch = HasExtension(ext, "GL_NV_vertex_program3") || glMajor >= 3;
   return c;
 }

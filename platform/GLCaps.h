@@ -18,6 +18,9 @@ struct TGLCaps {
   bool ARB_texture_border_clamp = false;
   bool ARB_pixel_format = true;  // the window system always chooses formats by attributes here
   bool EXT_swap_control = true;
+  // Not extension names: what the context's version or extensions promise together.
+  bool FloatLinearFilter = false;   // 16- and 32-bit float textures filter linearly (GL 3.0)
+  bool VertexTextureFetch = false;  // GLSL vertex shaders sample textures (GL 3.0, or a shader model 3 card)
 };
 
 // The flags of the process; all false until ReadGLCaps runs on a current context.
@@ -26,8 +29,9 @@ TGLCaps& GLCaps();
 // True when the space-separated extension list holds exactly that name.
 bool HasExtension(const std::string& extensions, const std::string& name);
 
-// The flags an extension list offers (exact names); the window-system flags keep their defaults.
-TGLCaps ParseGLCaps(const std::string& extensions);
+// The flags an extension list offers (exact names) on a context of that major GL version (0 when
+// unknown); the window-system flags keep their defaults.
+TGLCaps ParseGLCaps(const std::string& extensions, int glMajor = 0);
 
-// GLCaps() := ParseGLCaps(extensions).
-void ReadGLCaps(const std::string& extensions);
+// GLCaps() := ParseGLCaps(extensions, glMajor).
+void ReadGLCaps(const std::string& extensions, int glMajor = 0);

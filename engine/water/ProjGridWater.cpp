@@ -141,8 +141,7 @@ void TProjGridWater::SetupSteps(const std::string& wavesFile, int pointCount, co
   settings_ = engineIni_ ? TProjGridSettings::Read(*engineIni_) : TProjGridSettings{};
   GLint vertexUnits = 0;
   glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-  vertexTexturesAvailable_ = epoxy_has_gl_extension("GL_NV_vertex_program3") && vertexUnits > 0 &&
-                             !settings_.SuppressShaderModel3;
+  vertexTexturesAvailable_ = GLCaps().VertexTextureFetch && vertexUnits > 0 && !settings_.SuppressShaderModel3;
   HeightMult = 1.0f;
 
   const TWaterSurroundings& env = WaterSurroundings();
@@ -208,7 +207,8 @@ void TProjGridWater::SetupSteps(const std::string& wavesFile, int pointCount, co
                                                             settings_.SuppressPrecision ? rtfRGBA8 : rtfRGBA16F, false, true);
   NormalMapTarget = std::make_unique<TTextureRenderTarget>(nm, nm, false, rtfRGBA8, false, false);
   TStringArr normalDefines;
-  if (WaveHeightTarget->Format() == rtfRGBA8) {
+  // A float map that the driver filters saves the normal pass three of every four reads.
+  if (WaveHeightTarget->Format() == rtfRGBA8 || GLCaps().FloatLinearFilter) {
     WaveHeightTarget->Bind();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -228,6 +228,8 @@ void TProjGridWater::SetupSteps(const std::string& wavesFile, int pointCount, co
   WithProgram(NormalMapGenProgram.get(), [&](TShaderProgramObject& p) {
     const float w = static_cast<float>(WaveHeightTarget->GetWidth());
     p.SetUniform("Heightmap", 0);
+    p.SetUniform("Fresnel", 1);
+    p.SetUniform("Foam", 2);
     p.SetUniform("GridSizeX", 3.0f / w);
     p.SetUniform("GridSizeY", 3.0f / w);
     p.SetUniform("StepSize", 1.0f / w);
@@ -684,17 +686,30 @@ void TProjGridWater::Render(double FrameTime) {
   // Normal map from the wave height map.
   {
     TRenderTargetScope scope(*NormalMapTarget);
-    glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+    // Outside the grid: the normal straight up, full reflection (the far edge is seen grazing),
+    // no foam.
+    glClearColor(0.5f, 0.5f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadMatrixf(ViewNoRoll.Data());
     TShaderProgramUse use(*NormalMapGenProgram);
     SetCornerUniforms(*NormalMapGenProgram);
     NormalMapGenProgram->SetUniformMatrix("CamAlignedProj", Mat4Multiply(ViewNoRoll, view.Projection));
     NormalMapGenProgram->SetUniform("cameraPos", view.Position);
+    ActiveUnit(1);
+    glBindTexture(GL_TEXTURE_1D, fresnelTexture_);
+    ActiveUnit(2);
+    if (foamTexture_) foamTexture_->Bind();
     ActiveUnit(0);
     WaveHeightTarget->Bind();
-    DrawFineGrid();
+    // The texels only need the flat sea's world points, which the coarse grid gives as well:
+    // the fine one would only add small triangles.
+    DrawHalfGrid();
     glBindTexture(GL_TEXTURE_2D, 0);
+    ActiveUnit(2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ActiveUnit(1);
+    glBindTexture(GL_TEXTURE_1D, 0);
+    ActiveUnit(0);
   }
 
   glMatrixMode(GL_PROJECTION);

@@ -309,6 +309,10 @@ void TRaceSession::CreateRacer(const TPlayerFeatures& features) {
   players_.push_back(std::move(player));
 }
 
+void TRaceSession::FrameDrawn(double frameTime) {
+  if (state_ == StateRacing) frameTimes_.Add(frameTime);
+}
+
 void TRaceSession::Update(float dt) {
   if (!std::isfinite(dt)) return;
   TGameSession::Update(dt);
@@ -402,6 +406,7 @@ void TRaceSession::FinishRace() {
   if (state) state->Cup().RecordResult(*race, results_);
   ConsoleLog("Game", "Race finished: place " + std::to_string(results_.HumanIndex() + 1) + " of " +
                          std::to_string(PlayerCount()));
+  ConsoleLog("Game", "Race frame times: " + frameTimes_.Summary());
   if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRaceResults(*race, results_);
   state_ = StateFinished;
 }

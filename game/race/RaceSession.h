@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FrameTimes.h"
 #include "game/race/Cup.h"
 #include "game/GameSession.h"
 #include "game/race/RaceRules.h"
@@ -91,6 +92,9 @@ public:
   void Stop() override;
   void Update(float dt) override;
   void Start() override;
+  // Frame times are kept while the race runs; the log gets their summary at the finish.
+  void FrameDrawn(double frameTime) override;
+  const TFrameTimes& FrameTimes() const { return frameTimes_; }
 
   // The driver the human's craft is given (the keyboard unless changed before Start). A
   // computer racer's driver makes the human race by itself (tests, demos).
@@ -150,4 +154,5 @@ private:
   TRaceResults results_;
   std::unique_ptr<TBoatFollowBehaviour> follow_;
   TDriverClass humanDriver_;
+  TFrameTimes frameTimes_;
 };

@@ -248,6 +248,10 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
   EXPECT_NE(home, std::string::npos) << log;
   EXPECT_EQ(Occurrences(log, "Game: Session started: race"), 1) << log;
   EXPECT_EQ(Occurrences(log, "Game: Race finished: place "), 1) << log;
+  // The frame times the player saw, counted over the race.
+  const size_t frameTimes = log.find("Game: Race frame times: ", finished);
+  ASSERT_NE(frameTimes, std::string::npos) << log;
+  EXPECT_NE(log.find(" frames: median ", frameTimes), std::string::npos) << log.substr(frameTimes, 200);
   EXPECT_EQ(log.find("could not start"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(game.Root() / "user" / "ExceptionLog.txt"));
 }

@@ -126,3 +126,27 @@ TEST(GLCapabilities, SwitchTable) {
   }
   std::remove(path.c_str());
 }
+
+// What the version promises beside the extensions: float filtering needs float textures and
+// GL 3; vertex textures come with GL 3 or the shader-model-3 extension.
+TEST(GLCapabilities, VersionFlagsTable) {
+  struct Case {
+    const char* extensions;
+    int major;
+    bool floatLinear, vertexTextures;
+  };
+  const Case cases[] = {
+      {"GL_ARB_texture_float", 3, true, true},
+      {"GL_ARB_texture_float", 2, false, false},
+      {"GL_ARB_texture_float", 0, false, false},  // version unknown
+      {"", 4, false, true},
+      {"GL_NV_vertex_program3", 2, false, true},
+      {"GL_NV_vertex_program3x", 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extensions) + " on " + std::to_string(c.major));
+    const TGLCaps caps = ParseGLCaps(c.extensions, c.major);
+    EXPECT_EQ(caps.FloatLinearFilter, c.floatLinear);
+    EXPECT_EQ(caps.VertexTextureFetch, c.vertexTextures);
+  }
+}

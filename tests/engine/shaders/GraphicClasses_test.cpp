@@ -165,7 +165,9 @@ TEST_F(GraphicClassesGLTest, ShippedMaterialsLoadOnGlslAndOnForcedArb) {
     for (const char* type : {"Default", "Diffuse", "AlphaTested"}) {
       manager_->GetClassIndex("Default", type, c, t);
       const TObjectType& ot = cls.ObjectType(t);
-      for (TRenderCase rc : {rcAboveWater, rcRefraction, rcReflection, rcWaterClip, rcDepthMap, rcShadows}) {
+      // No water-clip case: its depths would be those the main pass wrote.
+      EXPECT_EQ(ot.Case(rcWaterClip), nullptr);
+      for (TRenderCase rc : {rcAboveWater, rcRefraction, rcReflection, rcDepthMap, rcShadows}) {
         const TRenderCaseStuffs* stuffs = ot.Case(rc);
         ASSERT_NE(stuffs, nullptr) << type << " " << RenderCaseName(rc);
         EXPECT_EQ(stuffs->program != nullptr, !forceArb);

@@ -143,9 +143,10 @@ TEST_F(EngineSceneDrawTest, GridOfModelsDrawnFromTheCamera) {
   const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
   shot.WritePng("solids_engine_grid");
 
-  // Every cube drawn (opaque pass and the depth-only water-clip pass), none transparent.
-  EXPECT_EQ(engine.GeometryRenderer()->DrawCallCount(), 200);
-  EXPECT_EQ(engine.GeometryRenderer()->TriangleCount(), 200 * 12);
+  // Every cube drawn once, none transparent: the shipped materials have no water-clip case, so
+  // the depth-only pass after the opaque one draws nothing.
+  EXPECT_EQ(engine.GeometryRenderer()->DrawCallCount(), 100);
+  EXPECT_EQ(engine.GeometryRenderer()->TriangleCount(), 100 * 12);
 
   // The top face of each cube is red at its centre; the ground between them is clear.
   int seen = 0;

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterSurroundings.h"
 #include "platform/Exception.h"
+#include "platform/GLCaps.h"
 #include "tests/engine/waterrender/Island_support.h"
 #include "tests/engine/waterrender/WaterGL_support.h"
 #include "tests/support/Snapshot.h"
@@ -129,16 +132,64 @@ TEST_F(ProjGridWaterTest, SkyOnlyViewDrawsNothingAndWavesWait) {
 // An odd grid width on the read-back path: rows of 130 x 3 bytes are not 4-byte aligned, which
 // overruns the height buffer unless the pack alignment is 1 (shown by AddressSanitizer).
 TEST_F(ProjGridWaterTest, OddGridWidthReadsBackSafely) {
+  GLCaps().VertexTextureFetch = false;
   TTestEngineIni ini("[ProjGridWater_Q1]\nGridSizeX=130\nGridSizeY=67\nNormalMapSize=128\n");
   auto engineIni = ini.Open();
   TProjGridWater water(engineIni.get());
   SetUpWater(water);
   EXPECT_EQ(water.Settings().GridSizeX, 130);
   ASSERT_NE(water.VertexHeightTarget, nullptr);
+  EXPECT_EQ(water.VertexHeightTarget->Format(), rtfRGB8);
   PlaceCamera({0, -150, 8}, 8.0f);
   DrawFrame(water);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_GT(TSnapshot::Read(window_.Width(), window_.Height()).Coverage(IsSea), 0.3);
+}
+
+// The vertex heights sampled in the vertex shader or read back into the vertex colours, the
+// wave height map filtered by the driver or by hand: the sea looks the same on every path.
+TEST_F(ProjGridWaterTest, EveryHeightAndFilterPathDrawsTheSameSea) {
+  struct Case {
+    const char* name;
+    bool vertexTextures, floatLinear;
+    TRenderTargetFormat heightFormat;
+  };
+  const Case cases[] = {
+      {"vertex_textures_linear", true, true, rtfRGBA32F},
+      {"read_back_linear", false, true, rtfRGB8},
+      {"vertex_textures_hand_filtered", true, false, rtfRGBA32F},
+      {"read_back_hand_filtered", false, false, rtfRGB8},
+  };
+  const TGLCaps offered = GLCaps();
+  if (!offered.VertexTextureFetch || !offered.FloatLinearFilter) GTEST_SKIP() << "the driver offers one path only";
+  std::vector<TSnapshot> shots;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLCaps().VertexTextureFetch = c.vertexTextures;
+    GLCaps().FloatLinearFilter = c.floatLinear;
+    TProjGridWater water(engineIni_.get());
+    SetUpWater(water);
+    ASSERT_NE(water.VertexHeightTarget, nullptr);
+    EXPECT_EQ(water.VertexHeightTarget->Format(), c.heightFormat);
+    PlaceCamera({0, -150, 8}, 8.0f);
+    DrawFrame(water);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    shots.push_back(TSnapshot::Read(window_.Width(), window_.Height()));
+    shots.back().WritePng(std::string("waterrender_projgrid_path_") + c.name);
+    EXPECT_GT(shots.back().Coverage(IsSea), 0.3);
+  }
+  GLCaps() = offered;
+  // 8-bit read-back heights move the surface by a fraction of a pixel: a few pixels may differ.
+  for (size_t i = 1; i < shots.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    size_t differing = 0;
+    for (int y = 0; y < shots[0].Height(); ++y)
+      for (int x = 0; x < shots[0].Width(); ++x) {
+        const TSnapshotPixel a = shots[0].At(x, y), b = shots[i].At(x, y);
+        if (std::abs(a.r - b.r) > 6 || std::abs(a.g - b.g) > 6 || std::abs(a.b - b.b) > 6) ++differing;
+      }
+    EXPECT_LT(double(differing) / double(shots[0].Width() * shots[0].Height()), 0.02);
+  }
 }
 
 TEST_F(ProjGridWaterTest, ReflectionsWithoutVertexFetchStillMakeTheHeightTarget) {

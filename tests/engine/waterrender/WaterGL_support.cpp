@@ -22,7 +22,8 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 void WaterGLTest::SetUp() {
   GLTest::SetUp();
   if (IsSkipped()) return;
-  ReadGLCaps(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+  // As the engine reads them: the version adds what it promises.
+  ReadGLCaps(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), epoxy_gl_version() / 10);
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   folder_ = fs::temp_directory_path() /
             ("water-gl-" + std::to_string(getpid()) + "-" + info->name());

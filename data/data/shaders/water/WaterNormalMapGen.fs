@@ -1,8 +1,11 @@
 #version 120
 // World-space normals from the wave height map: neighbours are taken in world space and found
 // in the map through the roll-free camera's projection, so the slope does not depend on how far
-// the map's texels stretch. The height goes to alpha for the foam.
-uniform sampler2D Heightmap;
+// the map's texels stretch. The normal's x and y go to red and green (z is up, so the surface
+// shader rebuilds it), the Fresnel weight to blue and the foam to alpha: both vary smoothly
+// enough for the map's size, and looking them up here spares the full-screen pass two reads.
+uniform sampler2D Heightmap, Foam;
+uniform sampler1D Fresnel;
 uniform float GridSizeX, GridSizeY, StepSize, WaveHeight, Base;
 uniform mat4 CamAlignedProj;
 uniform vec3 cameraPos;
@@ -32,5 +35,8 @@ void main() {
   float hx0 = HeightAt(World.xy - vec2(e, 0.0)), hx1 = HeightAt(World.xy + vec2(e, 0.0));
   float hy0 = HeightAt(World.xy - vec2(0.0, e)), hy1 = HeightAt(World.xy + vec2(0.0, e));
   vec3 n = normalize(vec3((hx0 - hx1) * WaveHeight, (hy0 - hy1) * WaveHeight, 2.0 * e));
-  gl_FragColor = vec4(n * 0.5 + 0.5, HeightAt(World.xy));
+  vec3 v = normalize(cameraPos - World);
+  float fresnel = texture1D(Fresnel, clamp(dot(n, v), 0.0, 1.0)).a;
+  float foam = clamp((HeightAt(World.xy) - 0.6) * 4.0, 0.0, 1.0) * texture2D(Foam, World.xy * 0.08).r;
+  gl_FragColor = vec4(n.xy * 0.5 + 0.5, fresnel, foam);
 }

@@ -1,8 +1,8 @@
 #version 120
 // Reflection and refraction blended by the Fresnel ramp, sun glint, foam on the crests, fog.
-uniform sampler2D NormalMap, ReflectionMap, RefractionMap, Foam;
+// The normal map holds the normal's x and y, the Fresnel weight and the foam.
+uniform sampler2D NormalMap, ReflectionMap, RefractionMap;
 uniform samplerCube SkyCubeMap;
-uniform sampler1D Fresnel;
 uniform float kDisortionX, kDisortionY, FarClip, SkyCubeAvailable, ReflectionAvailable;
 uniform vec4 FogColor, DeepColor;
 uniform vec3 cameraPos, SunDir;
@@ -13,7 +13,8 @@ varying vec4 AlignedPos;
 
 void main() {
   vec4 nm = texture2D(NormalMap, AlignedPos.xy / AlignedPos.w * 0.5 + 0.5);
-  vec3 n = normalize(nm.xyz * 2.0 - 1.0);
+  vec2 nxy = nm.xy * 2.0 - 1.0;
+  vec3 n = vec3(nxy, sqrt(max(1.0 - dot(nxy, nxy), 0.0)));
   vec3 v = cameraPos - World;
   float dist = length(v);
   v /= max(dist, 1e-4);
@@ -32,7 +33,7 @@ void main() {
   }
 #endif
   vec4 refr = texture2D(RefractionMap, clamp(screen - distortion * 0.5, 0.0, 1.0));
-  float fresnel = texture1D(Fresnel, clamp(dot(n, v), 0.0, 1.0)).a;
+  float fresnel = nm.b;
   vec3 color = mix(refr.rgb, reflection, fresnel);
   float glint = pow(max(dot(r, normalize(SunDir)), 0.0), 200.0);
   float shade = 1.0;
@@ -40,8 +41,7 @@ void main() {
   shade = mix(0.55, 1.0, refr.a);
 #endif
   color = color * shade + vec3(glint * shade);
-  float foam = clamp((nm.a - 0.6) * 4.0, 0.0, 1.0) * texture2D(Foam, World.xy * 0.08).r;
-  color = mix(color, vec3(0.92, 0.95, 0.97), foam * 0.7);
+  color = mix(color, vec3(0.92, 0.95, 0.97), nm.a * 0.7);
   float fog = clamp(dist / FarClip, 0.0, 1.0);
   color = mix(color, FogColor.rgb, fog * fog);
   gl_FragColor = vec4(color, 1.0);
