@@ -98,4 +98,4 @@ void TEngineWaterTuning::SetDeepColor(const TColorRGBA& color) { RunningGridWate
 
 std::string TEngineWaterTuning::NatureFile() const { return NatureFileName; }
 
-bool HasProjectedGridWater() { return GridWater() != nullptr; }
+bool HasProjectedGridWater() { return TunedGridWater() != nullptr; }
