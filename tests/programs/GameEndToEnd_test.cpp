@@ -89,8 +89,9 @@ public:
       if (fd >= 0) dup2(fd, STDERR_FILENO);
       setenv("ENGINE_BASE_DIR", root_.c_str(), 1);
       unsetenv("ENGINE_HEADLESS");  // a real window on the display
-      // Long frames: the race's fixed steps run as ever, with few pictures drawn between them.
-      setenv("ENGINE_FIXED_DT", "0.5", 1);
+      // Frames of 0.1 s: a frame's logic steps all see the craft where the frame's physics left
+      // it, so longer frames could carry a craft's front and rear over a gate line unseen.
+      setenv("ENGINE_FIXED_DT", "0.1", 1);
       setenv("BRISALUNE_TEST_SELF_RACE", "1", 1);
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
