@@ -20,6 +20,7 @@
 #include "game/interface/InterfaceManager.h"
 #include "game/race/RaceSession.h"
 #include "game/race/RaceEvents.h"
+#include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
@@ -68,7 +69,24 @@ void TProfiles::Load(TIniFile& settings) {
   player_.reset();
   const std::string name = settings.ReadString("General", "Profiles", "");
   if (name.empty()) return;
-  document_ = LoadProfiles(FileServices()->UserFile(name));
+  LoadFile(FileServices()->UserFile(name));
+}
+
+void TProfiles::LoadFile(const std::string& fileName) {
+  player_.reset();
+  document_ = LoadProfiles(fileName);
+}
+
+void TProfiles::AddPlayer(const std::string& id) {
+  if (!document_) return;
+  TXMLPlayerType player = document_->Root().AddPlayer();
+  player.SetId(id);
+  player.SetSponsor(false);
+  player_ = std::make_unique<TXMLPlayerType>(player);
+}
+
+void TProfiles::Save() {
+  if (document_) document_->document.SaveToFile(document_->document.FileName());
 }
 
 bool TProfiles::SelectPlayer(int index) {
@@ -108,7 +126,27 @@ void TFadeCurtain::Update(double dt) {
 
 // ---- Manager ----------------------------------------------------------------------------------
 
+int SelfRaceLaps(const char* text) {
+  if (!text) return 0;
+  int32_t laps = 0;
+  if (TryStrToInt(text, laps) && laps >= 1 && laps <= 99) return laps;
+  return 0;
+}
+
 namespace {
+int SelfRaceLapsFromEnvironment() {
+  const char* text = std::getenv("BRISALUNE_TEST_SELF_RACE");
+  if (!text) return 0;
+  const int laps = SelfRaceLaps(text);
+  if (laps > 0)
+    ConsoleLog("Warning", "Test switch BRISALUNE_TEST_SELF_RACE: races of " + std::to_string(laps) +
+                              " laps drive themselves");
+  else
+    ConsoleLog("Warning", std::string("Test switch BRISALUNE_TEST_SELF_RACE=\"") + text +
+                              "\" is not a lap count from 1 to 99: ignored");
+  return laps;
+}
+
 TGameManager::THooks DefaultHooks() {
   TGameManager::THooks hooks;
   hooks.startLoading = [] {
@@ -124,13 +162,16 @@ TGameManager::THooks DefaultHooks() {
   hooks.prepareVenue = &TGameManager::PrepareVenue;
   hooks.createSession = &TGameManager::CreateSession;
   // Test hook, off unless BRISALUNE_TEST_SELF_RACE holds a lap count (read once, as the manager is
-  // made): every race runs that many laps and the human's craft drives itself with the computer
-  // racers' driver, so a process test can play a race from the menus without a player.
-  if (const char* text = std::getenv("BRISALUNE_TEST_SELF_RACE"); text && std::atoi(text) > 0)
-    hooks.createSession = [laps = std::atoi(text)](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
-      if (auto* race = dynamic_cast<TRaceSessionParams*>(params.get()); race && race->Race()) race->Race()->laps = laps;
+  // made): every race session runs that many laps and the human's craft drives itself with the
+  // computer racers' driver, so a process test can play a race from the menus without a player.
+  // The cup's races keep their own laps.
+  if (const int laps = SelfRaceLapsFromEnvironment(); laps > 0)
+    hooks.createSession = [laps](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
       auto session = TGameManager::CreateSession(m, std::move(params));
-      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) race->SetHumanDriverClass(DriverClass<TAIRacer>);
+      if (auto* race = dynamic_cast<TRaceSession*>(session.get())) {
+        race->SetHumanDriverClass(DriverClass<TAIRacer>);
+        race->SetLaps(laps);
+      }
       return session;
     };
   hooks.createGameScene = [](TScene& root) { return std::make_unique<TGameScene>(&root, "Island_Scenery.xml"); };
@@ -186,7 +227,10 @@ void TGameManager::Initialize() {
   if (profiles_.SelectPlayer(0)) {
     if (gameState_) gameState_->LoadProfile(*profiles_.Player());
   } else {
-    ConsoleLog("Warning", "No player profile: playing as N/A with a fresh cup");
+    ConsoleLog("Warning", profiles_.Document() ? "No player in the profiles: playing as N/A with a fresh cup"
+                                               : "No profiles file: playing as N/A with a fresh cup that is not kept");
+    // The first paint of every craft is always there.
+    if (gameState_) gameState_->ApplySkinUnlocks();
   }
   // The props carry models: the library waits until the engine (and its mesh manager) exists.
   if (loadLibrary_ && !GameLibrary())
@@ -214,7 +258,7 @@ void TGameManager::Update(double dt) {
   if (state_ == StateRunning && session_) {
     session_->Update(float(dt));
     if (session_->Stopped()) {
-      hooks_.terminate();
+      EndGame();
       return;
     }
   }
@@ -224,6 +268,28 @@ void TGameManager::Update(double dt) {
 void TGameManager::UpdateInterface(double dt) {
   curtain_->Update(dt);
   if (state_ == StateRunning && session_) session_->FrameDrawn(dt);
+}
+
+bool TGameManager::SaveProfile() {
+  if (!gameState_ || !profiles_.Document()) return false;
+  try {
+    if (!profiles_.Player()) profiles_.AddPlayer("Player");
+    TXMLPlayerType player = *profiles_.Player();
+    gameState_->StoreProfile(player);
+    profiles_.Save();
+    return true;
+  } catch (const std::exception& e) {
+    // The old file stays as it was; the player must hear that this progress is not kept.
+    const std::string text = std::string("The profile could not be written: ") + e.what();
+    ConsoleLog("Error", text);
+    if (hooks_.showError) hooks_.showError(text);
+    return false;
+  }
+}
+
+void TGameManager::EndGame() {
+  SaveProfile();
+  hooks_.terminate();
 }
 
 void TGameManager::Request(std::unique_ptr<TGameSessionParams> params) {

@@ -69,15 +69,26 @@ class TTrialSessionParams : public TGameSessionParams {};
 // "Time" followed by the day-time number.
 std::string DayTimeName(int number);
 
+// The lap count of the test switch BRISALUNE_TEST_SELF_RACE (races drive themselves over that
+// many laps): a whole number 1..99, else 0 (no text, or not such a number).
+int SelfRaceLaps(const char* text);
+
 // The profiles document and the selected player.
 class TProfiles {
 public:
   // Reads [General] Profiles of the settings; a non-empty value names a file in the user
   // folder ("File not found: ..." when it is missing). Clears the selected player.
   void Load(TIniFile& settings);
+  // Reads a "Profiles" file (tests, tools). Clears the selected player.
+  void LoadFile(const std::string& fileName);
   // The Player element at index; false (nothing selected) when there is no document or no
   // such player.
   bool SelectPlayer(int index);
+  // A new Player element named id, selected (a document without players gets its first).
+  void AddPlayer(const std::string& id);
+  // Writes the document back to the file it came from, through a temporary file renamed over
+  // it; nothing without a document. A failure raises Exception and leaves the old file.
+  void Save();
   TProfilesDocument* Document() const { return document_.get(); }
   const TXMLPlayerType* Player() const { return player_.get(); }
 
@@ -145,6 +156,13 @@ public:
   void Update(double dt) override;
   void UpdateInterface(double dt) override;
   void Load() override;
+
+  // Writes the cup of the game state into the selected player's profile and the profile to its
+  // file (a document without players gets one). False, with the error logged and shown, when it
+  // could not be written; false without a profiles file to write.
+  bool SaveProfile();
+  // The game ends: the profile is written, then the program terminates.
+  void EndGame();
 
   void RequestHome(uint8_t menu);
   void RequestRide(const TMat4& startMatrix, uint8_t dayTime);

@@ -12,12 +12,14 @@
 #include "engine/physics/PowerBoat.h"
 #include "engine/render/SolidObject.h"
 #include "engine/scene/Camera.h"
+#include "engine/gui/GuiFramework.h"
 #include "engine/water/WaterBase.h"
 #include "game/craft/BoatFollowBehaviour.h"
 #include "game/scene/GameObject.h"
 #include "game/scene/GameObjects.h"
 #include "game/scene/GameScene.h"
 #include "game/GameState.h"
+#include "game/interface/GameInterface.h"
 #include "game/interface/InterfaceManager.h"
 #include "game/craft/PWCPlayerCraft.h"
 #include "game/craft/PersonalWaterCraft.h"
@@ -171,7 +173,8 @@ THomeSession::THomeSession(TGameManager& manager, std::unique_ptr<THomeSessionPa
 THomeSession::~THomeSession() { docks_.clear(); }
 
 void THomeSession::OnInputEvent(int eventId) {
-  if (eventId == GameInput::kEscape) Stop();
+  // With the menus up, Esc is theirs: it closes a menu, then asks before the game ends.
+  if (eventId == GameInput::kEscape && !InterfaceManager()) Stop();
   // Without the menus (no GUI), Enter takes the free ride.
   if (eventId == GameInput::kEnter && !InterfaceManager()) StartRide();
 }
@@ -381,4 +384,30 @@ void TDevSession::Start() {
   camera_->GetLocalMatrixRef() = Mat4Identity;
   camera_->SetPosition(TVec3{200.0f, 200.0f, 5.0f});
   camera_->UpdateWorld(true);
+
+  results_.AddFinalist(kRacerNames[1], false, 300.0f);
+  results_.AddFinalist(kRacerNames[2], false, 350.0f);
+  results_.AddFinalist(kRacerNames[3], false, 413.0f);
+  results_.AddFinalist("Player", true, 413.0f);
+  TGameState* state = manager_.GameState();
+  if (!state || state->Cup().RaceCount() == 0) return;
+  race_ = std::make_unique<TRace>(state->Cup().GetRace(0));
+  results_.previousBestPlace = race_->bestPlace;
+  results_.previousBestTime = race_->bestTime;
+  results_.previousStars = race_->Stars();
+  race_->bestPlace = 1;
+  race_->bestTime = 3.0f;
+
+  TInterfaceManager* gui = InterfaceManager();
+  TGuiFrame* hud = gui && gui->Framework() ? gui->Framework()->FindFrame("HUD") : nullptr;
+  if (!hud) return;
+  auto display = std::make_unique<TGameInterface>(&Scene());
+  display->Attach(*hud);
+  TResultsElement& element = display->AddElement<TResultsElement>();
+  element.Attach(*hud);
+  gui->SetInterface(std::move(display));
+  hud->SetVisible(true);
+  element.SetRace(*race_);
+  element.SetResults(results_);
+  element.Present();
 }

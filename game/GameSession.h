@@ -2,10 +2,11 @@
 // Sessions: what is being played. The game manager creates one per switch, starts it, drives
 // it every logic step and frees it at the next switch.
 //
-//   THomeSession  the dock with every catalogue craft moored; Esc ends the program.
+//   THomeSession  the dock with every catalogue craft moored; Esc ends the program when
+//                 there are no menus (with them, the menus take Esc).
 //   TRideSession  a free ride from the "Start" point; Esc returns home with the ride menu.
 //   TTrialSession a gate run on the "Trial" scene (no request reaches it in the game).
-//   TDevSession   a bare session with a fixed camera (no request reaches it either).
+//   TDevSession   the results screen of four fixed finishers (no request reaches it either).
 //
 // A session installs its PhysicsStep as the solver's after-step handler in Start and removes
 // it when freed. A venue that lacks an object the session needs is refused in Start with an
@@ -18,6 +19,7 @@
 #include "engine/input/InputListeners.h"
 #include "engine/math/Matrix.h"
 #include "game/GameManager.h"
+#include "game/race/Cup.h"
 #include "game/race/Player.h"
 
 class TBoatFollowBehaviour;
@@ -204,9 +206,18 @@ private:
   int nextGate_ = 0;
 };
 
-// A bare session with a fixed camera at (200, 200, 5).
+// A test of the results screen: a fixed camera at (200, 200, 5) and, with the GUI, the results
+// of four fixed finishers (the fourth the human) for the cup's first race. The record it shows
+// is made on a copy of that race: the player's own cup is never touched.
 class TDevSession : public TGameSession {
 public:
   TDevSession(TGameManager& manager, std::unique_ptr<TGameSessionParams> request);
   void Start() override;
+  const TRaceResults& Results() const { return results_; }
+  // The copy of the cup's first race with the test record; null before Start or without a cup.
+  const TRace* Race() const { return race_.get(); }
+
+private:
+  TRaceResults results_;
+  std::unique_ptr<TRace> race_;
 };

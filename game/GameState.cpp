@@ -86,6 +86,27 @@ void TGameState::LoadProfile(const TXMLPlayerType& player) {
   ApplySkinUnlocks();
 }
 
+void TGameState::StoreProfile(TXMLPlayerType& player) const {
+  TXMLCupType cup = player.GetCup();
+  if (cup.IsNull()) cup = player.AddCup();
+  for (int i = 0; i < cup_.RaceCount(); ++i) {
+    const TRace& race = cup_.GetRace(i);
+    if (race.bestPlace == TRace::kNoPlace && race.bestTime < 0.0f) continue;
+    TXmlNode node;
+    for (int k = 0; k < cup.Count() && node.IsNull(); ++k)
+      if (cup.GetRace(k).GetId() == race.id) node = cup.GetRace(k).Node();
+    TXMLRaceType element = node.IsNull() ? cup.AddRace() : TXMLRaceType(node);
+    element.SetId(race.id);
+    element.SetBestPlace(race.bestPlace);
+    element.SetBestTime(race.bestTime);
+  }
+}
+
+void TGameState::RecordRaceResult(TRace& race, TRaceResults& results) {
+  cup_.RecordResult(race, results);
+  ApplySkinUnlocks();
+}
+
 void TGameState::ApplySkinUnlocks() {
   for (const auto& craft : catalogue_) {
     craft->UnlockSkin(0);

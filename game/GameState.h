@@ -75,6 +75,11 @@ public:
 
   // Name, sponsor and cup results of a profile's player, then the skin unlocks.
   void LoadProfile(const TXMLPlayerType& player);
+  // The cup's recorded results into a profile's player: one Race element per race with a
+  // result, the player's other elements (and races the cup does not know) kept.
+  void StoreProfile(TXMLPlayerType& player) const;
+  // A finished race into the cup (TCup::RecordResult), then the skins it unlocks.
+  void RecordRaceResult(TRace& race, TRaceResults& results);
   bool AllQualified() const { return cup_.AllQualified(); }
 
   int CraftCount() const { return int(catalogue_.size()); }

@@ -1,6 +1,6 @@
 #pragma once
-// The "Profiles" file: the players' names, a sponsor flag and their cup results. The game only
-// reads it; the binding has setters too, so tools and tests can write one.
+// The "Profiles" file: the players' names, a sponsor flag and their cup results. The game reads
+// it at start-up and writes the player's results back (TGameManager::SaveProfile).
 //
 //   <Profiles><Checksum>0</Checksum>
 //     <Player Id="name"><Sponsor>false</Sponsor>

@@ -214,7 +214,7 @@ void TRaceElement::Update(double) {
   if (!view || !time_) return;
   time_->SetText(FormatRaceTime(view->RaceTime()));
   pos_->SetText(std::to_string(view->HumanPlace()));
-  lap_->SetText(LapText(view->Race().laps, view->HumanLaps()));
+  lap_->SetText(LapText(view->Laps(), view->HumanLaps()));
 }
 
 void TRaceElement::UpdateLoss() {

@@ -18,7 +18,11 @@ TInterfaceManager::TInterfaceManager() {
   GameStateSource = [] { return GameManager() ? GameManager()->GameState() : nullptr; };
   HomeSource = [] { return GameManager() ? dynamic_cast<THomeSession*>(GameManager()->Session()) : nullptr; };
   Terminate = [] {
-    if (Root()) Root()->Terminate();
+    // Through the game manager, which keeps the player's profile first.
+    if (GameManager())
+      GameManager()->EndGame();
+    else if (Root())
+      Root()->Terminate();
   };
 }
 

@@ -81,7 +81,7 @@ public:
   static double ClampFrameTime(double dt);
 
   // What the menus reach outside the GUI; by default the game manager's state and session and
-  // the root's Terminate. Tests set their own.
+  // the game manager's EndGame (the root's Terminate without one). Tests set their own.
   std::function<TGameState*()> GameStateSource;
   std::function<THomeSession*()> HomeSource;
   std::function<void()> Terminate;

@@ -19,7 +19,17 @@
 
 namespace {
 constexpr int kMaxButtons = 10;
+
+// Links 14 (right) and 15 (left) between neighbours, round the row.
+void LinkRow(const std::vector<TGuiControl*>& row) {
+  const size_t n = row.size();
+  if (n < 2) return;
+  for (size_t i = 0; i < n; ++i) {
+    row[i]->AddUserLink(GameInput::kMenuRight, row[(i + 1) % n]);
+    row[(i + 1) % n]->AddUserLink(GameInput::kMenuLeft, row[i]);
+  }
 }
+}  // namespace
 
 // ---- Base ----------------------------------------------------------------------------------
 
@@ -66,6 +76,11 @@ void TMenuScreen::Show() {
   slideMode_ = SlideNone;
   OnShow();
   for (TGuiControl* c : controls_) c->SetFocused(false);
+  // The keyboard works the shown screen: arrows move, Enter chooses, Esc goes back.
+  if (Root())
+    for (int id : {GameInput::kEscape, GameInput::kEnter, GameInput::kMenuUp, GameInput::kMenuDown,
+                   GameInput::kMenuRight, GameInput::kMenuLeft})
+      Root()->InputManager().BindListener(id, this);
 }
 
 void TMenuScreen::Hide() {
@@ -106,26 +121,38 @@ void TMenuScreen::Animate() {
 
 void TMenuScreen::InputEvent(TInputEvent& event) { OnInputEvent(event.EventId()); }
 
+bool TMenuScreen::Usable(const TGuiControl* control) {
+  return control && control->Visible() && control->Enabled();
+}
+
 void TMenuScreen::OnInputEvent(int eventId) {
-  if (!controls_.empty()) {
+  const std::vector<TGuiControl*>& list = Navigation();
+  const int n = int(list.size());
+  const auto first = std::find_if(list.begin(), list.end(), Usable);
+  if (first != list.end()) {
+    // Hidden and disabled controls (locked skins and races, missing buttons) are passed over.
     TGuiControl* focused = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
-    if (!focused) focused = controls_.front();
+    const auto at = std::find(list.begin(), list.end(), focused);
+    if (at == list.end() || !Usable(focused)) focused = *first;
     const auto focus = [this](TGuiControl* c) {
       if (manager_.Framework()) manager_.Framework()->SetFocusedControl(c);
       c->SetFocused(true);
     };
     if (TGuiControl* link = focused->GetUserLink(eventId)) {
-      focus(link);
-    } else {
-      const auto it = std::find(controls_.begin(), controls_.end(), focused);
-      const int n = int(controls_.size());
-      const int i = it == controls_.end() ? 0 : int(it - controls_.begin());
-      if (eventId == GameInput::kMenuUp) focus(controls_[size_t((i - 1 + n) % n)]);
-      if (eventId == GameInput::kMenuDown) focus(controls_[size_t((i + 1) % n)]);
+      for (int hops = 0; link && hops < n && !Usable(link); ++hops) link = link->GetUserLink(eventId);
+      if (Usable(link)) focus(link);
+    } else if (eventId == GameInput::kMenuUp || eventId == GameInput::kMenuDown) {
+      const int step = eventId == GameInput::kMenuUp ? n - 1 : 1;
+      int i = int(std::find(list.begin(), list.end(), focused) - list.begin());
+      for (int k = 0; k < n; ++k) {
+        i = (i + step) % n;
+        if (Usable(list[size_t(i)])) break;
+      }
+      focus(list[size_t(i)]);
     }
     if (eventId == GameInput::kEnter) {
       TGuiControl* now = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
-      (now ? now : focused)->DoClick();
+      (Usable(now) ? now : focused)->DoClick();
     }
   }
   KeyEvent(eventId);
@@ -148,7 +175,22 @@ TMainMenu::TMainMenu(TInterfaceManager& manager, TGuiComponent& screens) : TMenu
   exitDialog_ = Require<TAbstractSprite>("ExitDialog");
   if (auto* c = dynamic_cast<TGuiControl*>(exit_->FindComponent("exito"))) c->OnClick = click;
   for (const char* name : {"exit_yes", "exit_no"})
-    if (auto* c = dynamic_cast<TGuiControl*>(exitDialog_->FindComponent(name))) c->OnClick = click;
+    if (auto* c = dynamic_cast<TGuiControl*>(exitDialog_->FindComponent(name))) {
+      c->OnClick = click;
+      dialogControls_.push_back(c);
+    }
+  LinkRow(dialogControls_);
+}
+
+const std::vector<TGuiControl*>& TMainMenu::Navigation() const {
+  return exitDialog_->Visible() ? dialogControls_ : Controls();
+}
+
+void TMainMenu::KeyEvent(int eventId) {
+  // Esc asks whether to leave, and asked again takes the question back.
+  if (eventId != GameInput::kEscape || pending_ != 0) return;
+  exitDialog_->SetVisible(!exitDialog_->Visible());
+  if (manager_.Framework()) manager_.Framework()->SetFocusedControl(nullptr);
 }
 
 void TMainMenu::OnShow() {
@@ -253,6 +295,13 @@ void TDockMenu::SelectSkin(TGuiButton& button) {
 
 void TDockMenu::OnHide() { screen_->SetVisible(false); }
 
+void TDockMenu::KeyEvent(int eventId) {
+  // Esc goes back to the main menu, which stays under this one.
+  if (eventId != GameInput::kEscape || SlideMode() == SlideOut) return;
+  if (TMainMenu* main = manager_.MainMenu(); main && main->PendingScreen() == 0)
+    main->GoToScreen(TInterfaceManager::kMainMenu);
+}
+
 void TDockMenu::Leave() {
   StartSlide(SlideOut);
   manager_.CloseCurtain(true);
@@ -272,18 +321,6 @@ void TDockMenu::Update() {
 }
 
 // ---- Ride menu -----------------------------------------------------------------------------
-
-namespace {
-// Links 14 (right) and 15 (left) between neighbours, round the row.
-void LinkRow(const std::vector<TGuiControl*>& row) {
-  const size_t n = row.size();
-  if (n < 2) return;
-  for (size_t i = 0; i < n; ++i) {
-    row[i]->AddUserLink(GameInput::kMenuRight, row[(i + 1) % n]);
-    row[(i + 1) % n]->AddUserLink(GameInput::kMenuLeft, row[i]);
-  }
-}
-}  // namespace
 
 TRideMenu::TRideMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDockMenu(manager, screens, "Freeride", 0) {
   LinkRow(std::vector<TGuiControl*>(skinButtons_.begin(), skinButtons_.end()));
@@ -352,10 +389,16 @@ TRaceMenu::TRaceMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDock
   }
   infoRace_ = Require<TTextSprite>("info_race");
   infoReward_ = Require<TTextSprite>("info_reward");
-  if (auto* go = FindControl<TGuiControl>("go"))
+  // The keyboard's way through: the races down the list, the skins along their row, then go.
+  for (TGuiTextButton* b : raceButtons_) AddControl(b);
+  LinkRow(std::vector<TGuiControl*>(skinButtons_.begin(), skinButtons_.end()));
+  for (TGuiButton* b : skinButtons_) AddControl(b);
+  if (auto* go = FindControl<TGuiControl>("go")) {
     go->OnClick = [this](TGuiControl& c) {
       if (c.Name() == "go" && selected_ && manager_.Home()) manager_.Home()->StartRace(*selected_);
     };
+    AddControl(go);
+  }
 }
 
 void TRaceMenu::OnShow() {
@@ -393,7 +436,10 @@ void TRaceMenu::SelectRace(TGuiTextButton& button) {
 }
 
 std::string TRaceMenu::RewardText(const TRace& race) {
-  if (!race.Qualified() && race.id <= 5) return "Win to unlock next race!";
+  if (!race.Qualified() && race.id <= 5)
+    return race.qualifyingPlace <= 0
+               ? "Win to unlock next race!"
+               : "Finish in the top " + std::to_string(race.qualifyingPlace + 1) + " to unlock next race!";
   const int stars = race.Stars();
   if (stars >= 3) return "Track ownage!";
   return "Target time for next star: " + FormatRaceTime(race.TargetTime(stars));

@@ -57,8 +57,16 @@ public:
   static double SlideStep(double remaining, double frameTime);
 
   void InputEvent(TInputEvent& event) override;
-  // Keyboard navigation of the list: links, then up/down round the list, Enter clicks.
+  // Keyboard navigation of the list: links, then up/down round the list, Enter clicks; hidden
+  // and disabled controls are passed over. Then KeyEvent. The shown screen is bound to Esc,
+  // Enter and the four arrows (Show binds, Hide unbinds).
   void OnInputEvent(int eventId);
+  // Visible and enabled: a control the keyboard may reach.
+  static bool Usable(const TGuiControl* control);
+
+  // The controls the keyboard moves through now: the navigation list unless a screen has
+  // another set up (a dialog).
+  virtual const std::vector<TGuiControl*>& Navigation() const { return controls_; }
 
   TTransformableGuiComponent& ScreenSprite() const { return *screen_; }
   int SlideMode() const { return slideMode_; }
@@ -98,8 +106,13 @@ public:
   void GoToScreen(int screen);
   int PendingScreen() const { return pending_; }
   TAbstractSprite* ExitDialog() const { return exitDialog_; }
+  // While the exit question is up, the keyboard moves between its two answers.
+  const std::vector<TGuiControl*>& Navigation() const override;
+  // Esc opens the exit question, and closes it again.
+  void KeyEvent(int eventId) override;
 
 private:
+  std::vector<TGuiControl*> dialogControls_;
   TGuiControl* yacht_ = nullptr;
   TAbstractSprite* yachtCaption_ = nullptr;
   TAbstractSprite* raceCaption_ = nullptr;
@@ -115,6 +128,8 @@ public:
   void OnHide() override;
   void Leave() override;
   void Update() override;
+  // Esc goes back to the main menu.
+  void KeyEvent(int eventId) override;
   const std::vector<TGuiButton*>& SkinButtons() const { return skinButtons_; }
   TCraftSkin* PendingSkin() const { return pendingSkin_; }
   TCraftProxy* Entry() const { return entry_; }

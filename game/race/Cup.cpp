@@ -62,12 +62,14 @@ float TRace::TargetTime(int star) const {
 }
 
 TRaceFinalist::TRaceFinalist(std::string name_, bool human_, float time_)
-    : name(std::move(name_)), time(time_), timeText(FormatRaceTime(time_)), human(human_) {}
+    : name(std::move(name_)), time(time_), timeText(time_ < 0.0f ? kNoTimeText : FormatRaceTime(time_)), human(human_) {}
 
 void TRaceResults::AddFinalist(const std::string& name, bool isHuman, float time) {
   finalists_.push_back(std::make_unique<TRaceFinalist>(name, isHuman, time));
   if (isHuman) humanIndex_ = int(finalists_.size()) - 1;
 }
+
+void TRaceResults::AddUnplaced(const std::string& name, bool isHuman) { AddFinalist(name, isHuman, -1.0f); }
 
 const TRaceFinalist& TRaceResults::GetFinalist(int index) const {
   RangeCheck(index >= 0 && index < Count());

@@ -2,7 +2,7 @@
 // The cup: six races in a fixed order, each with a track, laps, a day time, three star
 // thresholds and a qualifying place. A race unlocks when the one before it is qualified (at
 // start-up from the profile, or after a finish); the best place and time of each race are kept
-// and rated with stars. Nothing writes the cup back to a file.
+// and rated with stars. The game state writes the results into the player's profile.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -53,6 +53,8 @@ private:
 
 class TRaceFinalist {
 public:
+  static constexpr const char* kNoTimeText = "--:--:-";
+  // A negative time: the racer did not reach the finish and has no time.
   TRaceFinalist(std::string name, bool human, float time);
   std::string name;
   float time;
@@ -63,6 +65,8 @@ public:
 class TRaceResults {
 public:
   void AddFinalist(const std::string& name, bool isHuman, float time);
+  // A racer still out when the results closed: ranked after the finishers, without a time.
+  void AddUnplaced(const std::string& name, bool isHuman);
   const TRaceFinalist& GetFinalist(int index) const;
   int Count() const { return int(finalists_.size()); }
   int HumanIndex() const { return humanIndex_; }

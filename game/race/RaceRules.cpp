@@ -31,6 +31,23 @@ bool StandingBefore(const TStandingKey& a, const TStandingKey& b) {
   return da < db;
 }
 
+bool CrossingNearGate(const TVec3& position, const TVec3& direction, const TVec3& normal, const TVec3& p,
+                      const TVec3& q) {
+  TVec3 a = p - position, b = q - position;
+  a.z = b.z = 0.0f;
+  const float da = Vec3Dot(a, normal), db = Vec3Dot(b, normal);
+  if ((da > 0.0f && db > 0.0f) || (da < 0.0f && db < 0.0f) || da == db) return false;
+  // Where the segment meets the line, as a distance along the gate from its buoy.
+  const float t = da / (da - db);
+  const float along = Vec3Dot(a + (b - a) * t, direction);
+  return along >= -(kGateWidth + kGateMargin) && along <= kGateWidth + kGateMargin;
+}
+
+float FinishTimeLimit(float humanTime, int laps) {
+  const float lap = laps > 0 && std::isfinite(humanTime) ? humanTime / float(laps) : 0.0f;
+  return std::max(60.0f, lap);
+}
+
 int PlaceNotice(int previousPlace, int newPlace) {
   if (previousPlace < 1 || newPlace == previousPlace) return -1;
   return newPlace < previousPlace ? 4 : 5;

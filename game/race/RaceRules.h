@@ -42,6 +42,17 @@ inline bool GatePassageAccepted(bool crossed, bool missed, bool lastMissed) {
   return crossed && !(lastMissed && missed);
 }
 inline float GatePenalty(bool missed) { return missed ? kMissPenalty : 0.0f; }
+
+// A gate is its buoy and a far post kGateWidth out along the gate direction, past the outer
+// lane; a crossing of the gate line counts only between the posts, or as far behind the buoy
+// on the wrong side, give or take kGateMargin. Farther out the racer went nowhere near it.
+constexpr float kGateWidth = 40.0f;
+constexpr float kGateMargin = 5.0f;
+// Whether the segment p-q crosses the gate's line (through position, along the horizontal unit
+// direction; normal is its horizontal perpendicular) within reach of the gate. Heights are
+// ignored. A segment that does not cross the line is false here too.
+bool CrossingNearGate(const TVec3& position, const TVec3& direction, const TVec3& normal, const TVec3& p,
+                      const TVec3& q);
 // The gate after index round the course; 0 for an empty course.
 inline int NextGateIndex(int index, int gateCount) { return gateCount > 0 ? (index + 1) % gateCount : 0; }
 // Passing gate index ends the race for a racer with enough laps, once.
@@ -79,6 +90,10 @@ struct TStandingKey {
 // distance that is not a number counts as the farthest. Two different gates of the same
 // order are a programming error (the track check at the start rules them out).
 bool StandingBefore(const TStandingKey& a, const TStandingKey& b);
+
+// Seconds the racers still out get after the human's finish at humanTime over laps: one more lap
+// at the human's pace, and never less than a minute. After that they are ranked where they are.
+float FinishTimeLimit(float humanTime, int laps);
 
 // The notice for the human's new place: 4 (gained) when smaller, 5 (lost) when larger; -1
 // when unchanged or when there was no previous pass (previousPlace < 1).

@@ -58,7 +58,12 @@ TRacePlayerMode::~TRacePlayerMode() {
   if (contactShape_) contactShape_->OnContact = nullptr;
 }
 
-bool TRacePlayerMode::ControlsEnabled() { return race_.RaceState() == IRaceView::StateRacing; }
+bool TRacePlayerMode::ControlsEnabled() {
+  // After the human's finish the computer racers drive on: those still out race into the
+  // results, the others go round again as they do while the human races.
+  const uint8_t state = race_.RaceState();
+  return state == IRaceView::StateRacing || (state == IRaceView::StateFinished && &Player() != race_.Human());
+}
 
 TVec3 TRacePlayerMode::FrontPoint() const {
   const TSceneNode& node = Player().Craft().Node();
@@ -109,7 +114,9 @@ void TRacePlayerMode::Update(float dt) {
 
   if (nextGate) {
     bool missed = false;
-    const bool crossed = nextGate->Crossed(FrontPoint(), RearPoint(), missed);
+    const TVec3 front = FrontPoint(), rear = RearPoint();
+    const bool crossed = nextGate->Crossed(front, rear, missed) &&
+                         CrossingNearGate(nextGate->GetPosition(), nextGate->GateDirection, nextGate->GateNormal, front, rear);
     if (GatePassageAccepted(crossed, missed, lastMissed)) {
       // A clean pass leaves a running penalty alone: it runs on, and the pass counts as not clean.
       StartPenalty(GatePenalty(missed));
@@ -341,6 +348,10 @@ void TRaceSession::Update(float dt) {
     case StateFinished:
       for (auto& player : players_)
         if (!ModeOf(*player).finished) player->Update(dt);
+      // Places by distance still count for those out, and rank them when time is up.
+      StandingsPass();
+      PlaceDrag();
+      if (RaceTime() > double(finishDeadline_)) RankUnfinished();
       break;
     default:
       break;
@@ -387,7 +398,7 @@ TCheckpoint* TRaceSession::GatePassed(TCheckpoint* gate, TPlayer& player) {
   const float now = float(RaceTime());
   if (index >= 0) mode.loss = ledger_.Passed(index, mode.place, now);
   const bool human = &player == human_;
-  if (index >= 0 && FinishesRace(mode.laps, Race().laps, index, GateCount(), mode.finished)) {
+  if (index >= 0 && FinishesRace(mode.laps, Laps(), index, GateCount(), mode.finished)) {
     results_.AddFinalist(mode.name, human, now);
     if (human) FinishRace();
     next = nullptr;
@@ -403,10 +414,26 @@ TCheckpoint* TRaceSession::GatePassed(TCheckpoint* gate, TPlayer& player) {
 void TRaceSession::FinishRace() {
   TGameState* state = manager_.GameState();
   TRace* race = state && state->RunState().race ? state->RunState().race : request_->Race();
-  if (state) state->Cup().RecordResult(*race, results_);
+  if (state) {
+    state->RecordRaceResult(*race, results_);
+    manager_.SaveProfile();
+  }
   ConsoleLog("Game", "Race finished: place " + std::to_string(results_.HumanIndex() + 1) + " of " +
                          std::to_string(PlayerCount()));
   ConsoleLog("Game", "Race frame times: " + frameTimes_.Summary());
   if (TInterfaceManager* gui = InterfaceManager()) gui->ShowRaceResults(*race, results_);
   state_ = StateFinished;
+  const float now = float(RaceTime());
+  finishDeadline_ = now + FinishTimeLimit(now, Laps());
+}
+
+void TRaceSession::RankUnfinished() {
+  for (TPlayer* player : standings_) {
+    TRacePlayerMode& mode = ModeOf(*player);
+    if (mode.finished) continue;
+    results_.AddUnplaced(mode.name, player == human_);
+    mode.finished = true;
+    mode.nextGate = nullptr;
+    player->Craft().PowerBoat().SetThrottle(0.0f);
+  }
 }

@@ -3,7 +3,9 @@
 // countdown runs, then every racer passes the track's checkpoint gates in their order, lap
 // after lap. A missed gate costs a 5-second slowdown, a jump earns turbo energy, a stranded
 // craft is put back onto the course, and the standings are recomputed every logic step. When
-// the human crosses the finish the cup records the result and the race state becomes 3.
+// the human crosses the finish the cup records the result and the race state becomes 3; the
+// racers still out race on into the results until they finish, or until one more lap at the
+// human's pace (at least a minute) has passed, when they are ranked unplaced where they are.
 //
 // Race states: 0 created -> 1 countdown (first logic step) -> 2 racing (session time past
 // 4.0 s) -> 3 the human finished. Esc leaves in any state, Enter only in state 3; both go home
@@ -45,7 +47,7 @@ public:
   void Step(float) override {}
   // Onto the nearest lane of the course, facing along it, at 16 units per second.
   void Rescue() override;
-  // Only while racing (state 2).
+  // While racing (state 2); after the human's finish (state 3) for the computer racers.
   bool ControlsEnabled() override;
   bool TurboEnabled() override { return ControlsEnabled(); }
 
@@ -99,6 +101,9 @@ public:
   // The driver the human's craft is given (the keyboard unless changed before Start). A
   // computer racer's driver makes the human race by itself (tests, demos).
   void SetHumanDriverClass(TDriverClass driverClass) { humanDriver_ = driverClass; }
+  // Races this many laps instead of the race's own (a count below 1 goes back to those); the
+  // cup's race is not changed.
+  void SetLaps(int laps) { laps_ = laps; }
 
   // The player's next gate after passing gate (null: its first gate): the leader's time at the
   // gate and the player's loss, the finish (recorded once), and for the human the turbo of a
@@ -117,6 +122,7 @@ public:
   TCheckpoint* GetGate(int index) const override { return gates_.at(size_t(index)); }
   int NextGateIndex(int index) const override;
   TRace& Race() const override { return *request_->Race(); }
+  int Laps() const override { return laps_ > 0 ? laps_ : Race().laps; }
   const TRaceResults& Results() const override { return results_; }
   int HumanPlace() const override;
   int HumanLaps() const override;
@@ -139,6 +145,8 @@ private:
   void StandingsPass();
   void PlaceDrag();
   void FinishRace();
+  // Time is up for the racers still out: they join the results in their standing, unplaced.
+  void RankUnfinished();
 
   std::unique_ptr<TRaceSessionParams> request_;
   uint8_t state_ = StateCreated;
@@ -151,8 +159,11 @@ private:
   std::unique_ptr<TCourse> course_;
   std::vector<TPlayer*> standings_;
   int humanPlace_ = -1;
+  // Race time at which the racers still out are ranked where they are.
+  float finishDeadline_ = 0.0f;
   TRaceResults results_;
   std::unique_ptr<TBoatFollowBehaviour> follow_;
   TDriverClass humanDriver_;
   TFrameTimes frameTimes_;
+  int laps_ = 0;
 };

@@ -29,6 +29,8 @@ public:
   virtual int NextGateIndex(int index) const = 0;
 
   virtual TRace& Race() const = 0;
+  // Laps to race: the race's own unless the session runs another count.
+  virtual int Laps() const = 0;
   virtual const TRaceResults& Results() const = 0;
 
   // The human racer's standing: 1-based place, completed laps, the time behind the leader at

@@ -1,8 +1,9 @@
 // The game played as a real process on the virtual display, with real mouse clicks and keys
 // injected into its window and a fixed frame time: main menu -> "CUP RACE" -> race 1 (the one
-// selected) -> "GO!" -> a three-lap race (the human's craft drives itself through the program's
+// selected) -> "GO!" -> a one-lap race (the human's craft drives itself through the program's
 // test switch) -> results -> Enter back to the menus -> "EXIT" -> "YES", and the program ends by
-// itself with exit code 0. Each step waits on the program's log. Skipped without an X display.
+// itself with exit code 0, the race's record kept in the player's profile. Each step waits on
+// the program's log. Skipped without an X display.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "game/race/RaceTrackFile.h"
+#include "platform/IniFile.h"
 #include "tests/programs/ProgramTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -52,12 +54,20 @@ public:
     for (const char* file : {"FS.ini", "Development.ini"}) fs::copy(dist / file, root_ / file);
     fs::copy(dist / "data", root_ / "data", fs::copy_options::recursive);
     for (const char* file : {"Engine.ini", "profiles.xml"}) fs::copy(dist / "user" / file, root_ / "user" / file);
+    {
+      // Shadows off, as a player may set them: what is tested here is the way through the game,
+      // and every frame of it is drawn.
+      TIniFile engine((root_ / "user" / "Engine.ini").string());
+      engine.WriteString("Shadows", "UseQuality", "ShadowsOff");
+    }
     std::ofstream(root_ / "user" / "System.ini")
         << "[WindowSettings]\nHideCursor=0\nPositionX=0\nPositionY=0\nWidth=320\nHeight=240\nFullscreen=0\n"
         << "Title=" << kTitle << "\n[General]\nProfiles=profiles.xml\n";
-    // Race 1 on a small oval on the open water, so three laps are short.
+    // Race 1 on a small oval on the open water, so its lap is short.
     TOvalTrack track;
     track.centreY = -235.0f;
+    track.radiusX = track.radiusY = 35.0f;
+    track.buoyInset = 15.0f;
     std::ofstream(root_ / "data" / "Race1.xml", std::ios::trunc) << OvalTrackGameScene(track);
   }
   ~GameProcess() {
@@ -79,8 +89,10 @@ public:
       if (fd >= 0) dup2(fd, STDERR_FILENO);
       setenv("ENGINE_BASE_DIR", root_.c_str(), 1);
       unsetenv("ENGINE_HEADLESS");  // a real window on the display
+      // Frames of 0.1 s: a frame's logic steps all see the craft where the frame's physics left
+      // it, so longer frames could carry a craft's front and rear over a gate line unseen.
       setenv("ENGINE_FIXED_DT", "0.1", 1);
-      setenv("BRISALUNE_TEST_SELF_RACE", "3", 1);
+      setenv("BRISALUNE_TEST_SELF_RACE", "1", 1);
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -209,20 +221,22 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
   ASSERT_TRUE(logHas("Game: Session started: home")) << context();
   ASSERT_TRUE(WaitFor(game, 60s, [&] { return input.Find(kTitle); })) << "no window titled " << kTitle;
 
-  // "CUP RACE", then "GO!" on the race menu (race 1 is selected) until the race starts.
+  // "CUP RACE", then "GO!" on the race menu (race 1 is selected) until the race starts. A click
+  // is given again only after the switch had time to happen: each request starts the curtain's
+  // fade anew.
   ASSERT_TRUE(RetryUntil(
       game, 240s, 1s,
       [&] {
         input.Click(150, 231);
-        RetryUntil(game, 20s, 1s, [&] { input.Click(695, 537); },
+        RetryUntil(game, 40s, 4s, [&] { input.Click(695, 537); },
                    [&] { return logHas("Game: Session started: race"); });
       },
       [&] { return logHas("Game: Session started: race"); }))
       << context();
 
-  // Three laps by itself; then Enter on the results goes home to the menus.
+  // One lap by itself; then Enter on the results goes home to the menus.
   ASSERT_TRUE(WaitFor(game, 480s, [&] { return logHas("Game: Race finished: place "); })) << context();
-  ASSERT_TRUE(RetryUntil(game, 120s, 2s, [&] { input.PressEnter(); },
+  ASSERT_TRUE(RetryUntil(game, 120s, 4s, [&] { input.PressEnter(); },
                          [&] { return logHas("Game: Session started: home", 2); }))
       << context();
 
@@ -254,6 +268,11 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
   EXPECT_NE(log.find(" frames: median ", frameTimes), std::string::npos) << log.substr(frameTimes, 200);
   EXPECT_EQ(log.find("could not start"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(game.Root() / "user" / "ExceptionLog.txt"));
+
+  // The next start finds race 1's record in the profile.
+  const std::string profile = ReadText(game.Root() / "user" / "profiles.xml");
+  EXPECT_NE(profile.find("<Race Id=\"1\" BestPlace=\""), std::string::npos) << profile;
+  EXPECT_NE(profile.find("<Player Id=\"Player\">"), std::string::npos) << profile;
 }
 
 }  // namespace

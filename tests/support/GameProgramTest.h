@@ -26,6 +26,7 @@
 #include "game/race/RaceTrackFile.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "tests/support/EngineFrames.h"
 #include "tests/support/ProgramFolderTest.h"
 
 class GameProgramTest : public ProgramFolderTest {
@@ -44,12 +45,14 @@ protected:
     ProgramFolderTest::TearDown();
   }
 
-  // A generated oval game scene named name on the open water south of the island, with that
-  // many gates, listed in the venue beside its own.
+  // A small generated oval game scene named name on the open water south of the island, with
+  // that many gates, listed in the venue beside its own.
   void AddOvalTrack(const std::string& name, int gates = 4) {
     namespace fs = std::filesystem;
     TOvalTrack track;
     track.centreY = -235.0f;
+    track.radiusX = track.radiusY = 35.0f;
+    track.buoyInset = 15.0f;
     track.gates = gates;
     std::ofstream(folder_ / "data" / (name + ".xml")) << OvalTrackGameScene(track);
     const fs::path scenery = folder_ / "data" / "Island_Scenery.xml";
@@ -87,13 +90,13 @@ protected:
     Engine()->OnRender = [this](TEngine& e, double dt) { root_->DoRender(e, dt); };
     return true;
   }
-  // One frame of the loop each, and the switch when one is due.
+  // One frame of the loop each, and the switch when one is due; Steps leaves the drawing out
+  // (EngineFrames.h): tests draw only the frames whose pictures they look at.
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      bool done = false;
-      Engine()->IdleHandler(done);
-      if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-    }
+    for (int i = 0; i < count; ++i) RunEngineFrame(true);
+  }
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) RunEngineFrame(false);
   }
 
   std::unique_ptr<TGameManager> manager_;

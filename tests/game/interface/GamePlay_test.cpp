@@ -15,6 +15,7 @@
 #include "engine/gui/Sprite.h"
 #include "engine/input/InputManager.h"
 #include "game/interface/GameInterface.h"
+#include "game/race/AIRacer.h"
 #include "game/scene/GameObject.h"
 #include "game/scene/GameScene.h"
 #include "game/GameSession.h"
@@ -38,11 +39,15 @@ protected:
     GameProgramTest::SetUp();
     AddOvalTrack("PlayTrack");
   }
-  // Pending window events (the clicks), then frames.
+  void TearDown() override {
+    unsetenv("BRISALUNE_TEST_SELF_RACE");
+    GameProgramTest::TearDown();
+  }
+  // Pending window events (the clicks), then frames, not drawn.
   void EventFrames(int count) {
     for (int i = 0; i < count; ++i) {
       Application().ProcessMessages();
-      Frames(1);
+      Steps(1);
     }
   }
   template <class Pred>
@@ -86,16 +91,18 @@ protected:
 }  // namespace
 
 TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
-  if (!Start("0.1", true)) GTEST_SKIP() << "no GL display: " << error_;
+  // The program's test switch: one lap, the human's craft driving itself.
+  setenv("BRISALUNE_TEST_SELF_RACE", "1", 1);
+  if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
   ASSERT_NE(manager_->Interface(), nullptr);
   ASSERT_TRUE(FramesUntil(100, [&] { return CurtainOpen(); }));
   ASSERT_NE(dynamic_cast<THomeSession*>(manager_->Session()), nullptr);
   EXPECT_EQ(Gui().CurrentScreen(), Gui().MainMenu());
-  // Race 1 on the small oval, three laps against two computer racers.
+  // Race 1 on the small oval against two computer racers.
   TRace& first = manager_->GameState()->Cup().GetRace(0);
   first.track = "PlayTrack";
-  first.laps = 3;
   first.opponents = 2;
+  const int cupLaps = first.laps;
   RandSeed = 20261213;
 
   // The ride menu's weather: the marker and the day time the ride will have.
@@ -118,6 +125,10 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<TRaceSession*>(manager_->Session()) != nullptr; }));
   auto* race = static_cast<TRaceSession*>(manager_->Session());
   ASSERT_NE(dynamic_cast<TRaceInterface*>(Gui().Display()), nullptr);
+  // The switch races its own laps and leaves the cup's race as it is.
+  EXPECT_EQ(race->Laps(), 1);
+  EXPECT_EQ(first.laps, cupLaps);
+  EXPECT_NE(dynamic_cast<TAIRacer*>(race->Human()->Driver()), nullptr);
   // The gate arrows and the arrow over the craft are the display's, in the game scene.
   const auto arrows = [&](const std::string& name) {
     int n = 0;
@@ -141,11 +152,15 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   const TVec3 offset = navArrow->GetWorldPosition() - cam.Translation();
   EXPECT_NEAR(Vec3Dot(offset, cam.Row(1)), 4.0f, 0.01f);
   EXPECT_NEAR(Vec3Dot(offset, cam.Row(2)), 1.75f, 0.01f);
+  Frames(1);
   TSnapshot::Read(kWidth, kHeight).WritePng("game_play_racing");
 
   ASSERT_TRUE(FramesUntil(2000, [&] { return race->RaceState() == IRaceView::StateFinished; }))
       << "laps " << race->HumanLaps();
   EventFrames(40);  // the results slide in
+  EXPECT_EQ(race->HumanLaps(), 1);
+  EXPECT_EQ(first.laps, cupLaps);
+  Frames(1);
   TSnapshot results = TSnapshot::Read(kWidth, kHeight);
   results.WritePng("game_play_results");
   TGuiFrame* hud = Gui().Framework()->FindFrame("HUD");
@@ -167,5 +182,70 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   EXPECT_TRUE(Gui().MainMenu()->ExitDialog()->Visible());
   EXPECT_FALSE(Application().Terminated());
   Click(98, 506);  // "YES"
+  EXPECT_TRUE(Application().Terminated());
+}
+
+// The menus without a mouse: the arrows move, Enter chooses, Esc goes back, and at the main
+// menu Esc asks before the game ends.
+TEST_F(GamePlayTest, TheMenusAreWorkedFromTheKeyboard) {
+  if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
+  ASSERT_TRUE(FramesUntil(100, [&] { return CurtainOpen(); }));
+  auto* home = dynamic_cast<THomeSession*>(manager_->Session());
+  ASSERT_NE(home, nullptr);
+  TMainMenu& main = *Gui().MainMenu();
+  const auto menuUp = [&](auto* screen) {
+    return FramesUntil(200, [&] {
+      return Gui().CurrentScreen() == screen && screen->SlideMode() == TMenuScreen::SlideNone && CurtainOpen();
+    });
+  };
+
+  // Esc at the dock asks, and asked again takes the question back: the game goes on.
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(main.ExitDialog()->Visible());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  EventFrames(2);
+  EXPECT_FALSE(home->Stopped());
+  EXPECT_FALSE(Application().Terminated());
+
+  // Down to "CUP RACE", Enter: the race menu; Esc: back to the main menu.
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  auto* raceMenu = static_cast<TRaceMenu*>(Gui().Screen(TInterfaceManager::kRaceMenu));
+  ASSERT_TRUE(menuUp(raceMenu));
+  Frames(1);
+  TSnapshot::Read(kWidth, kHeight).WritePng("game_play_race_menu_keys");
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(menuUp(&main));
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  EXPECT_EQ(manager_->Session(), home);
+
+  // Again, and up from the first race round to "GO!": Enter starts the selected race.
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  ASSERT_TRUE(menuUp(raceMenu));
+  Key(VK_UP);
+  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "go");
+  Key(VK_RETURN);
+  ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<TRaceSession*>(manager_->Session()) != nullptr; }));
+  EXPECT_EQ(&static_cast<TRaceSession*>(manager_->Session())->Race(), &manager_->GameState()->Cup().GetRace(0));
+
+  // Esc leaves the race for the race menu; Esc, Esc: the question at the main menu.
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<THomeSession*>(manager_->Session()) != nullptr; }));
+  ASSERT_TRUE(menuUp(raceMenu));
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(menuUp(&main));
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(main.ExitDialog()->Visible());
+  Frames(1);
+  TSnapshot::Read(kWidth, kHeight).WritePng("game_play_exit_question_keys");
+  // Right to "NO", Left back to "YES", Enter: the game ends.
+  Key(VK_RIGHT);
+  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "exit_no");
+  Key(VK_LEFT);
+  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "exit_yes");
+  EXPECT_FALSE(Application().Terminated());
+  Key(VK_RETURN);
   EXPECT_TRUE(Application().Terminated());
 }

@@ -288,6 +288,13 @@ TEST(InterfaceDisplay, ADroppedDisplayTakesItsFrameAlong) {
 
 // ---- Menus -----------------------------------------------------------------------------------
 
+// The rig's screen slot shown: the menu there as a T, or null.
+template <class T>
+T* ShowMenu(TInterfaceRig& rig, int slot) {
+  rig.gui.ShowScreen(slot);
+  return dynamic_cast<T*>(rig.gui.CurrentScreen());
+}
+
 TEST(InterfaceMenus, ExitDialogAndEmptySlots) {
   TInterfaceRig rig;
   TInterfaceManager& gui = rig.gui;
@@ -386,9 +393,7 @@ TEST(InterfaceMenus, SlideStepIsBounded) {
 
 TEST(InterfaceMenus, RaceMenuLocksAndRewards) {
   TInterfaceRig rig;
-  TInterfaceManager& gui = rig.gui;
-  gui.ShowScreen(TInterfaceManager::kRaceMenu);
-  auto* race = dynamic_cast<TRaceMenu*>(gui.CurrentScreen());
+  auto* race = ShowMenu<TRaceMenu>(rig, TInterfaceManager::kRaceMenu);
   ASSERT_NE(race, nullptr);
   const auto& buttons = race->RaceButtons();
   ASSERT_EQ(buttons.size(), 6u);
@@ -399,10 +404,12 @@ TEST(InterfaceMenus, RaceMenuLocksAndRewards) {
     EXPECT_TRUE(race->RaceLocks()[i]->Visible()) << i;
   }
   EXPECT_EQ(buttons[0]->Lines().at(0), "NEWBIE RACE");
-  // The first race is selected on the first visit; its reward asks for a win.
+  // The first race is selected on the first visit; its reward says what qualifies it: a
+  // place in the first three; the second race asks for a win.
   EXPECT_EQ(race->SelectedRace(), &rig.state.Cup().GetRace(0));
   auto* reward = rig.Find<TTextSprite>("Screens", "info_reward");
-  EXPECT_EQ(reward->Lines().at(0), "Win to unlock next race!");
+  EXPECT_EQ(reward->Lines().at(0), "Finish in the top 3 to unlock next race!");
+  EXPECT_EQ(TRaceMenu::RewardText(rig.state.Cup().GetRace(1)), "Win to unlock next race!");
   auto* info = rig.Find<TTextSprite>("Screens", "info_race");
   EXPECT_EQ(info->Lines(), (std::vector<std::string>{"N/A", "2"}));
 
@@ -418,20 +425,27 @@ TEST(InterfaceMenus, RaceMenuLocksAndRewards) {
   EXPECT_EQ(info->Lines().at(0), FormatRaceTime(50.0));
 }
 
-TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRound) {
+TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRoundPastLockedAndHiddenButtons) {
   TInterfaceRig rig;
   TInterfaceManager& gui = rig.gui;
-  gui.ShowScreen(TInterfaceManager::kRideMenu);
-  auto* ride = dynamic_cast<TRideMenu*>(gui.CurrentScreen());
+  rig.state.GetCraft(0).GetSkin(2).unlocked = true;  // skins 0 and 2 open, 1 and 3 locked, no fifth
+  auto* ride = ShowMenu<TRideMenu>(rig, TInterfaceManager::kRideMenu);
   ASSERT_NE(ride, nullptr);
   const auto& controls = ride->Controls();
   ASSERT_EQ(controls.size(), 9u);  // five skins, three weathers, ride
+  const auto focused = [&] { return gui.Framework()->FocusedControl(); };
   ride->OnInputEvent(GameInput::kMenuUp);  // from the first (none focused) round to the last
-  EXPECT_EQ(gui.Framework()->FocusedControl(), controls.back());
+  EXPECT_EQ(focused(), controls.back());
   ride->OnInputEvent(GameInput::kMenuDown);
-  EXPECT_EQ(gui.Framework()->FocusedControl(), controls.front());
-  ride->OnInputEvent(GameInput::kMenuLeft);  // linked round the skin row
-  EXPECT_EQ(gui.Framework()->FocusedControl(), controls[4]);
+  EXPECT_EQ(focused(), controls.front());
+  ride->OnInputEvent(GameInput::kMenuDown);  // past the locked second skin
+  EXPECT_EQ(focused(), controls[2]);
+  ride->OnInputEvent(GameInput::kMenuLeft);  // linked along the skin row, past the locked one
+  EXPECT_EQ(focused(), controls[0]);
+  ride->OnInputEvent(GameInput::kMenuLeft);  // round the row: past the hidden fifth and the locked fourth
+  EXPECT_EQ(focused(), controls[2]);
+  ride->OnInputEvent(GameInput::kEnter);  // chooses that paint
+  EXPECT_EQ(ride->PendingSkin(), &rig.state.GetCraft(0).GetSkin(2));
 
   // Weather: the marker and the chosen day time both follow (there is no home session here).
   auto* weather = rig.Find<TGuiControl>("Screens", "weather_3");
@@ -439,4 +453,62 @@ TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRound) {
   weather->DoClick();
   EXPECT_FLOAT_EQ(marker->Left(), dynamic_cast<TTransformableGuiComponent*>(weather)->Left());
   EXPECT_EQ(marker->GetZOrder() + 1, weather->GetZOrder());
+}
+
+TEST(InterfaceMenus, RaceMenuIsWorkedFromTheKeyboardToGo) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  auto* race = ShowMenu<TRaceMenu>(rig, TInterfaceManager::kRaceMenu);
+  ASSERT_NE(race, nullptr);
+  // The races, then the skins, then go.
+  const auto& controls = race->Controls();
+  ASSERT_EQ(controls.size(), race->RaceButtons().size() + race->SkinButtons().size() + 1);
+  EXPECT_EQ(controls.front(), race->RaceButtons().front());
+  EXPECT_EQ(controls.back()->Name(), "go");
+  const auto focused = [&] { return gui.Framework()->FocusedControl(); };
+  race->OnInputEvent(GameInput::kMenuDown);  // past the five locked races to the first paint
+  EXPECT_EQ(focused(), race->SkinButtons().front());
+  race->OnInputEvent(GameInput::kMenuDown);  // past the locked paints to go
+  EXPECT_EQ(focused(), controls.back());
+  race->OnInputEvent(GameInput::kMenuDown);  // round to the open race
+  EXPECT_EQ(focused(), race->RaceButtons().front());
+  race->OnInputEvent(GameInput::kEnter);
+  EXPECT_EQ(race->SelectedRace(), &rig.state.Cup().GetRace(0));
+}
+
+TEST(InterfaceMenus, EscClosesTheMenuShownAndAtTheMainMenuAsksBeforeLeaving) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowMainMenu();
+  TMainMenu& main = *gui.MainMenu();
+  main.OnInputEvent(GameInput::kEscape);
+  ASSERT_TRUE(main.ExitDialog()->Visible());
+  EXPECT_EQ(rig.terminations, 0);
+  // The keyboard now moves between the two answers, the first one YES.
+  main.OnInputEvent(GameInput::kMenuRight);
+  EXPECT_EQ(gui.Framework()->FocusedControl()->Name(), "exit_no");
+  main.OnInputEvent(GameInput::kEnter);
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  EXPECT_EQ(rig.terminations, 0);
+  main.OnInputEvent(GameInput::kEscape);
+  main.OnInputEvent(GameInput::kEscape);  // asked again: the question goes away
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  main.OnInputEvent(GameInput::kEscape);
+  main.OnInputEvent(GameInput::kEnter);
+  EXPECT_EQ(rig.terminations, 1);
+
+  // From the ride and the race menus, Esc goes back to the main menu behind the curtain.
+  for (int screen : {TInterfaceManager::kRideMenu, TInterfaceManager::kRaceMenu}) {
+    gui.ShowScreen(screen);
+    TMenuScreen* menu = gui.CurrentScreen();
+    for (int i = 0; i < 400 && menu->SlideMode() != TMenuScreen::SlideNone; ++i) gui.Update(0.016);
+    menu->OnInputEvent(GameInput::kEscape);
+    EXPECT_EQ(menu->SlideMode(), TMenuScreen::SlideOut) << screen;
+    EXPECT_EQ(main.PendingScreen(), TInterfaceManager::kMainMenu) << screen;
+    rig.RunCurtainTo(IGameCurtain::Open);
+    EXPECT_EQ(gui.CurrentScreen(), &main) << screen;
+    EXPECT_FALSE(menu->ScreenSprite().Visible()) << screen;
+    EXPECT_FALSE(main.ExitDialog()->Visible()) << screen;
+  }
+  EXPECT_EQ(rig.terminations, 1);
 }

@@ -33,6 +33,7 @@ public:
   TCheckpoint* GetGate(int) const override { return nullptr; }
   int NextGateIndex(int index) const override { return index + 1; }
   TRace& Race() const override { return race; }
+  int Laps() const override { return race.laps; }
   const TRaceResults& Results() const override { return results; }
   int HumanPlace() const override { return place; }
   int HumanLaps() const override { return laps; }

@@ -12,11 +12,12 @@ protected:
   static constexpr int kWidth = 320, kHeight = 240;
   void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
 
+  // Frames (not drawn) until the running session is a T.
   template <class T>
   T* WaitFor(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
       if (auto* s = dynamic_cast<T*>(manager_->Session())) return s;
-      Frames(1);
+      Steps(1);
     }
     return dynamic_cast<T*>(manager_->Session());
   }

@@ -2,6 +2,8 @@
 // factory are the test's own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "game/GameManager.h"
 #include "game/GameSession.h"
 #include "game/GameState.h"
+#include "game/Profiles.h"
+#include "game/race/Cup.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
@@ -291,6 +295,111 @@ TEST(DayTime, Names) {
 }
 
 // ---- Profiles ----------------------------------------------------------------------------
+
+// A manager on the shipped catalogue with the test's own hooks, and a temporary folder.
+class GameManagerProfile : public GameManagerSwitch {
+protected:
+  GameManagerProfile() {
+    folder = std::filesystem::temp_directory_path() / ("gm-profile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    manager.reset();
+    TGameManager::THooks hooks;
+    hooks.startLoading = [this] { manager->Load(); };
+    hooks.terminate = [this] { ++terminations; };
+    hooks.showError = [this](const std::string& text) { errors.push_back(text); };
+    hooks.createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
+      return std::make_unique<TFakeSession>(m, "home", std::move(params));
+    };
+    manager = std::make_unique<TGameManager>(hooks, NewState());
+  }
+  ~GameManagerProfile() override { std::filesystem::remove_all(folder); }
+  static std::unique_ptr<TGameState> NewState() {
+    return std::make_unique<TGameState>(nullptr, nullptr, TEST_DIST_DIR "/data/Game.ini");
+  }
+  std::string WriteProfiles(const std::string& text) {
+    const auto path = folder / "profiles.xml";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(GameManagerProfile, WithoutAProfileTheFirstPaintOfEveryCraftIsThere) {
+  manager->Initialize();
+  TGameState& state = *manager->GameState();
+  EXPECT_EQ(state.PlayerName(), "N/A");
+  for (int c = 0; c < state.CraftCount(); ++c) {
+    EXPECT_TRUE(state.GetCraft(c).GetSkin(0).unlocked) << c;
+    EXPECT_FALSE(state.GetCraft(c).GetSkin(1).unlocked) << c;
+  }
+  // Nothing to write to: no file appears, and nothing is reported as written.
+  EXPECT_FALSE(manager->SaveProfile());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(GameManagerProfile, ResultsAndUnlocksAreWrittenAndComeBackAtTheNextStart) {
+  const std::string path = WriteProfiles(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Profiles><Checksum>0</Checksum>"
+      "<Player Id=\"Player\"><Sponsor>false</Sponsor><Cup/></Player></Profiles>\n");
+  manager->Profiles().LoadFile(path);
+  manager->Initialize();
+  TGameState& state = *manager->GameState();
+  TRace& first = state.Cup().GetRace(0);
+  TRaceResults third;
+  third.AddFinalist("a", false, 60.0f);
+  third.AddFinalist("b", false, 61.0f);
+  third.AddFinalist("Player", true, 62.5f);
+  state.RecordRaceResult(first, third);
+  ASSERT_TRUE(manager->SaveProfile());
+  EXPECT_TRUE(errors.empty());
+
+  // The game ends through the manager: the profile is written once more, then the program ends.
+  std::filesystem::remove(path);
+  manager->EndGame();
+  EXPECT_EQ(terminations, 1);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // Only the profile: no temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+  // The next start, from the file alone.
+  TProfiles profiles;
+  profiles.LoadFile(path);
+  ASSERT_TRUE(profiles.SelectPlayer(0));
+  TGameState restarted(nullptr, nullptr, TEST_DIST_DIR "/data/Game.ini");
+  restarted.LoadProfile(*profiles.Player());
+  EXPECT_EQ(restarted.Cup().GetRace(0).bestPlace, 2);
+  EXPECT_FLOAT_EQ(restarted.Cup().GetRace(0).bestTime, 62.5f);
+  EXPECT_FALSE(restarted.Cup().GetRace(1).locked);
+  EXPECT_TRUE(restarted.RaceCraft().GetSkin(1).unlocked);
+}
+
+TEST_F(GameManagerProfile, AProfileWithoutPlayersGetsOneAndAFailedWriteIsReported) {
+  const std::string path =
+      WriteProfiles("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Profiles><Checksum>3</Checksum></Profiles>\n");
+  manager->Profiles().LoadFile(path);
+  manager->Initialize();
+  EXPECT_TRUE(manager->GameState()->GetCraft(0).GetSkin(0).unlocked);
+  ASSERT_TRUE(manager->SaveProfile());
+  auto written = LoadProfiles(path);
+  ASSERT_EQ(written->Root().Count(), 1);
+  EXPECT_EQ(written->Root().GetPlayer(0).GetId(), "Player");
+  EXPECT_EQ(written->Root().GetChecksum(), 3);
+
+  // The folder gone: the write fails, and the player is told.
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(manager->SaveProfile());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("The profile could not be written"), std::string::npos) << errors[0];
+}
+
+TEST(SelfRaceSwitch, OnlyAWholeLapCountSwitchesItOn) {
+  const struct {
+    const char* text;
+    int laps;
+  } cases[] = {{nullptr, 0}, {"", 0},    {"1", 1},   {" 3 ", 3}, {"99", 99}, {"0", 0},
+               {"-2", 0},    {"100", 0}, {"3x", 0},  {"x3", 0},  {"2.5", 0}, {"99999999999", 0}};
+  for (const auto& c : cases) EXPECT_EQ(SelfRaceLaps(c.text), c.laps) << (c.text ? c.text : "(none)");
+}
 
 TEST(Profiles, NoProfileKeySelectsNobody) {
   const auto file = std::filesystem::temp_directory_path() / ("gm-system-" + std::to_string(getpid()) + ".ini");

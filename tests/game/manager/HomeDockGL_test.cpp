@@ -57,7 +57,8 @@ TEST_F(GameGLTest, DockCamerasShowTheirMooredCraft) {
   auto* home = dynamic_cast<THomeSession*>(manager_->Session());
   ASSERT_NE(home, nullptr);
   ASSERT_GE(home->DockCount(), 2);
-  Frames(40);
+  Steps(39);
+  Frames(1);
   const TCamera& camera = *home->Camera();
 
   // The main camera: every craft whole in the picture.
@@ -71,7 +72,8 @@ TEST_F(GameGLTest, DockCamerasShowTheirMooredCraft) {
   // Each dock camera: its craft near the middle, filling a good part of the screen, whole.
   for (int i = 0; i < home->DockCount(); ++i) {
     home->ShowDock(i);
-    Frames(8);
+    Steps(7);
+    Frames(1);
     TSnapshot::Read(kWidth, kHeight).WritePng("game_home_dock_camera" + std::to_string(i));
     const TScreenBox b = ProjectCraft(home->Dock(i).WaterCraft(), camera);
     EXPECT_TRUE(InView(b)) << "dock " << i << " x " << b.minX << ".." << b.maxX << " y " << b.minY << ".." << b.maxY;

@@ -49,22 +49,23 @@ TEST_F(TrialGLTest, GatesArePassedInOrderAndAWrongSideStartsAgain) {
   EXPECT_NEAR(placed.y, start.y, 1e-3f);
 
   // Full throttle from the start reaches and passes the first gate.
-  Frames(5);
+  Steps(5);
   Key(VK_UP, true);
-  for (int i = 0; i < 600 && trial->NextGate() == 0; ++i) Frames(1);
+  for (int i = 0; i < 600 && trial->NextGate() == 0; ++i) Steps(1);
   Key(VK_UP, false);
   ASSERT_EQ(trial->NextGate(), 1) << "the craft is at x "
                                   << trial->Player()->Craft().Node().GetWorldMatrixRef().Translation().x;
+  Frames(1);
   TSnapshot::Read(kWidth, kHeight).WritePng("game_trial_first_gate");
 
   // A later gate crossed first does not count.
   PlaceAt(*trial, gates[3]->GetPosition().x, -240.0f);
-  Frames(1);
+  Steps(1);
   EXPECT_EQ(trial->NextGate(), 1);
   // The next gate on its wrong side: back to the start, the run from the first gate again.
   const TVec3 wrong = gates[1]->GetPosition() - gates[1]->GateDirection * 4.0f;
   PlaceAt(*trial, wrong.x, wrong.y);
-  Frames(1);
+  Steps(1);
   EXPECT_EQ(trial->NextGate(), 0);
   const TVec3 back = trial->Player()->Craft().Node().GetWorldMatrixRef().Translation();
   EXPECT_NEAR(back.x, start.x, 0.5f);
@@ -74,7 +75,7 @@ TEST_F(TrialGLTest, GatesArePassedInOrderAndAWrongSideStartsAgain) {
   for (size_t i = 0; i < gates.size(); ++i) {
     const TVec3 right = gates[i]->GetPosition() + gates[i]->GateDirection * 4.0f;
     PlaceAt(*trial, right.x, right.y);
-    Frames(1);
+    Steps(1);
     EXPECT_EQ(trial->NextGate(), i + 1 < gates.size() ? int(i + 1) : -1) << "gate " << i;
   }
 

@@ -1,7 +1,8 @@
 // Races through the running game on the shipped data, on a small generated oval track south of
-// the island (eight nav points, four gates, six start points), with a fixed frame
-// time and a seeded generator. The human's craft is driven by the computer racers' driver, so
-// the whole race runs by itself. Skipped without a GL display.
+// the island (eight nav points, four gates, six start points) and on a shipped track, with a
+// fixed frame time and a seeded generator. The human's craft is driven by the computer racers'
+// driver, so the whole race runs by itself. Frames are stepped without drawing but for the
+// pictures looked at. Skipped without a GL display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "game/GameManager.h"
 #include "game/scene/GameObjects.h"
 #include "game/GameState.h"
+#include "game/race/PWCDriving.h"
 #include "game/craft/PWCPlayerCraft.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/RaceRescue.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kGates = 4;
+constexpr int kLaps = 2;
 
 // What the display would hear.
 struct TEventLog : IRaceEventListener {
@@ -55,7 +58,8 @@ protected:
   static TOvalTrack Track() {
     TOvalTrack track;
     track.centreY = -235.0f;  // open water south of the island
-    track.radiusX = track.radiusY = 50.0f;
+    track.radiusX = track.radiusY = 35.0f;  // small: a lap takes little time
+    track.buoyInset = 15.0f;
     track.gates = kGates;
     return track;
   }
@@ -64,8 +68,14 @@ protected:
     program_.Manager().Events()->AddRaceListener(&log_);
     return true;
   }
+  // Frames without drawing: the rules, the physics and the GUI at their fixed steps.
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) program_.Frame();
+    for (int i = 0; i < count; ++i) program_.Frame(false);
+  }
+  template <class Pred>
+  bool FramesUntil(int limit, Pred pred) {
+    for (int i = 0; i < limit && !pred(); ++i) Frames(1);
+    return pred();
   }
   // The race with two computer racers.
   TRaceSession* StartRace(int laps) {
@@ -75,7 +85,7 @@ protected:
   }
   // Frames until the race is on.
   void RunCountdown(TRaceSession& race) {
-    for (int i = 0; i < 400 && race.RaceState() != IRaceView::StateRacing; ++i) Frames(1);
+    FramesUntil(400, [&] { return race.RaceState() == IRaceView::StateRacing; });
   }
   TGameManager* Manager() { return &program_.Manager(); }
 
@@ -84,9 +94,18 @@ protected:
   TEventLog log_;
 };
 
-TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
+// A driver that does nothing: the racer's craft drifts where it is.
+class TParkedDriver : public TDriver {
+public:
+  using TDriver::TDriver;
+  void Drive(float) override {}
+};
+
+void Park(TPlayer& racer) { racer.SetDriverClasses(DriverClass<TParkedDriver>, DrivingClass<TPWCDriving>); }
+
+TEST_F(RaceGLTest, TwoLapsByItselfEndInTheCupAndTheProfile) {
   if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
-  TRaceSession* race = StartRace(3);
+  TRaceSession* race = StartRace(kLaps);
   ASSERT_NE(race, nullptr) << "state " << int(Manager()->State());
   ASSERT_EQ(race->PlayerCount(), 3);
   ASSERT_EQ(race->GateCount(), kGates);
@@ -111,24 +130,22 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   EXPECT_GT(log_.StartedAt, 4.0f);
   EXPECT_LE(log_.StartedAt, 4.0f + 0.026f);
 
-  for (int i = 0; i < 3000 && race->RaceState() != IRaceView::StateFinished; ++i) {
-    Frames(1);
-    if (i == 150) {
-      // The chase camera behind the human, craft and spray on the water.
-      const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
-      shot.WritePng("race_under_way");
-      EXPECT_GT(shot.Coverage([](const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }), 0.5);
-    }
-  }
-  ASSERT_EQ(race->RaceState(), IRaceView::StateFinished) << "laps " << race->HumanLaps() << " session time "
-                                                        << race->SessionTime();
-  EXPECT_EQ(race->HumanLaps(), 3);
+  Frames(150);
+  // The chase camera behind the human, craft and spray on the water.
+  program_.Frame(true);
+  const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+  shot.WritePng("race_under_way");
+  EXPECT_GT(shot.Coverage([](const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }), 0.5);
+
+  ASSERT_TRUE(FramesUntil(3000, [&] { return race->RaceState() == IRaceView::StateFinished; }))
+      << "laps " << race->HumanLaps() << " session time " << race->SessionTime();
+  EXPECT_EQ(race->HumanLaps(), kLaps);
 
   std::vector<std::string> expected = {"Countdown", "CheckpointPassed 3", "RaceStarted"};
-  for (int lap = 0; lap < 3; ++lap)
+  for (int lap = 0; lap < kLaps; ++lap)
     for (int g = 0; g < kGates; ++g) expected.push_back("CheckpointPassed " + std::to_string(g));
   EXPECT_EQ(log_.Lines, expected);
-  EXPECT_EQ(std::count(log_.Notices.begin(), log_.Notices.end(), kNoticeLapCompleted), 3);
+  EXPECT_EQ(std::count(log_.Notices.begin(), log_.Notices.end(), kNoticeLapCompleted), kLaps);
 
   // The human is recorded once, with the race time; the cup keeps the place and the time.
   const TRaceResults& results = race->Results();
@@ -139,44 +156,96 @@ TEST_F(RaceGLTest, ThreeLapsByItselfEndInTheCup) {
   const TRaceFinalist& human = results.GetFinalist(results.HumanIndex());
   EXPECT_EQ(human.name, "Player");
   EXPECT_NEAR(human.time, race->RaceTime(), 0.2);
-  EXPECT_GT(human.time, 20.0f);
+  EXPECT_GT(human.time, 10.0f);
   RecordProperty("HumanRaceTime", std::to_string(human.time));
+  const int place = results.HumanIndex();
   const TRace& cupRace = Manager()->GameState()->Cup().GetRace(0);
-  EXPECT_EQ(cupRace.bestPlace, results.HumanIndex());
+  EXPECT_EQ(cupRace.bestPlace, place);
   EXPECT_FLOAT_EQ(cupRace.bestTime, human.time);
   EXPECT_EQ(results.previousBestTime, -1.0f);
+  // Any of the first three places qualifies race 1: the second race and the paint it earns are
+  // open at once.
+  EXPECT_FALSE(Manager()->GameState()->Cup().GetRace(1).locked);
+  EXPECT_TRUE(Manager()->GameState()->RaceCraft().GetSkin(1).unlocked);
 
-  // Only the unfinished go on; Enter leaves for the dock with the race menu.
-  Frames(5);
+  // A restarted game finds the record and the unlocks in the player's profile on disk.
+  {
+    TProfiles profiles;
+    profiles.LoadFile((program_.Folder() / "user" / "profiles.xml").string());
+    ASSERT_TRUE(profiles.SelectPlayer(0));
+    TGameState restarted(nullptr, nullptr, (program_.Folder() / "data" / "Game.ini").string());
+    restarted.LoadProfile(*profiles.Player());
+    EXPECT_EQ(restarted.Cup().GetRace(0).bestPlace, place);
+    EXPECT_FLOAT_EQ(restarted.Cup().GetRace(0).bestTime, human.time);
+    EXPECT_FALSE(restarted.Cup().GetRace(1).locked);
+    for (int c = 0; c < restarted.CraftCount(); ++c) EXPECT_TRUE(restarted.GetCraft(c).GetSkin(1).unlocked) << c;
+  }
+
+  // The computer racers still out race on after the human's finish: the results fill in, every
+  // racer with its time, in order.
+  EXPECT_TRUE(FramesUntil(1000, [&] { return results.Count() == 3; })) << results.Count();
   EXPECT_EQ(race->RaceState(), IRaceView::StateFinished);
-  EXPECT_EQ(results.Count(), [&] {
-    int n = 0;
-    for (int i = 0; i < race->PlayerCount(); ++i) n += TRaceSession::ModeOf(race->GetPlayer(i)).finished;
-    return n;
-  }());
+  ASSERT_EQ(results.Count(), 3);
+  for (int i = 0; i < results.Count(); ++i) {
+    EXPECT_GT(results.GetFinalist(i).time, 0.0f) << i;
+    if (i > 0) {
+      EXPECT_GE(results.GetFinalist(i).time, results.GetFinalist(i - 1).time) << i;
+    }
+  }
+
+  // Enter leaves for the dock with the race menu.
   race->OnInputEvent(GameInput::kEnter);
-  for (int i = 0; i < 100 && !dynamic_cast<THomeSession*>(Manager()->Session()); ++i) Frames(1);
-  EXPECT_NE(dynamic_cast<THomeSession*>(Manager()->Session()), nullptr);
+  EXPECT_TRUE(FramesUntil(100, [&] { return dynamic_cast<THomeSession*>(Manager()->Session()) != nullptr; }));
   EXPECT_EQ(Manager()->GameState()->RunState().race, nullptr);
 }
 
-// Stands the craft across gate's line behind its buoy (both ends on the wrong side).
-void AcrossBehind(IPlayerCraft& craft, const TCheckpoint& gate) {
+// Stands the craft across gate's line, along units from its buoy along the gate direction
+// (negative: behind the buoy, on the wrong side).
+void Across(IPlayerCraft& craft, const TCheckpoint& gate, float along) {
   TSceneNode& node = craft.Node();
-  const TVec3 at = gate.GetPosition() - gate.GateDirection * 6.0f;
+  const TVec3 at = gate.GetPosition() + gate.GateDirection * along;
   node.SetOrientation(Vec3Cross(Vec3ZAxis, gate.GateNormal), Vec3ZAxis);
   node.SetPosition(at + Vec3Make(0, 0, node.GetPosition().z));
   node.UpdateWorld(true);
   craft.PowerBoat().SetVelocity(TVec3{});
 }
+void AcrossBehind(IPlayerCraft& craft, const TCheckpoint& gate) { Across(craft, gate, -6.0f); }
+void AcrossInFront(IPlayerCraft& craft, const TCheckpoint& gate) { Across(craft, gate, 12.0f); }
 
-void AcrossInFront(IPlayerCraft& craft, const TCheckpoint& gate) {
-  TSceneNode& node = craft.Node();
-  const TVec3 at = gate.GetPosition() + gate.GateDirection * 12.0f;
-  node.SetOrientation(Vec3Cross(Vec3ZAxis, gate.GateNormal), Vec3ZAxis);
-  node.SetPosition(at + Vec3Make(0, 0, node.GetPosition().z));
-  node.UpdateWorld(true);
-  craft.PowerBoat().SetVelocity(TVec3{});
+// Computer racers that never reach the finish: the human crosses the last gate at once; one more
+// lap's time at the human's pace (at least a minute) later the two left out are ranked behind it
+// without a time, in their standing, and the results are complete.
+TEST_F(RaceGLTest, RacersStillOutWhenTimeIsUpAreRankedWithoutATime) {
+  if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
+  TRaceSession* race = StartRace(1);
+  ASSERT_NE(race, nullptr);
+  for (int i = 0; i < race->PlayerCount(); ++i)
+    if (&race->GetPlayer(i) != race->Human()) Park(race->GetPlayer(i));
+  RunCountdown(*race);
+  Frames(1);
+  TRacePlayerMode& human = TRaceSession::ModeOf(*race->Human());
+  // Its lap done but for the last gate, then across that gate on its side.
+  human.nextGate = race->GetGate(kGates - 1);
+  Across(race->Human()->Craft(), *race->GetGate(kGates - 1), 12.0f);
+  human.Update(0.025f);
+  ASSERT_EQ(race->RaceState(), IRaceView::StateFinished);
+  const TRaceResults& results = race->Results();
+  ASSERT_EQ(results.Count(), 1);
+  const float finishedAt = results.GetFinalist(0).time;
+
+  ASSERT_TRUE(FramesUntil(1000, [&] { return results.Count() == 3; })) << results.Count();
+  EXPECT_GE(race->RaceTime(), finishedAt + RaceRules::FinishTimeLimit(finishedAt, 1) - 0.01);
+  EXPECT_LT(race->RaceTime(), finishedAt + RaceRules::FinishTimeLimit(finishedAt, 1) + 0.2);
+  EXPECT_EQ(results.HumanIndex(), 0);
+  const std::vector<TPlayer*>& standings = race->Standings();
+  ASSERT_EQ(standings.size(), 3u);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(results.GetFinalist(i).name, TRaceSession::ModeOf(*standings[size_t(i)]).name) << i;
+    EXPECT_EQ(results.GetFinalist(i).timeText, TRaceFinalist::kNoTimeText) << i;
+    EXPECT_TRUE(TRaceSession::ModeOf(*standings[size_t(i)]).finished) << i;
+  }
+  Frames(10);
+  EXPECT_EQ(results.Count(), 3);  // ranked once
 }
 
 TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
@@ -198,6 +267,15 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   }
 
   log_.Lines.clear();
+  // Across the gate's line far beyond its posts, on either side: nowhere near the gate.
+  for (float along : {300.0f, 80.0f, -80.0f, -300.0f}) {
+    Across(human.Craft(), *race->GetGate(0), along);
+    mode.Update(0.025f);
+    EXPECT_EQ(mode.nextGate, race->GetGate(0)) << along;
+    EXPECT_FALSE(race->HumanPenaltyRunning()) << along;
+  }
+  EXPECT_TRUE(log_.Lines.empty());
+
   human.Craft().PowerBoat().SetThrottle(0.8f);
   AcrossBehind(human.Craft(), *race->GetGate(0));
   mode.Update(0.025f);
@@ -265,6 +343,75 @@ TEST_F(RaceGLTest, CapsizedCraftIsRescuedOntoItsLaneAlongTheCourse) {
   EXPECT_LT(Vec3Dot(node.GetWorldAxisX(), direction), -0.95f);
   const TVec3 v = human.Craft().PowerBoat().Velocity;
   EXPECT_LT(Vec3Dot(v, direction), -8.0f);
+}
+
+// The last stretch of a cup race on a shipped track with all six racers: once the race is on,
+// the human is put on the course between the last two gates, the computer racers a leg behind,
+// before the turn at the second last gate, every racer heading for its next gate. The human
+// wins; the computer racers race on through the turn after the human's finish, and all six
+// reach the results with their times in order.
+TEST_F(RaceGLTest, SixRacersOnAShippedTrackAllReachTheResults) {
+  if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
+  TRace& cupRace = Manager()->GameState()->Cup().GetRace(2);
+  ASSERT_EQ(cupRace.track, "Race2");
+  const int cupLaps = cupRace.laps;
+  TRaceSession* race = program_.StartCupRace(2);
+  ASSERT_NE(race, nullptr) << "state " << int(Manager()->State());
+  log_.Session = race;
+  ASSERT_EQ(race->PlayerCount(), 6);
+  ASSERT_GE(race->GateCount(), 3);
+  race->SetLaps(1);
+  EXPECT_EQ(race->Laps(), 1);
+  EXPECT_EQ(cupRace.laps, cupLaps);  // the cup's race keeps its own
+  RunCountdown(*race);
+  Frames(1);
+
+  const int last = race->GateCount() - 1;
+  // On lane at share of the way from gate next - 1 to gate next, facing along the course,
+  // heading for gate next.
+  const auto place = [&](TPlayer& racer, int next, float share, int lane) {
+    const TVec3 from = race->GetGate(next - 1)->GetPosition(), to = race->GetGate(next)->GetPosition();
+    TVec3 lanePoint, backwards;
+    race->Course().LanePointOnCourse(from + (to - from) * share, lane, lanePoint, backwards);
+    ASSERT_FALSE(Vec3IsNull(backwards));
+    IPlayerCraft& craft = racer.Craft();
+    craft.Node().SetOrientation(Vec3Cross(backwards, Vec3ZAxis), Vec3ZAxis);
+    craft.Node().SetPosition(Vec3Make(lanePoint.x, lanePoint.y, craft.Node().GetPosition().z));
+    craft.Node().UpdateWorld(true);
+    craft.PowerBoat().SetVelocity(Vec3Normalized(backwards) * -8.0f);
+    TRaceSession::ModeOf(racer).nextGate = race->GetGate(next);
+  };
+  int behind = 0;
+  for (int i = 0; i < race->PlayerCount(); ++i) {
+    TPlayer& racer = race->GetPlayer(i);
+    if (&racer == race->Human()) {
+      place(racer, last, 0.5f, 1);
+    } else {
+      place(racer, last - 1, 0.1f + 0.12f * float(behind / 2), behind % 2 ? 2 : 0);
+      ++behind;
+    }
+  }
+
+  ASSERT_TRUE(FramesUntil(600, [&] { return race->RaceState() == IRaceView::StateFinished; }))
+      << "session time " << race->SessionTime();
+  const TRaceResults& results = race->Results();
+  EXPECT_EQ(results.HumanIndex(), 0);
+  EXPECT_TRUE(FramesUntil(600, [&] { return results.Count() == 6; })) << results.Count() << " of 6";
+  ASSERT_EQ(results.Count(), 6);
+  for (int i = 0; i < results.Count(); ++i) {
+    const TRaceFinalist& f = results.GetFinalist(i);
+    EXPECT_GT(f.time, 0.0f) << i << " " << f.name;  // a finisher's time, not ranked unplaced
+    if (i > 0) {
+      EXPECT_GE(f.time, results.GetFinalist(i - 1).time) << i;
+    }
+    for (int j = 0; j < i; ++j) EXPECT_NE(f.name, results.GetFinalist(j).name);
+  }
+  EXPECT_EQ(cupRace.bestPlace, 0);
+
+  // The results screen with all six lines.
+  Frames(30);
+  program_.Frame(true);
+  TSnapshot::Read(kWidth, kHeight).WritePng("race_six_results");
 }
 
 }  // namespace

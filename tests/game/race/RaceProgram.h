@@ -24,6 +24,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/Random.h"
+#include "tests/support/EngineFrames.h"
 
 class TRaceProgram {
 public:
@@ -91,12 +92,9 @@ public:
     return true;
   }
 
-  // One idle call of the frame loop, and the switch when one is due.
-  void Frame() {
-    bool done = false;
-    Engine()->IdleHandler(done);
-    if (Engine()->LoadPending()) Engine()->LoadIdleHandler(done);
-  }
+  // One idle call of the frame loop, and the switch when one is due; without draw, everything
+  // but the drawing (EngineFrames.h).
+  void Frame(bool draw = true) { RunEngineFrame(draw); }
 
   // The cup's first race moved to the generated track, with laps and opponents, started
   // through the game manager on a seeded generator; the running race, or null.
@@ -105,15 +103,20 @@ public:
     race.track = kTrack;
     race.laps = laps;
     race.opponents = opponents;
+    return StartCupRace(0);
+  }
+  // Cup race index as the cup has it, on a seeded generator; the running race, or null.
+  TRaceSession* StartCupRace(int index) {
     RandSeed = 20261213;
-    manager_->RequestRace(race);
-    for (int i = 0; i < 100 && !dynamic_cast<TRaceSession*>(manager_->Session()); ++i) Frame();
+    manager_->RequestRace(manager_->GameState()->Cup().GetRace(index));
+    for (int i = 0; i < 100 && !dynamic_cast<TRaceSession*>(manager_->Session()); ++i) Frame(false);
     return dynamic_cast<TRaceSession*>(manager_->Session());
   }
 
   bool Started() const { return manager_ && manager_->Events(); }
   TGameManager& Manager() const { return *manager_; }
   const TOvalTrack& Track() const { return track_; }
+  const std::filesystem::path& Folder() const { return folder_; }
 
   static constexpr const char* kTrack = "TestTrack";
 

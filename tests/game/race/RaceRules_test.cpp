@@ -29,6 +29,40 @@ TEST(RaceRules, GatePassageAcceptedAfterAMissOnlyWhenClean) {
   EXPECT_EQ(GatePenalty(false), 0.0f);
 }
 
+TEST(RaceRules, AGateCountsOnlyNearItsPosts) {
+  // A buoy at (100, 50) whose far post stands out along +Y; its line runs along Y.
+  const TVec3 at{100, 50, 0}, direction{0, 1, 0}, normal{-1, 0, 0};
+  const struct {
+    float along;  // where the craft's front-rear segment crosses the line, from the buoy
+    bool counts;
+  } cases[] = {
+      {0.0f, true},     {16.0f, true}, {kGateWidth, true}, {kGateWidth + kGateMargin - 0.5f, true},
+      {kGateWidth + kGateMargin + 0.5f, false}, {300.0f, false},  // far out beyond the posts
+      {-10.0f, true},   // the wrong side next to the buoy: a miss, still near the gate
+      {-300.0f, false},
+  };
+  for (const auto& c : cases) {
+    // Front ahead of the line, rear behind it, 3 units apart, a little slanted; heights apart.
+    const TVec3 front{at.x - 1.5f, at.y + c.along + 0.4f, 2.0f}, rear{at.x + 1.5f, at.y + c.along - 0.4f, -1.0f};
+    EXPECT_EQ(CrossingNearGate(at, direction, normal, front, rear), c.counts) << c.along;
+    EXPECT_EQ(CrossingNearGate(at, direction, normal, rear, front), c.counts) << c.along;
+  }
+  // Not across the line at all, or lying along it.
+  EXPECT_FALSE(CrossingNearGate(at, direction, normal, {98, 60, 0}, {99, 70, 0}));
+  EXPECT_FALSE(CrossingNearGate(at, direction, normal, {100, 55, 0}, {100, 65, 0}));
+  // An end on the line counts where that end is.
+  EXPECT_TRUE(CrossingNearGate(at, direction, normal, {100, 60, 0}, {103, 60, 0}));
+  EXPECT_FALSE(CrossingNearGate(at, direction, normal, {100, 150, 0}, {103, 150, 0}));
+  EXPECT_FALSE(CrossingNearGate(at, direction, normal, {NAN, 60, 0}, {103, 60, 0}));
+}
+
+TEST(RaceRules, TheRacersStillOutGetALapAtTheHumansPaceAndAtLeastAMinute) {
+  EXPECT_FLOAT_EQ(FinishTimeLimit(300.0f, 2), 150.0f);
+  EXPECT_FLOAT_EQ(FinishTimeLimit(90.0f, 3), 60.0f);
+  EXPECT_FLOAT_EQ(FinishTimeLimit(90.0f, 0), 60.0f);
+  EXPECT_FLOAT_EQ(FinishTimeLimit(NAN, 2), 60.0f);
+}
+
 TEST(RaceRules, NextGateWrapsAndTheFinishComesOnceOnTheLastGateOfTheLastLap) {
   EXPECT_EQ(NextGateIndex(-1, 4), 0);  // the first gate
   EXPECT_EQ(NextGateIndex(2, 4), 3);

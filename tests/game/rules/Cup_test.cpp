@@ -77,6 +77,18 @@ TEST(Cup, RecordResultKeepsTheBestAndUnlocksOnQualifying) {
   EXPECT_FLOAT_EQ(cup.GetRace(1).bestTime, 70.0f);
 }
 
+TEST(Cup, RacersStillOutWhenTheResultsCloseComeLastWithoutATime) {
+  TRaceResults results;
+  results.AddFinalist("me", true, 75.37f);
+  results.AddUnplaced("late", false);
+  ASSERT_EQ(results.Count(), 2);
+  EXPECT_EQ(results.GetFinalist(0).timeText, "01:15:3");
+  EXPECT_EQ(results.GetFinalist(1).name, "late");
+  EXPECT_EQ(results.GetFinalist(1).timeText, TRaceFinalist::kNoTimeText);
+  EXPECT_LT(results.GetFinalist(1).time, 0.0f);
+  EXPECT_EQ(results.HumanIndex(), 0);
+}
+
 TEST(Cup, StarsCountLeadingThresholdsMetIncludingTheExactTime) {
   TCup cup = BuiltCup();
   struct Case {

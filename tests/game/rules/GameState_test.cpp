@@ -121,12 +121,60 @@ TEST_F(GameStateTest, ProfileResultsUnlockSkinsOfEveryCraft) {
   EXPECT_FALSE(state.Cup().GetRace(2).locked);
   EXPECT_TRUE(state.Cup().GetRace(3).locked);
 
-  // Later results do not unlock skins until the profile is read again.
+}
+
+TEST_F(GameStateTest, AFinishedRaceUnlocksItsSkinAtOnceAndTheProfileKeepsIt) {
+  // A profile with a race the cup does not know and a record of race 1.
+  const std::string path = Write("profiles.xml",
+                                 "<?xml version=\"1.0\"?>\n<Profiles><Checksum>5</Checksum>"
+                                 "<Player Id=\"Ann\"><Sponsor>true</Sponsor><Cup>"
+                                 "<Race Id=\"9\" BestPlace=\"0\" BestTime=\"1\"/>"
+                                 "<Race Id=\"1\" BestPlace=\"2\" BestTime=\"90.5\"/>"
+                                 "</Cup></Player></Profiles>\n");
+  auto profiles = LoadProfiles(path);
+  TGameState state(nullptr, nullptr, TwoCraft());
+  state.LoadProfile(profiles->Root().GetPlayer(0));
+  EXPECT_FALSE(state.GetCraft(1).GetSkin(2).unlocked);
+
+  // Race 2 won: skin 2 of every craft unlocks now, not at the next start.
   TRaceResults win;
-  win.AddFinalist("me", true, 100.0f);
-  state.Cup().RecordResult(state.Cup().GetRace(2), win);
-  EXPECT_TRUE(state.Cup().GetRace(2).Qualified());
-  EXPECT_EQ(state.GetCraft(0).SkinCount(), 3);
+  win.AddFinalist("me", true, 81.25f);
+  state.RecordRaceResult(state.Cup().GetRace(1), win);
+  for (int c = 0; c < state.CraftCount(); ++c) EXPECT_TRUE(state.GetCraft(c).GetSkin(2).unlocked) << c;
+
+  TXMLPlayerType player = profiles->Root().GetPlayer(0);
+  state.StoreProfile(player);
+  profiles->document.SaveToFile(path);
+
+  // Read back as at the next start: the records, the unlocks, the rest of the profile.
+  auto again = LoadProfiles(path);
+  EXPECT_EQ(again->Root().GetChecksum(), 5);
+  ASSERT_EQ(again->Root().Count(), 1);
+  const TXMLCupType cup = again->Root().GetPlayer(0).GetCup();
+  ASSERT_EQ(cup.Count(), 3);
+  EXPECT_EQ(cup.GetRace(0).GetId(), 9);  // unknown to the cup, kept as it was
+  EXPECT_EQ(cup.GetRace(1).GetId(), 1);
+  EXPECT_EQ(cup.GetRace(1).GetBestPlace(), 2);
+  EXPECT_FLOAT_EQ(cup.GetRace(1).GetBestTime(), 90.5f);
+  EXPECT_EQ(cup.GetRace(2).GetId(), 2);
+  EXPECT_EQ(cup.GetRace(2).GetBestPlace(), 0);
+  EXPECT_FLOAT_EQ(cup.GetRace(2).GetBestTime(), 81.25f);
+  TGameState restarted(nullptr, nullptr, TwoCraft());
+  restarted.LoadProfile(again->Root().GetPlayer(0));
+  EXPECT_EQ(restarted.PlayerName(), "Ann");
+  EXPECT_TRUE(restarted.Sponsor());
+  EXPECT_FLOAT_EQ(restarted.Cup().GetRace(1).bestTime, 81.25f);
+  EXPECT_FALSE(restarted.Cup().GetRace(2).locked);
+  EXPECT_TRUE(restarted.GetCraft(0).GetSkin(2).unlocked);
+
+  // A profile without a cup gets one; races without a result write nothing.
+  auto bare = NewProfiles();
+  TXMLPlayerType newcomer = bare->Root().AddPlayer();
+  newcomer.SetId("Bo");
+  TGameState fresh(nullptr, nullptr, TwoCraft());
+  fresh.StoreProfile(newcomer);
+  EXPECT_FALSE(newcomer.GetCup().IsNull());
+  EXPECT_EQ(newcomer.GetCup().Count(), 0);
 }
 
 TEST_F(GameStateTest, SponsorReadsBooleanTexts) {
