@@ -267,29 +267,62 @@ TEST_F(TextureManagerTest, CubeMapFacesAndErrors) {
             "File not found: missing.tga");
 }
 
-TEST_F(TextureManagerTest, PathsChangedRebuildsInPlace) {
+// Day-time folders a and b hold their own versions of the same names; "data" is always searched.
+TEST_F(TextureManagerTest, PathsChangedFollowsTheFoldersBothWays) {
   WriteTga("a/sub/x.tga", 2, 2, Solid(2, 2, 255, 0, 0));
   WriteTga("b/sub/x.tga", 4, 4, Solid(4, 4, 0, 0, 255));
+  WriteTga("a/day.tga", 2, 2, Solid(2, 2, 0, 255, 0));
+  dir_.Write("a/day.metadata", "mipmap=0\n");
+  WriteTga("b/day.tga", 2, 2, Solid(2, 2, 0, 0, 255));
+  WriteTga("a/only.tga", 2, 2, Solid(2, 2, 7, 7, 7));  // in a alone
   WriteTga("data/stay.tga", 2, 2, Solid(2, 2, 1, 1, 1));
+  auto toFolder = [&](const char* folder) {
+    fs_->SetDefaultPaths();
+    fs_->AddPath(folder, true);
+    manager_->PathsChanged();
+  };
+  auto firstTexel = [](const TRefPtr<ITexture>& t) {
+    t->Bind();
+    const std::vector<uint8_t> p = Texels(GL_TEXTURE_2D, t->GetWidth(), t->GetHeight());
+    return std::vector<uint8_t>(p.begin(), p.begin() + 3);  // B, G, R
+  };
+  const std::vector<uint8_t> blue{255, 0, 0}, red{0, 0, 255}, green{0, 255, 0};
+
   fs_->AddPath("a\\", true);
   TRefPtr<ITexture> x = manager_->LoadTextureWithOptions("sub\\x.tga", false, true, 0, true);
+  TRefPtr<ITexture> day = manager_->GetTexture("day.tga");
+  TRefPtr<ITexture> only = manager_->GetTexture("only.tga");
   TRefPtr<ITexture> stay = manager_->GetTexture("stay.tga");
   const std::string oldSource = AsTexture(x)->GetSourceName();
   const unsigned stayName = AsTexture(stay)->GLName();
+  day->Bind();
+  EXPECT_EQ(LevelWidth(1), 0);  // a's sidecar: no mipmaps
 
-  // The day-time folder changes from a to b.
-  fs_->SetDefaultPaths();
-  fs_->AddPath("b\\", true);
-  manager_->PathsChanged();
+  toFolder("b\\");
   EXPECT_EQ(x->GetWidth(), 4);  // the same handle shows the new file
-  x->Bind();
-  EXPECT_EQ(Texels(GL_TEXTURE_2D, 4, 4)[2], 255);
-  EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);  // its own options, not the defaults
+  EXPECT_EQ(firstTexel(x), red);
+  EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);  // caller options are kept
   EXPECT_EQ(LevelWidth(1), 0);
   EXPECT_EQ(AsTexture(x)->GetSourceName(), oldSource);
+  // b has no sidecar for day.tga: the defaults, with mipmaps, replace a's.
+  EXPECT_EQ(firstTexel(day), red);
+  EXPECT_EQ(LevelWidth(1), 1);
+  // Found nowhere now: kept, and the textures after it in the list were still rebuilt.
+  EXPECT_EQ(firstTexel(only), (std::vector<uint8_t>{7, 7, 7}));
   EXPECT_EQ(AsTexture(stay)->GLName(), stayName);  // still found through a search folder
   EXPECT_NE(log_.lines.find("TTexture: Rebuilding texture: " + oldSource), std::string::npos);
   EXPECT_EQ(log_.lines.find("Rebuilding texture: " + AsTexture(stay)->GetSourceName()), std::string::npos);
+
+  // Back to a: the textures held throughout show a's pixels again, and asking for the file
+  // in a gives a's pixels.
+  toFolder("a\\");
+  EXPECT_EQ(x->GetWidth(), 2);
+  EXPECT_EQ(firstTexel(x), blue);
+  EXPECT_EQ(firstTexel(day), green);
+  EXPECT_EQ(LevelWidth(1), 0);
+  EXPECT_EQ(firstTexel(manager_->GetTexture("day.tga")), green);
+  EXPECT_EQ(firstTexel(manager_->LoadTextureWithOptions("sub\\x.tga", false, true, 0, true)), blue);
+  EXPECT_EQ(AsTexture(stay)->GLName(), stayName);
 }
 
 TEST_F(TextureManagerTest, TexturedQuadOnScreen) {
