@@ -167,6 +167,47 @@ TEST_F(TextureManagerTest, SidecarOptionsAndUploadErrors) {
             "TOpenILImage.Create(Filename=\"" + fs_->FindFile("junk.png") + "\"): OpenIL error \"not a PNG file\"");
 }
 
+// Model textures come through DevIL; their sidecar's colour key must give them alpha as the
+// engine's own readers do (key bytes in storage order: blue first).
+TEST_F(TextureManagerTest, SidecarColourKeyMakesAlphaOnFileTextures) {
+  // 2 x 1, 24 bits: black, then pure red (B, G, R).
+  const std::vector<uint8_t> blackRed = {0, 0, 0, 0, 0, 255};
+  struct TCase {
+    const char* name;
+    const char* sidecar;
+    uint8_t alphaBlack, alphaRed;
+  } cases[] = {
+      {"superblack", "alpha_mask = superblack\nalpha_value = 0\n", 0, 255},
+      {"hexred", "alpha_value=128\nalpha_mask=0000FF\n", 255, 128},
+      {"valueonly", "alpha_value=128\n", 255, 255},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write(std::string("data/") + c.name + ".tga", EncodeTGA(2, 1, 24, blackRed));
+    dir_.Write(std::string("data/") + c.name + ".metadata", c.sidecar);
+    fs_->Refresh();
+    TRefPtr<ITexture> t = manager_->GetTexture(std::string(c.name) + ".tga");
+    t->Bind();
+    const std::vector<uint8_t> texels = Texels(GL_TEXTURE_2D, 2, 1);
+    EXPECT_EQ(texels[3], c.alphaBlack);
+    EXPECT_EQ(texels[7], c.alphaRed);
+    EXPECT_EQ(texels[6], 255);  // colours stay
+  }
+  // A key on a grey image has no colour to compare: refused with the file named.
+  dir_.Write("data/grey.tga", EncodeTGA(2, 1, 8, {0, 200}));
+  dir_.Write("data/grey.metadata", "alpha_mask=superblack\n");
+  fs_->Refresh();
+  const std::string grey = fs_->FindFile("grey.tga");
+  EXPECT_EQ(ErrorOf([&] { manager_->GetTexture("grey.tga"); }),
+            "TOpenILImage.Create(Filename=\"" + grey + "\"): CreateAlpha may be used only for RGB and RGBA images");
+  EXPECT_EQ(manager_->GetCount(), 0);  // the refused load left nothing registered
+  dir_.Write("data/badkey.tga", EncodeTGA(2, 1, 24, blackRed));
+  dir_.Write("data/badkey.metadata", "alpha_mask=zz\n");
+  fs_->Refresh();
+  EXPECT_EQ(ErrorOf([&] { manager_->GetTexture("badkey.tga"); }),
+            "Bad color format zz (in file " + SidecarName(fs_->FindFile("badkey.tga")) + ")");
+}
+
 TEST_F(TextureManagerTest, LockKeepsDroppedTexturesUntilUnlock) {
   WriteTga("data/keep.tga", 2, 2, Solid(2, 2, 9, 9, 9));
   manager_->Lock();
