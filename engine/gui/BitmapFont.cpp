@@ -87,7 +87,7 @@ TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName) {
   doc.LoadFromFile(xmlFileName);
   const TXmlNode root = doc.RequiredDocumentElement("BitmapFont");
   TFontRaster raster;
-  raster.charSet = root.ChildString("CharSet");
+  raster.charSet = FontTextOf(root.Child("CharSet"));
   if (raster.charSet.empty()) raster.charSet = AllCodesCharSet();
   raster.charSizeX = root.RequiredChildFloat("CharSizeX");
   raster.lineSize = root.RequiredChildFloat("CharSizeY");
