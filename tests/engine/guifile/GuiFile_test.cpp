@@ -233,8 +233,24 @@ TEST(GuiFile, FontsNoComponentTookAreGoneAfterLoading) {
   EXPECT_TRUE(scene.fonts.HasFont("Used"));
   EXPECT_FALSE(scene.fonts.HasFont("Unused"));
   EXPECT_THROW(scene.fonts.GetFont("Unused"), Exception);
-  // A second load of the same fonts fails while the used one is still cached.
-  EXPECT_THROW(scene.framework.LoadFromFile(dir.Path("fonts.xml")), EEngineError);
+}
+
+// Loading a file again while its screens hold its fonts (and a button made one of them the
+// default font) replaces the screens and their fonts.
+TEST(GuiFile, LoadingAgainReplacesScreensAndFonts) {
+  TGuiFileScene scene;
+  scene.framework.LoadFromFile(FixturePath());
+  IFont* before = Find<TTextSprite>(scene.framework, "Help")->Font();
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(scene.fonts.DefaultFontIfSet(), nullptr);
+  const int frames = scene.framework.GetFrameCount();
+  scene.framework.LoadFromFile(FixturePath());
+  EXPECT_EQ(scene.framework.GetFrameCount(), frames);
+  IFont* after = Find<TTextSprite>(scene.framework, "Help")->Font();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after, scene.fonts.GetFont(after->GetName()).get());
+  EXPECT_EQ(Find<TGuiButton>(scene.framework, "Start")->CaptionFont(), scene.fonts.GetFont("Title").get());
+  EXPECT_EQ(scene.fonts.DefaultFontIfSet(), scene.fonts.GetFont("Main").get());
 }
 
 TEST(GuiFile, WrittenScreensLoadBackTheSame) {
