@@ -25,6 +25,15 @@ std::string WithoutControlCodes(const std::string& text) {
   return out;
 }
 
+// What a wrapped line loses at its end.
+bool IsLineEndBlank(char c) { return c == '\n' || c == '\r' || c == ' '; }
+
+bool IsBlankText(const std::string& text) {
+  for (char c : text)
+    if (!IsLineEndBlank(c)) return false;
+  return true;
+}
+
 // The positions below count from 1, as the wrap rule is stated.
 void WrapOne(const std::string& line, float limit, const std::function<float(const std::string&)>& measure,
              std::vector<std::string>& out) {
@@ -40,6 +49,7 @@ void WrapOne(const std::string& line, float limit, const std::function<float(con
   bool hasPrevious = false, hasLast = false;
   while (tokenEnd <= n) {
     int breakAt = tokenEnd;
+    const int tokenStart = scan;
     int i = scan;
     bool seenDelimiter = false;
     for (; i <= n; ++i) {
@@ -55,13 +65,15 @@ void WrapOne(const std::string& line, float limit, const std::function<float(con
     tokenEnd = std::min(scan + (i - scan), n);
     const float w = measure(WithoutControlCodes(piece(scan, tokenEnd - 1)));
     accumulated += w;
-    if (w > limit) breakAt = tokenEnd;
+    // A token wider than the limit stands on a line of its own: when words stand before it on
+    // this line, they go out first and the token starts the next line.
+    if (w > limit) breakAt = IsBlankText(piece(lineStart, tokenStart - 1)) ? tokenEnd : tokenStart;
     scan = tokenEnd;
     const bool afterLineBreak = hasPrevious && (previousDelimiter == '\r' || previousDelimiter == '\n');
     if (accumulated > limit || afterLineBreak) {
       std::string taken = piece(lineStart, breakAt - 1);
       if (taken.empty()) return;
-      while (!taken.empty() && (taken.back() == '\n' || taken.back() == '\r' || taken.back() == ' ')) taken.pop_back();
+      while (!taken.empty() && IsLineEndBlank(taken.back())) taken.pop_back();
       out.push_back(taken);
       lineStart = scan = breakAt;
       accumulated = 0;
