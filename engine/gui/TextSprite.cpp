@@ -2,7 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/GuiGL.h"
@@ -230,7 +233,9 @@ void TTextSprite::VisibleLineRange(int& first, int& last) const {
   first = firstVisibleLine_;
   // A negative count shows everything from the first visible line on; counting it into the
   // last line would hide a scrolled text.
-  last = countVisibleLines_ < 0 ? -1 : firstVisibleLine_ + countVisibleLines_ - 1;
+  // Widened and clamped: a window scrolled near INT_MAX lies past the last line, not before 0.
+  const int64_t sum = int64_t(firstVisibleLine_) + int64_t(countVisibleLines_) - 1;
+  last = countVisibleLines_ < 0 ? -1 : int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void TTextSprite::UpdateTransform() {

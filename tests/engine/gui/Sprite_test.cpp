@@ -2,6 +2,7 @@
 // word wrap with a fixed-advance font, the visible-line window and the text draw matrix.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "GuiTestSupport.h"
@@ -174,6 +175,10 @@ TEST(GuiTextSprite, VisibleLineWindow) {
       {2, -1, {"l2", "l3", "l4"}},  // a negative count runs through the last line
       {-1, -1, {"l0", "l1", "l2", "l3", "l4"}},
       {3, 10, {"l3", "l4"}},
+      // Scrolled far past the end: nothing, without the window's last line overflowing.
+      {INT_MAX, 2, {}},
+      {INT_MAX - 1, INT_MAX, {}},
+      {INT_MIN, 1, {"l0", "l1", "l2", "l3", "l4"}},  // the last line computed is negative
   };
   for (const Case& c : cases) {
     text->SetFirstVisibleLine(c.first);
