@@ -193,6 +193,35 @@ TEST_F(TextureManagerTest, SidecarColourKeyMakesAlphaOnFileTextures) {
     EXPECT_EQ(texels[7], c.alphaRed);
     EXPECT_EQ(texels[6], 255);  // colours stay
   }
+  // Drawn with alpha testing, as the gates' banners are: the keyed black is not there.
+  {
+    TRefPtr<ITexture> keyed = manager_->GetTexture("superblack.tga");
+    keyed->Bind();
+    glViewport(0, 0, 256, 256);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(-1, -1);
+    glTexCoord2f(1, 0), glVertex2f(1, -1);
+    glTexCoord2f(1, 1), glVertex2f(1, 1);
+    glTexCoord2f(0, 1), glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    const TSnapshot shot = TSnapshot::Read(256, 256);
+    shot.WritePng("textures_colour_key");
+    const TSnapshotPixel left = shot.At(64, 128), right = shot.At(192, 128);
+    EXPECT_TRUE(left.g >= 252 && left.r <= 3) << int(left.r) << "," << int(left.g);  // the background shows
+    EXPECT_TRUE(right.r >= 252 && right.g <= 3) << int(right.r) << "," << int(right.g);  // the red half is drawn
+  }
   // A key on a grey image has no colour to compare: refused with the file named.
   dir_.Write("data/grey.tga", EncodeTGA(2, 1, 8, {0, 200}));
   dir_.Write("data/grey.metadata", "alpha_mask=superblack\n");
