@@ -57,6 +57,28 @@ GLint LevelWidth(int level) {
   return v;
 }
 
+// Clears the 256 x 256 window to a colour and draws the texture on a quad from -half to half
+// in clip space, texture coordinates 0..1, in white.
+void DrawTexturedQuad(ITexture& texture, float half, float clearR, float clearG, float clearB) {
+  glViewport(0, 0, 256, 256);
+  glClearColor(clearR, clearG, clearB, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  texture.Bind();
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0), glVertex2f(-half, -half);
+  glTexCoord2f(1, 0), glVertex2f(half, -half);
+  glTexCoord2f(1, 1), glVertex2f(half, half);
+  glTexCoord2f(0, 1), glVertex2f(-half, half);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
 class TextureManagerTest : public GLTest {
 protected:
   void SetUp() override {
@@ -196,26 +218,10 @@ TEST_F(TextureManagerTest, SidecarColourKeyMakesAlphaOnFileTextures) {
   // Drawn with alpha testing, as the gates' banners are: the keyed black is not there.
   {
     TRefPtr<ITexture> keyed = manager_->GetTexture("superblack.tga");
-    keyed->Bind();
-    glViewport(0, 0, 256, 256);
-    glClearColor(0, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0), glVertex2f(-1, -1);
-    glTexCoord2f(1, 0), glVertex2f(1, -1);
-    glTexCoord2f(1, 1), glVertex2f(1, 1);
-    glTexCoord2f(0, 1), glVertex2f(-1, 1);
-    glEnd();
+    DrawTexturedQuad(*keyed, 1.0f, 0, 1, 0);
     glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
     const TSnapshot shot = TSnapshot::Read(256, 256);
     shot.WritePng("textures_colour_key");
     const TSnapshotPixel left = shot.At(64, 128), right = shot.At(192, 128);
@@ -401,23 +407,7 @@ TEST_F(TextureManagerTest, TexturedQuadOnScreen) {
   WriteTga("data/quad.tga", 2, 2, p);
   dir_.Write("data/quad.metadata", "filter=nearest\nmipmap=0\n");
   TRefPtr<ITexture> t = manager_->GetTexture("quad.tga");
-  glViewport(0, 0, 256, 256);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_TEXTURE_2D);
-  t->Bind();
-  glColor4f(1, 1, 1, 1);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0), glVertex2f(-0.5f, -0.5f);
-  glTexCoord2f(1, 0), glVertex2f(0.5f, -0.5f);
-  glTexCoord2f(1, 1), glVertex2f(0.5f, 0.5f);
-  glTexCoord2f(0, 1), glVertex2f(-0.5f, 0.5f);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  DrawTexturedQuad(*t, 0.5f, 0, 0, 0);
   const TSnapshot shot = TSnapshot::Read(256, 256);
   shot.WritePng("textures_quad");
   auto is = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
