@@ -63,18 +63,21 @@ std::vector<int> MeasureAtlasWidths(const TImageFileData& image, int charCount, 
   const int columns = std::max(image.width / cellWidth, 1);
   const size_t needed = size_t(image.width) * size_t(image.height) * size_t(bytes);
   const bool whole = image.pixels.size() >= needed;
+  // Wide arithmetic: cells of a damaged description can lie far outside any int position.
   for (int j = 0; j < charCount; ++j) {
-    const int x0 = (j % columns) * cellWidth, y0 = (j / columns) * cellHeight;
-    int last = -1;
-    for (int y = y0; whole && y < y0 + cellHeight && y < image.height; ++y) {
+    const int64_t x0 = int64_t(j % columns) * cellWidth, y0 = int64_t(j / columns) * cellHeight;
+    const int64_t yEnd = std::min<int64_t>(y0 + cellHeight, image.height);
+    const int64_t xEnd = std::min<int64_t>(x0 + cellWidth, image.width);
+    int64_t last = -1;
+    for (int64_t y = y0; whole && y < yEnd; ++y) {
       // Rows are stored bottom first; cells are counted from the top.
       const size_t row = size_t(image.height - 1 - y) * size_t(image.width);
-      for (int x = x0 + last + 1; x < x0 + cellWidth && x < image.width; ++x) {
+      for (int64_t x = x0 + last + 1; x < xEnd; ++x) {
         const uint8_t coverage = image.pixels[(row + size_t(x)) * size_t(bytes) + size_t(bytes - 1)];
         if (coverage > 0) last = x - x0;
       }
     }
-    widths[size_t(j)] = last < 0 ? cellWidth : last + 1;
+    widths[size_t(j)] = last < 0 ? cellWidth : int(last + 1);
   }
   return widths;
 }
@@ -84,7 +87,7 @@ TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName) {
   doc.LoadFromFile(xmlFileName);
   const TXmlNode root = doc.RequiredDocumentElement("BitmapFont");
   TFontRaster raster;
-  raster.charSet = root.ChildString("CharSet");
+  raster.charSet = FontTextOf(root.Child("CharSet"));
   if (raster.charSet.empty()) raster.charSet = AllCodesCharSet();
   raster.charSizeX = root.RequiredChildFloat("CharSizeX");
   raster.lineSize = root.RequiredChildFloat("CharSizeY");
@@ -94,6 +97,9 @@ TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName) {
     root.RaiseError("", "the cell size in texels must be positive");
   raster.anisotropy = 4;
   raster.image = LoadImageFile(FindGuiDataFile(root.RequiredChild("Image").RequiredString("Filename")));
+  if (raster.cellWidth > raster.image->width || raster.cellHeight > raster.image->height)
+    root.RaiseError("", Format("a cell of %d x %d texels does not fit the atlas image of %d x %d", raster.cellWidth,
+                               raster.cellHeight, raster.image->width, raster.image->height));
   // One-channel atlases are coverage: text takes the current colour.
   if (raster.image->pixelCode == kPixelLuminance) raster.image->pixelCode = kPixelAlpha;
   raster.widths = MeasureAtlasWidths(*raster.image, int(raster.charSet.size()), raster.cellWidth,

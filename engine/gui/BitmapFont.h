@@ -122,5 +122,7 @@ private:
 std::vector<int> MeasureAtlasWidths(const TImageFileData& image, int charCount, int cellWidth, int cellHeight,
                                     float charSizeX);
 
-// Reads a "BitmapFont" description and its atlas (found through the search paths).
+// Reads a "BitmapFont" description and its atlas (found through the search paths). The
+// character set is the file's text in Latin-1 (see FontTextOf); cells larger than the atlas
+// image raise EEngineError naming the file.
 TFontRaster LoadBitmapFontRaster(const std::string& xmlFileName);

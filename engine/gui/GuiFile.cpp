@@ -14,6 +14,8 @@
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/Latin1.h"
+#include "platform/TextCase.h"
 #include "platform/Xml.h"
 
 namespace {
@@ -208,7 +210,7 @@ void TTextSprite::ReadFromXml(const TXmlNode& node) {
   SetUseKerning(node.RequiredChildBool("UseKerning"));
   std::vector<std::string> lines;
   if (const TXmlNode list = node.Child("Lines")) {
-    for (const TXmlNode& line : list.Children()) lines.push_back(line.Text());
+    for (const TXmlNode& line : list.Children()) lines.push_back(FontTextOf(line));
     if (list.HasAttribute("Localize")) SetLocalize(list.RequiredBool("Localize"));
   }
   SetLines(std::move(lines));
@@ -236,7 +238,7 @@ void TTextSprite::WriteToXml(TXmlNode& node) const {
   WriteChildBool(node, "UseKerning", UseKerning());
   TXmlNode list = node.AddChild("Lines");
   list.WriteBool("Localize", Localize());
-  for (const std::string& line : Lines()) list.AddChild("Line").SetText(line);
+  for (const std::string& line : Lines()) list.AddChild("Line").SetText(Latin1ToUtf8(line));
   if (WordWrap()) WriteChildBool(node, "WordWrap", true);
   if (FirstVisibleLine() >= 0) WriteChildInt(node, "FirstVisibleLine", FirstVisibleLine());
   if (CountVisibleLines() >= 0) WriteChildInt(node, "CountVisibleLines", CountVisibleLines());
@@ -250,7 +252,7 @@ void TGuiButton::ReadFromXml(const TXmlNode& node) {
   SetFocusedFrame(node.RequiredChildInteger("FocusedFrame"));
   SetDisabledFrame(node.RequiredChildInteger("DisabledFrame"));
   SetNormalFrame(node.RequiredChildInteger("NormalFrame"));
-  if (node.Child("Caption")) SetCaption(node.ChildString("Caption"));
+  if (const TXmlNode caption = node.Child("Caption")) SetCaption(FontTextOf(caption));
   if (node.Child("CaptionFont")) SetCaptionFont(FontByName(node.ChildString("CaptionFont")));
   TColorRGBA caption;
   if (ReadColor(node, "CaptionColor", caption) && CaptionSprite()) CaptionSprite()->SetColor(caption);
@@ -272,7 +274,7 @@ void TGuiButton::WriteToXml(TXmlNode& node) const {
   WriteChildInt(node, "FocusedFrame", FocusedFrame());
   WriteChildInt(node, "DisabledFrame", DisabledFrame());
   WriteChildInt(node, "NormalFrame", NormalFrame());
-  if (!Caption().empty()) node.WriteChildString("Caption", Caption());
+  if (!Caption().empty()) node.WriteChildString("Caption", Latin1ToUtf8(Caption()));
   if (CaptionFont()) node.WriteChildString("CaptionFont", CaptionFont()->GetName());
   WriteColor(node, "CaptionColor", CaptionSprite() ? CaptionSprite()->Color() : kOpaqueBlack);
   if (IconSprite()) {
@@ -307,7 +309,7 @@ void TGuiEdit::ReadFromXml(const TXmlNode& node) {
   TRefPtr<IFont> font = FontByName(node.RequiredChildString("FontName"));
   if (caption_) caption_->SetFont(std::move(font));
   SetFontSize(node.RequiredChildFloat("FontSize"));
-  SetText(node.RequiredChildString("Text"));
+  SetText(FontTextOf(node.RequiredChild("Text")));
   if (node.Child("BackImage")) SetBackImage(node.ChildString("BackImage"));
   TColorRGBA color;
   if (ReadColor(node, "BackColor", color) && background_) background_->SetColor(color);
@@ -322,7 +324,7 @@ void TGuiEdit::WriteToXml(TXmlNode& node) const {
   TGuiControl::WriteToXml(node);
   node.WriteChildString("FontName", FontNameOf(caption_ ? caption_->Font() : nullptr));
   WriteChildFloat(node, "FontSize", FontSize());
-  node.WriteChildString("Text", Text());
+  node.WriteChildString("Text", Latin1ToUtf8(Text()));
   if (!BackImage().empty()) node.WriteChildString("BackImage", FilePart(BackImage()));
   if (background_ && !(background_->Color() == kWhite)) WriteColor(node, "BackColor", background_->Color(), 1);
   if (caption_ && !(caption_->Color() == kOpaqueBlack)) WriteColor(node, "TextColor", caption_->Color(), 1);
@@ -375,7 +377,7 @@ void TGuiFramework::LoadFonts(const std::vector<TXmlNode>& fontElements, std::ve
     const std::string xml = e.ChildString("XMLFilename");
     if (!xml.empty()) p.XMLFilename = FindGuiDataFile(xml);
     p.Name = e.ReadString("Name");
-    p.Charset = e.ChildString("Charset");
+    p.Charset = FontTextOf(e.Child("Charset"));
     p.FontName = e.ChildString("FontName");
     p.Size = e.ChildInteger("Size", 0);
     p.Style = uint8_t((e.ChildBool("Bold", false) ? fsBold : 0) | (e.ChildBool("Italic", false) ? fsItalic : 0) |
@@ -391,10 +393,21 @@ void TGuiFramework::LoadFromFile(const std::string& fileName) {
   doc.LoadFromFile(FindGuiDataFile(fileName));
   const TXmlNode root = doc.RequiredDocumentElement("Gui");
   SetDesignSize(root.RequiredFloat("Width"), root.RequiredFloat("Height"));
+  // The screens of an earlier load go first, and the fonts they held with them, so that a file
+  // loaded again makes its fonts anew instead of meeting their names in the cache. The default
+  // font the manager keeps for buttons and edit boxes is let go too when it is one of them.
+  Clear();
+  const std::vector<TXmlNode> fontElements = root.Children("Font");
+  if (TFontManager* manager = FontManager())
+    if (IFont* current = manager->DefaultFontIfSet())
+      for (const TXmlNode& e : fontElements)
+        if (SameText(e.ReadString("Name"), current->GetName())) {
+          manager->DropDefaultFont();
+          break;
+        }
   // Held only while the screens are read: fonts no component took go with the array.
   std::vector<TRefPtr<IFont>> fonts;
-  LoadFonts(root.Children("Font"), fonts);
-  Clear();
+  LoadFonts(fontElements, fonts);
   for (const TXmlNode& e : root.Children("Frame")) AddFrame("", false)->ReadFromXml(e);
   fonts.clear();
   SetActiveFrame(root.ReadString("ActiveFrame"));

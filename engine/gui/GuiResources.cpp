@@ -7,6 +7,8 @@
 #include "engine/input/KeyboardFocus.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/Latin1.h"
+#include "platform/Xml.h"
 
 namespace {
 IGuiTextureLoader* gTextureLoader = nullptr;
@@ -24,6 +26,13 @@ IGuiTextureLoader& GuiTextureLoader() {
 void SetGuiDefaultFontSource(std::function<TRefPtr<IFont>()> source) { gDefaultFont = std::move(source); }
 
 TRefPtr<IFont> GuiDefaultFont() { return gDefaultFont ? gDefaultFont() : TRefPtr<IFont>(); }
+
+std::string FontTextOf(const TXmlNode& element) {
+  TLatin1Text text = DecodeUtf8ToLatin1(element.Text());
+  if (text.dropped == 0) return std::move(text.text);
+  if (text.firstDropped == kMalformedUtf8) element.RaiseError("", "the text is not valid UTF-8");
+  element.RaiseError("", Format("the character U+%04X has no place in the fonts' Latin-1 codes", unsigned(text.firstDropped)));
+}
 
 std::string FindGuiDataFile(const std::string& name) {
   if (TFileServices* fs = FileServices()) return fs->FindFile(name);

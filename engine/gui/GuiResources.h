@@ -11,6 +11,7 @@
 
 class IFont;
 class TKeyboardFocus;
+class TXmlNode;
 
 // Texture options the GUI asks for; the rest stay at the texture manager's defaults.
 struct TGuiTextureOptions {
@@ -44,6 +45,12 @@ TRefPtr<IFont> GuiDefaultFont();
 // file services' search paths, or taken as given when there are none. A missing file raises
 // Exception "File not found: <name>".
 std::string FindGuiDataFile(const std::string& name);
+
+// The text of an XML element (UTF-8; "" for a null node) in the fonts' Latin-1, one byte a
+// glyph. A character outside Latin-1, or a malformed sequence, raises EEngineError naming the
+// file and element: it has no glyph, and dropping it would shift every glyph after it.
+// Written text goes back through Latin1ToUtf8 (platform/Latin1.h).
+std::string FontTextOf(const TXmlNode& element);
 
 // The main window's keyboard focus that edit boxes take; without one installed a private
 // focus object stands in (nothing then feeds it keys).

@@ -2,7 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/GuiGL.h"
@@ -25,6 +28,15 @@ std::string WithoutControlCodes(const std::string& text) {
   return out;
 }
 
+// What a wrapped line loses at its end.
+bool IsLineEndBlank(char c) { return c == '\n' || c == '\r' || c == ' '; }
+
+bool IsBlankText(const std::string& text) {
+  for (char c : text)
+    if (!IsLineEndBlank(c)) return false;
+  return true;
+}
+
 // The positions below count from 1, as the wrap rule is stated.
 void WrapOne(const std::string& line, float limit, const std::function<float(const std::string&)>& measure,
              std::vector<std::string>& out) {
@@ -40,6 +52,7 @@ void WrapOne(const std::string& line, float limit, const std::function<float(con
   bool hasPrevious = false, hasLast = false;
   while (tokenEnd <= n) {
     int breakAt = tokenEnd;
+    const int tokenStart = scan;
     int i = scan;
     bool seenDelimiter = false;
     for (; i <= n; ++i) {
@@ -55,13 +68,15 @@ void WrapOne(const std::string& line, float limit, const std::function<float(con
     tokenEnd = std::min(scan + (i - scan), n);
     const float w = measure(WithoutControlCodes(piece(scan, tokenEnd - 1)));
     accumulated += w;
-    if (w > limit) breakAt = tokenEnd;
+    // A token wider than the limit stands on a line of its own: when words stand before it on
+    // this line, they go out first and the token starts the next line.
+    if (w > limit) breakAt = IsBlankText(piece(lineStart, tokenStart - 1)) ? tokenEnd : tokenStart;
     scan = tokenEnd;
     const bool afterLineBreak = hasPrevious && (previousDelimiter == '\r' || previousDelimiter == '\n');
     if (accumulated > limit || afterLineBreak) {
       std::string taken = piece(lineStart, breakAt - 1);
       if (taken.empty()) return;
-      while (!taken.empty() && (taken.back() == '\n' || taken.back() == '\r' || taken.back() == ' ')) taken.pop_back();
+      while (!taken.empty() && IsLineEndBlank(taken.back())) taken.pop_back();
       out.push_back(taken);
       lineStart = scan = breakAt;
       accumulated = 0;
@@ -218,7 +233,9 @@ void TTextSprite::VisibleLineRange(int& first, int& last) const {
   first = firstVisibleLine_;
   // A negative count shows everything from the first visible line on; counting it into the
   // last line would hide a scrolled text.
-  last = countVisibleLines_ < 0 ? -1 : firstVisibleLine_ + countVisibleLines_ - 1;
+  // Widened and clamped: a window scrolled near INT_MAX lies past the last line, not before 0.
+  const int64_t sum = int64_t(firstVisibleLine_) + int64_t(countVisibleLines_) - 1;
+  last = countVisibleLines_ < 0 ? -1 : int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void TTextSprite::UpdateTransform() {

@@ -110,7 +110,8 @@ private:
 // Word wrap of lines at width limit with the given measure. Words are never split; a break
 // falls after the delimiter run that ends the last fitting word (delimiters: NUL, LF, CR,
 // space, "!", ",", "-", ":", ";", "?"); delimiters at the end of a wrapped line are dropped;
-// every entry yields at least one line. The measure sees no control codes (they take no room).
+// every entry yields at least one line; a word wider than the limit stands on a line of its
+// own. The measure sees no control codes (they take no room).
 std::vector<std::string> WrapTextLines(const std::vector<std::string>& lines, float limit,
                                        const std::function<float(const std::string&)>& measure);
 

@@ -36,5 +36,3 @@ private:
   ITextInputTarget* focus_ = nullptr;
 };
 
-// The Latin-1 bytes of a UTF-8 text; code points above 255 and malformed sequences are dropped.
-std::string Utf8ToLatin1(std::string_view utf8);

@@ -102,7 +102,16 @@ void TRenderCaseStuffs::LoadFromXML(const TXMLCaseType& element, const TCaseLoad
   }
   if (!ctx.usesAsm) {
     for (const std::string& text : element.EngineUniform()) engineUniforms.push_back(StrToEngineUniform(text));
-    for (const std::string& text : element.ObjectUniform()) objectUniforms.push_back(StrToObjUniform(text));
+    for (const std::string& text : element.ObjectUniform()) {
+      const TObjUniform u = StrToObjUniform(text);
+      // Nothing sets these: a case that lists one would fail at its first draw, so it fails here.
+      if (u == ouObjectGameMatAnim || u == ouObjectGameMatAlpha)
+        throw EEngineError(Format(
+            "TRenderCaseStuffs.LoadFromXML: object uniform \"%s\" has no value to set (class \"%s\", object type "
+            "\"%s\", case \"%s\")",
+            text.c_str(), ctx.className.c_str(), ctx.objectTypeName.c_str(), caseName.c_str()));
+      objectUniforms.push_back(u);
+    }
   }
   states = ReadGLStates(element.GLStates());
   pushMask = PushAttribMask(states, !maps.empty(), !engineMaps.empty());

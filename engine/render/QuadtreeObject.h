@@ -25,3 +25,17 @@ public:
 protected:
   ~IQuadtreeObject() = default;
 };
+
+// What a quadtree object offers beyond its bounding sphere, for the water's object tests
+// (refraction and the water shadow): its parts with a local box and a world matrix each, and
+// a way to queue one part alone. A model part answers with its sub-objects and their boxes; a
+// quadtree object without it counts as one part whose box is the cube around its sphere.
+class IWaterBoundsObject {
+public:
+  virtual int WaterPartCount() const = 0;
+  virtual void GetWaterPartBox(int part, TVec3& boxMin, TVec3& boxMax, TMat4& world) const = 0;
+  virtual void QueueWaterPart(int part) = 0;
+
+protected:
+  ~IWaterBoundsObject() = default;
+};

@@ -351,6 +351,25 @@ void TSolidObject::QueueGeometry() {
   for (auto& sub : subObjects_) renderer->Add(sub.get());
 }
 
+void TSolidObject::GetWaterPartBox(int part, TVec3& boxMin, TVec3& boxMax, TMat4& world) const {
+  const TBoxEnvelope* envelope = GetSubObject(part)->Envelope();
+  if (!envelope) {
+    // Not placed on a node: the part's own box stands in.
+    boxMin = boxMin_;
+    boxMax = boxMax_;
+    world = GetWorldMatrix();
+    return;
+  }
+  const TVec3 half = Vec3Scale(envelope->GetSize(), 0.5f);
+  boxMin = Vec3Scale(half, -1.0f);
+  boxMax = half;
+  world = envelope->GetWorldMatrixRef();
+}
+
+void TSolidObject::QueueWaterPart(int part) {
+  if (TGeometryRenderer* renderer = GeometryRenderer()) renderer->Add(GetSubObject(part));
+}
+
 // ---- TSolidObjectAbstract -------------------------------------------------------------------
 
 std::unique_ptr<TSolidObjectAbstract> TSolidObjectAbstract::Create(TSceneNode* node) {

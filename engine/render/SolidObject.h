@@ -136,7 +136,7 @@ private:
   TCase cases_[kRenderCaseCount];
 };
 
-class TSolidObject : public TSceneObject, public IGeometryGroup, public IQuadtreeObject {
+class TSolidObject : public TSceneObject, public IGeometryGroup, public IQuadtreeObject, public IWaterBoundsObject {
 public:
   // Attached to node first, then given model and mesh (so attaching does not place it yet).
   static std::unique_ptr<TSolidObject> Create(TSceneNode* node, TSolidObjectAbstract* model, TRenderableMesh* mesh);
@@ -189,6 +189,11 @@ public:
   void QueueGeometry() override;
   TSceneList* GetQuadtreeSegment() const override { return segment_; }
   void SetQuadtreeSegment(TSceneList* segment) override { segment_ = segment; }
+
+  // ---- IWaterBoundsObject: one part per sub-object, its envelope box in the envelope's world ----
+  int WaterPartCount() const override { return GetSubObjectCount(); }
+  void GetWaterPartBox(int part, TVec3& boxMin, TVec3& boxMax, TMat4& world) const override;
+  void QueueWaterPart(int part) override;
 
 private:
   TSolidObject() = default;

@@ -168,11 +168,41 @@ int HexDigit(char c) {
 }
 }  // namespace
 
+void AlphaMaskKey(const std::string& value, const uint8_t* firstPixel, size_t available, const std::string& sidecarName,
+                  uint8_t key[3]) {
+  key[0] = key[1] = key[2] = 0;
+  switch (StrToAlphaMask(value)) {
+    case TAlphaMask::SuperBlack: break;
+    case TAlphaMask::SuperWhite: key[0] = key[1] = key[2] = 255; break;
+    case TAlphaMask::TopLeftPixel:
+      for (size_t i = 0; i < 3 && i < available; ++i) key[i] = firstPixel[i];
+      break;
+    case TAlphaMask::Color: {
+      size_t converted = 0;
+      while (converted < 3 && 2 * converted + 1 < value.size()) {
+        const int hi = HexDigit(value[2 * converted]), lo = HexDigit(value[2 * converted + 1]);
+        if (hi < 0 || lo < 0) break;
+        key[converted++] = uint8_t(hi * 16 + lo);
+      }
+      if (converted == 0)
+        throw EEngineError(Format("Bad color format %s (in file %s)", value.c_str(), sidecarName.c_str()));
+      break;
+    }
+  }
+}
+
+uint8_t SidecarAlphaValue(const std::string& value, const char* reader, const std::string& sidecarName) {
+  const int alpha = SidecarInt(value);
+  if (alpha < 0 || alpha > 255)
+    throw EEngineError(Format("%s: alpha_value %d outside 0-255 (in file %s)", reader, alpha, sidecarName.c_str()));
+  return uint8_t(alpha);
+}
+
 void ReadImageFileMetadata(const std::string& sidecarName, std::unique_ptr<TImageFileData>& image) {
   bool mipmap = image->mipmap, disableCompression = image->disableCompression;
   bool suppressResizing = image->suppressResizing;
   int32_t anisotropy = image->anisotropy;
-  int alphaValue = 0;
+  uint8_t alphaValue = 0;
   bool hasMask = false;
   uint8_t key[3] = {0, 0, 0};
   for (const auto& [k, value] : ReadSidecar(sidecarName)) {
@@ -185,38 +215,22 @@ void ReadImageFileMetadata(const std::string& sidecarName, std::unique_ptr<TImag
     } else if (k == "anisotropy") {
       anisotropy = SidecarInt(value);
     } else if (k == "alpha_value") {
-      alphaValue = SidecarInt(value);
-      if (alphaValue < 0 || alphaValue > 255)
-        throw EEngineError(Format("ReadImageFileMetadata: alpha_value %d outside 0-255 (in file %s)", alphaValue,
-                                  sidecarName.c_str()));
+      alphaValue = SidecarAlphaValue(value, "ReadImageFileMetadata", sidecarName);
     } else if (k == "alpha_mask") {
       hasMask = true;
-      key[0] = key[1] = key[2] = 0;
-      switch (StrToAlphaMask(value)) {
-        case TAlphaMask::SuperBlack: break;
-        case TAlphaMask::SuperWhite: key[0] = key[1] = key[2] = 255; break;
-        case TAlphaMask::TopLeftPixel:
-          for (size_t i = 0; i < 3 && i < image->pixels.size(); ++i) key[i] = image->pixels[i];
-          break;
-        case TAlphaMask::Color: {
-          size_t converted = 0;
-          while (converted < 3 && 2 * converted + 1 < value.size()) {
-            const int hi = HexDigit(value[2 * converted]), lo = HexDigit(value[2 * converted + 1]);
-            if (hi < 0 || lo < 0) break;
-            key[converted++] = uint8_t(hi * 16 + lo);
-          }
-          if (converted == 0)
-            throw EEngineError(Format("Bad color format %s (in file %s)", value.c_str(), sidecarName.c_str()));
-          break;
-        }
-      }
+      AlphaMaskKey(value, image->pixels.data(), image->pixels.size(), sidecarName, key);
     }
   }
-  if (hasMask) CreateAlpha(image, uint8_t(alphaValue), key);
+  if (hasMask) CreateAlpha(image, alphaValue, key);
   image->mipmap = mipmap;
   image->disableCompression = disableCompression;
   image->suppressResizing = suppressResizing;
   image->anisotropy = anisotropy;
+}
+
+void KeyAlpha(uint8_t* bgra, size_t count, const uint8_t key[3], uint8_t alphaValue) {
+  for (size_t i = 0; i < count; ++i, bgra += 4)
+    bgra[3] = bgra[0] == key[0] && bgra[1] == key[1] && bgra[2] == key[2] ? alphaValue : 255;
 }
 
 void CreateAlpha(std::unique_ptr<TImageFileData>& image, uint8_t alphaValue, const uint8_t key[3]) {
@@ -228,24 +242,14 @@ void CreateAlpha(std::unique_ptr<TImageFileData>& image, uint8_t alphaValue, con
   // Readers guarantee the block; a hand-made image that lacks pixels is a programming error
   // we refuse rather than read past.
   if (image->pixels.size() < count * stride) throw EEngineError("CreateAlpha: image holds fewer pixels than its size");
-  auto match = [&](const uint8_t* p) { return p[0] == key[0] && p[1] == key[1] && p[2] == key[2]; };
-  if (code == kPixelBGRA) {
-    for (size_t i = 0; i < count; ++i) {
-      uint8_t* p = &image->pixels[i * 4];
-      p[3] = match(p) ? alphaValue : 255;
-    }
-    return;
+  if (code == kPixelBGR) {
+    auto out = std::make_unique<TImageFileData>();
+    out->pixelCode = kPixelBGRA;
+    out->width = image->width;
+    out->height = image->height;
+    out->pixels.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) std::memcpy(&out->pixels[i * 4], &image->pixels[i * 3], 3);
+    image = std::move(out);
   }
-  auto out = std::make_unique<TImageFileData>();
-  out->pixelCode = kPixelBGRA;
-  out->width = image->width;
-  out->height = image->height;
-  out->pixels.resize(count * 4);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* s = &image->pixels[i * 3];
-    uint8_t* d = &out->pixels[i * 4];
-    std::memcpy(d, s, 3);
-    d[3] = match(s) ? alphaValue : 255;
-  }
-  image = std::move(out);
+  KeyAlpha(image->pixels.data(), count, key, alphaValue);
 }

@@ -67,6 +67,18 @@ enum class TAlphaMask { SuperBlack = 1, SuperWhite = 2, TopLeftPixel = 3, Color 
 // Without regard to case: "superblack", "superwhite", "topleftpixel"; anything else a colour.
 TAlphaMask StrToAlphaMask(const std::string& text);
 
+// The key colour of an "alpha_mask" value in storage order (the first hexadecimal pair is
+// compared with a BGR pixel's blue): black, white, a hexadecimal colour, or for "topleftpixel"
+// the first three of the `available` bytes at firstPixel (the first pixel in memory). A colour
+// that does not start with a hexadecimal pair raises "Bad color format <value> (in file <sidecar>)".
+void AlphaMaskKey(const std::string& value, const uint8_t* firstPixel, size_t available, const std::string& sidecarName,
+                  uint8_t key[3]);
+// An "alpha_value" (0-255); anything else raises "<reader>: alpha_value <n> outside 0-255 (in file <sidecar>)".
+uint8_t SidecarAlphaValue(const std::string& value, const char* reader, const std::string& sidecarName);
+// Alpha := alphaValue where the first three bytes of a BGRA pixel equal key, else 255, over
+// count pixels.
+void KeyAlpha(uint8_t* bgra, size_t count, const uint8_t key[3], uint8_t alphaValue);
+
 // Alpha := alphaValue where the first three bytes of a pixel equal key (storage order), else
 // 255, over the first image. A BGR image becomes a new BGRA image; a BGRA image is changed in
 // place. Other codes raise "CreateAlpha may be used only for RGB and RGBA images".

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/resources/ImageFile.h"
 #include "engine/resources/Sidecar.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -58,17 +59,28 @@ void TImageMetadata::LoadFromFile(const std::string& sidecarName) {
       wrapS = StrToTextureWrap(value);
     else if (key == "wrap_t")
       wrapT = StrToTextureWrap(value);
+    else if (key == "alpha_value")
+      alphaValue = SidecarAlphaValue(value, "TImageMetadata.LoadFromFile", sidecarName);
+    else if (key == "alpha_mask") {
+      uint8_t colour[3];
+      AlphaMaskKey(value, nullptr, 0, sidecarName, colour);  // a bad colour fails here, not at upload
+      alphaMask = value;
+    }
   }
 }
 
 bool TImageMetadata::Equals(const TImageMetadata* other) const {
   return other && suppressResizing == other->suppressResizing && disableCompression == other->disableCompression &&
          mipmap == other->mipmap && anisotropy == other->anisotropy && filter == other->filter &&
-         wrapS == other->wrapS && wrapT == other->wrapT;
+         wrapS == other->wrapS && wrapT == other->wrapT && alphaMask == other->alphaMask &&
+         (alphaMask.empty() || alphaValue == other->alphaValue);
 }
 
 std::string TImageMetadata::Describe() const {
-  return Format("suppress_resizing=%d disablecompression=%d mipmap=%d anisotropy=%d filter=%d wrap_s=0x%X wrap_t=0x%X",
-                int(suppressResizing), int(disableCompression), int(mipmap), int(anisotropy), int(filter),
-                unsigned(wrapS), unsigned(wrapT));
+  std::string text =
+      Format("suppress_resizing=%d disablecompression=%d mipmap=%d anisotropy=%d filter=%d wrap_s=0x%X wrap_t=0x%X",
+             int(suppressResizing), int(disableCompression), int(mipmap), int(anisotropy), int(filter),
+             unsigned(wrapS), unsigned(wrapT));
+  if (!alphaMask.empty()) text += Format(" alpha_mask=%s alpha_value=%d", alphaMask.c_str(), int(alphaValue));
+  return text;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/math/PowerOfTwo.h"
 #include "engine/resources/ImageCheck.h"
+#include "engine/resources/ImageFile.h"
 #include "engine/resources/TextureUpload.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
@@ -43,6 +44,15 @@ TOpenILImage::TOpenILImage(const std::string& fileName, const TImageMetadata* op
     ilConvertImage(rgb ? IL_RGB : IL_RGBA, IL_UNSIGNED_BYTE);
     Refresh();
   }
+  // Keyed before scaling, while the key colour's texels are still exact.
+  if (options && !options->alphaMask.empty()) {
+    try {
+      ApplyAlphaMask(*options);
+    } catch (...) {
+      ilDeleteImage(name_);
+      throw;
+    }
+  }
   const bool suppress = options && options->suppressResizing;
   if (!suppress) ENGINE_ASSERT(limits.maxSize <= limits.hwMaxSize);
   int w = 0, h = 0;
@@ -54,6 +64,22 @@ TOpenILImage::TOpenILImage(const std::string& fileName, const TImageMetadata* op
 }
 
 TOpenILImage::~TOpenILImage() { ilDeleteImage(name_); }
+
+void TOpenILImage::ApplyAlphaMask(const TImageMetadata& options) {
+  const ILenum format = info_.Format;
+  if (format != IL_RGB && format != IL_BGR && format != IL_RGBA && format != IL_BGRA)
+    throw EEngineError(Format("TOpenILImage.Create(Filename=\"%s\"): CreateAlpha may be used only for RGB and RGBA images",
+                              fileName_.c_str()));
+  // In BGRA the key compares in the same byte order as the engine's own readers use.
+  if (!ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE))
+    throw EEngineError(Format("TOpenILImage.Create(Filename=\"%s\"): OpenIL error \"%s\"", fileName_.c_str(),
+                              iluErrorString(ilGetError())));
+  Refresh();
+  const size_t count = size_t(info_.Width) * size_t(info_.Height) * size_t(std::max<ILuint>(info_.Depth, 1));
+  uint8_t key[3];
+  AlphaMaskKey(options.alphaMask, info_.Data, count > 0 ? 3 : 0, fileName_, key);
+  KeyAlpha(info_.Data, count, key, options.alphaValue);
+}
 
 void TOpenILImage::Refresh() {
   ilBindImage(name_);

@@ -1,7 +1,8 @@
 #pragma once
 // One image decoded by DevIL for a file texture: loaded through the image gate (ImageCheck.h),
 // turned so that its first row is the bottom one, palette images expanded to RGB or RGBA,
-// and scaled to its target size (TextureTargetSize).
+// given an alpha channel from the options' colour key (alpha_mask) and scaled to its target
+// size (TextureTargetSize).
 #include <IL/il.h>
 #include <IL/ilu.h>
 
@@ -24,7 +25,9 @@ void TextureTargetSize(int width, int height, const TImageMetadata* options, con
 class TOpenILImage {
 public:
   // options may be null (resizing allowed). Failure: EEngineError
-  // "TOpenILImage.Create(Filename="<file>"): OpenIL error "<reason>"".
+  // "TOpenILImage.Create(Filename="<file>"): OpenIL error "<reason>""; a colour key on an image
+  // that is neither RGB nor RGBA: "TOpenILImage.Create(Filename="<file>"): CreateAlpha may be
+  // used only for RGB and RGBA images".
   TOpenILImage(const std::string& fileName, const TImageMetadata* options, const TTextureLimits& limits);
   ~TOpenILImage();
   TOpenILImage(const TOpenILImage&) = delete;
@@ -40,6 +43,8 @@ public:
 
 private:
   void Refresh();
+  // BGRA with alpha from the colour key, as the engine's readers make it (ImageFile.h).
+  void ApplyAlphaMask(const TImageMetadata& options);
 
   ILuint name_ = 0;
   std::string fileName_;

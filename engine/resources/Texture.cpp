@@ -63,6 +63,7 @@ void TTexture::Upload(TOpenILImage& image, std::unique_ptr<TImageMetadata> optio
   height_ = int(image.Info().Height);
   bytesPerPixel_ = image.Info().Bpp;
   options_ = std::move(options);
+  shownFile_ = image.FileName();
 }
 
 void TTexture::Bind() { glBindTexture(GL_TEXTURE_2D, glName_); }

@@ -3,6 +3,7 @@
 // options, or from decoded pixels) and TCubeMap (six faces of decoded pixels). Both are managed
 // objects: counted, and freed with their last reference unless their manager is locked.
 // Main (GL) thread only for creation, upload and freeing.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,14 @@
 #include "engine/scene/Manager.h"
 
 class TImageFileData;
+
+// Where a file texture's options came from, so that a reload after a path change takes them
+// the same way from the file it loads then.
+enum class TTextureOptionsSource : uint8_t {
+  Sidecar,         // the sidecar over the defaults (GetTexture)
+  SidecarOrPlain,  // the sidecar when there is one, else the plain options (LoadTexture)
+  Caller,          // given by the caller; kept as they are
+};
 
 class TTexture : public TManagedObject, public ITexture {
 public:
@@ -40,6 +49,11 @@ public:
   // The name the texture was asked for (folder included), for lookups after a path change.
   const std::string& RequestedName() const { return requestedName_; }
   void SetRequestedName(const std::string& name) { requestedName_ = name; }
+  // The file whose pixels the texture holds now (the last Upload's image). After a path change
+  // it may differ from the name the texture is registered under.
+  const std::string& ShownFile() const { return shownFile_; }
+  TTextureOptionsSource OptionsSource() const { return optionsSource_; }
+  void SetOptionsSource(TTextureOptionsSource source) { optionsSource_ = source; }
 
 private:
   int bytesPerPixel_ = 0;
@@ -47,6 +61,8 @@ private:
   unsigned glName_ = 0;
   std::unique_ptr<TImageMetadata> options_;
   std::string requestedName_;
+  std::string shownFile_;
+  TTextureOptionsSource optionsSource_ = TTextureOptionsSource::Sidecar;
 };
 
 class TCubeMap : public TManagedObject, public ITexture {

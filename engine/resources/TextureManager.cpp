@@ -36,6 +36,13 @@ bool FileExists(const std::string& name) {
   return ReadWholeFile(name, probe);
 }
 
+// The options a file texture takes from the folder it is loaded from (not for caller options).
+std::unique_ptr<TImageMetadata> FileOptions(TTextureOptionsSource source, const std::string& resolved) {
+  const std::string sidecar = SidecarName(resolved);
+  if (source == TTextureOptionsSource::SidecarOrPlain && !FileExists(sidecar)) return TImageMetadata::CreatePlain();
+  return TImageMetadata::CreateFromFile(sidecar);
+}
+
 // "\" as "/", runs of separators as one: the form resolved paths take.
 std::string NormalPath(const std::string& path) {
   std::string p;
@@ -55,15 +62,10 @@ std::string ClassNameOf(const TManagedObject& obj) {
   return name;
 }
 
-// The search folder a texture was found through: its resolved name less the name asked for,
-// or the folder of the resolved name when the name was not found below a search folder.
-std::string ServingFolder(const std::string& source, const std::string& requested) {
-  const std::string tail = NormalPath(requested);
-  if (!tail.empty() && tail.front() != '/' && source.size() > tail.size() &&
-      SameText(source.substr(source.size() - tail.size()), tail) && source[source.size() - tail.size() - 1] == '/')
-    return source.substr(0, source.size() - tail.size());
-  const size_t slash = source.rfind('/');
-  return slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+// The folder part of a path, with its trailing separator.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 }  // namespace
 
@@ -115,7 +117,8 @@ TTexture* TTextureManager::FindFileTexture(const std::string& resolvedName, cons
 }
 
 TRefPtr<ITexture> TTextureManager::LoadAndRegister(const std::string& requested, const std::string& resolved,
-                                                   std::unique_ptr<TImageMetadata> options) {
+                                                   std::unique_ptr<TImageMetadata> options,
+                                                   TTextureOptionsSource source) {
   // A file already cached with other options (a model and a GUI sprite sharing it) becomes a
   // second texture under a name that carries its options.
   std::string name = resolved;
@@ -129,34 +132,34 @@ TRefPtr<ITexture> TTextureManager::LoadAndRegister(const std::string& requested,
   TRefPtr<TTexture> texture = TTexture::CreateFromImage(image, std::move(options), limits_);
   Add(name, resolved, texture.get());
   texture->SetRequestedName(requested);
+  texture->SetOptionsSource(source);
   return TRefPtr<ITexture>(texture.get());
 }
 
 TRefPtr<ITexture> TTextureManager::LoadWithOptions(const std::string& fileName,
                                                    std::unique_ptr<TImageMetadata> options,
-                                                   const std::string& resolved) {
+                                                   const std::string& resolved, TTextureOptionsSource source) {
   if (TTexture* cached = FindFileTexture(resolved, options.get())) return TRefPtr<ITexture>(cached);
-  return LoadAndRegister(fileName, resolved, std::move(options));
+  return LoadAndRegister(fileName, resolved, std::move(options), source);
 }
 
 TRefPtr<ITexture> TTextureManager::GetTexture(const std::string& fileName) {
   const std::string resolved = FindDataFile(fileName);
   if (TTexture* cached = FindFileTexture(resolved, nullptr)) return TRefPtr<ITexture>(cached);
-  return LoadAndRegister(fileName, resolved, TImageMetadata::CreateFromFile(SidecarName(resolved)));
+  return LoadAndRegister(fileName, resolved, FileOptions(TTextureOptionsSource::Sidecar, resolved),
+                         TTextureOptionsSource::Sidecar);
 }
 
 TRefPtr<ITexture> TTextureManager::LoadTexture(const std::string& fileName) {
   const std::string resolved = FindDataFile(fileName);
-  const std::string sidecar = SidecarName(resolved);
-  return LoadWithOptions(fileName,
-                         FileExists(sidecar) ? TImageMetadata::CreateFromFile(sidecar) : TImageMetadata::CreatePlain(),
-                         resolved);
+  return LoadWithOptions(fileName, FileOptions(TTextureOptionsSource::SidecarOrPlain, resolved), resolved,
+                         TTextureOptionsSource::SidecarOrPlain);
 }
 
 TRefPtr<ITexture> TTextureManager::LoadTextureEx(const std::string& fileName, std::unique_ptr<TImageMetadata> options) {
   if (!options) RaiseAssertionFailed("TTextureManager.LoadTextureEx: Metadata must be assigned", __FILE__, __LINE__);
   const std::string resolved = FindDataFile(fileName);
-  return LoadWithOptions(fileName, std::move(options), resolved);
+  return LoadWithOptions(fileName, std::move(options), resolved, TTextureOptionsSource::Caller);
 }
 
 TRefPtr<ITexture> TTextureManager::LoadTextureWithOptions(const std::string& fileName, bool mipmap,
@@ -237,17 +240,30 @@ void TTextureManager::PathsChanged() {
   for (int i = 0; i < GetCount(); ++i) objects.push_back(GetObject(i));
   for (TManagedObject* obj : objects) {
     auto* texture = dynamic_cast<TTexture*>(obj);
-    const std::string requested = texture ? texture->RequestedName() : std::string();
-    const std::string folder = ServingFolder(obj->GetSourceName(), requested);
-    if (std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return SameText(f, folder); }))
+    if (!texture) {
+      const std::string folder = FolderOf(obj->GetSourceName());
+      if (std::none_of(folders.begin(), folders.end(), [&](const std::string& f) { return SameText(f, folder); }))
+        throw EEngineError("TTextureManager.PathsChanged: Can't rebuild texture type " + ClassNameOf(*obj));
       continue;
-    if (!texture)
-      throw EEngineError("TTextureManager.PathsChanged: Can't rebuild texture type " + ClassNameOf(*obj));
+    }
+    // Every texture shows the file its name resolves to now: a folder that left, and one that
+    // came back (a day time left and taken again), both change what that is.
+    const std::string& requested = texture->RequestedName();
     const std::string lookup =
         requested.empty() ? obj->GetSourceName().substr(obj->GetSourceName().rfind('/') + 1) : requested;
-    const std::string resolved = FindDataFile(lookup);
-    auto options = texture->Options() ? std::make_unique<TImageMetadata>(*texture->Options())
-                                      : TImageMetadata::CreateFromFile(SidecarName(resolved));
+    std::string resolved;
+    try {
+      resolved = FindDataFile(lookup);
+    } catch (const Exception&) {
+      // Found only through a folder that left: the old pixels stay rather than ending the
+      // change half-way with the other textures not yet looked at.
+      ConsoleLog("TextureManager", "Keeping texture " + obj->GetName() + ": " + lookup + " is no longer found");
+      continue;
+    }
+    if (NormalPath(resolved) == NormalPath(texture->ShownFile())) continue;
+    auto options = texture->OptionsSource() == TTextureOptionsSource::Caller
+                       ? std::make_unique<TImageMetadata>(*texture->Options())
+                       : FileOptions(texture->OptionsSource(), resolved);
     TOpenILImage image(resolved, options.get(), limits_);
     texture->Upload(image, std::move(options), true, limits_);
   }

@@ -9,6 +9,7 @@
 // texture may be made before); locked around a reload so that dropped textures the reload
 // asks for again are reused; PathsChanged after the search paths changed.
 // Main (GL) thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 class TIniFile;
 class TImageFileData;
 class TTexture;
+enum class TTextureOptionsSource : uint8_t;
 
 class TTextureManager : public TManager {
 public:
@@ -61,9 +63,13 @@ public:
   TRefPtr<ITexture> LoadCubeMap(const std::string& n1, const std::string& n2, const std::string& n3,
                                 const std::string& n4, const std::string& n5, const std::string& n6);
 
-  // Rebuilds in place every registered texture whose file was found through a folder that is
-  // no longer a search path: the name it was asked for is resolved again and uploaded with the
-  // texture's own options; holders keep their references and see the new pixels.
+  // After the search paths changed: every registered texture whose name (as it was asked for)
+  // now resolves to another file than the one it shows is rebuilt in place from that file,
+  // with its sidecar read again (caller options are kept); holders keep their references and
+  // see the new pixels, and a folder that comes back brings its own pixels back. A texture
+  // whose file is found nowhere now keeps its pixels. A registered object that is not a file
+  // texture and whose folder left raises EEngineError "TTextureManager.PathsChanged: Can't
+  // rebuild texture type <class>".
   void PathsChanged();
 
   const TTextureLimits& Limits() const { return limits_; }
@@ -76,9 +82,9 @@ private:
   // registered under the plain name first) when options is null.
   TTexture* FindFileTexture(const std::string& resolvedName, const TImageMetadata* options) const;
   TRefPtr<ITexture> LoadAndRegister(const std::string& requested, const std::string& resolved,
-                                    std::unique_ptr<TImageMetadata> options);
+                                    std::unique_ptr<TImageMetadata> options, TTextureOptionsSource source);
   TRefPtr<ITexture> LoadWithOptions(const std::string& fileName, std::unique_ptr<TImageMetadata> options,
-                                    const std::string& resolved);
+                                    const std::string& resolved, TTextureOptionsSource source);
 
   TTextureLimits limits_;
   int textureUnits_ = 0;

@@ -81,19 +81,17 @@ void LeaveWakeList(TBoatWake* wake) {
   if (gWakes->Wakes.empty()) gWakes.reset();
 }
 
-// 2D cross product of (b - a) and (c - a).
-float Orient(const TVec3& a, const TVec3& b, const TVec3& c) {
-  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-// Whether segments p1-p2 and q1-q2 meet in the horizontal plane, end points included. Parallel
-// segments (overlapping ones too) do not count: their sections have no crossing to merge.
-bool SegmentsCross2D(const TVec3& p1, const TVec3& p2, const TVec3& q1, const TVec3& q2) {
-  const float d1 = Orient(q1, q2, p1), d2 = Orient(q1, q2, p2);
-  const float d3 = Orient(p1, p2, q1), d4 = Orient(p1, p2, q2);
-  const float denom = (p2.x - p1.x) * (q2.y - q1.y) - (p2.y - p1.y) * (q2.x - q1.x);
+// Whether the line through the newer section's edges q1-q2 meets the older section's segment
+// p1-p2 in the horizontal plane, end points included: the newer line may meet it beyond the
+// newer section's own edges. Parallel lines (collinear ones too) do not count: their sections
+// have no crossing to merge.
+bool CrossesOlderSection(const TVec3& p1, const TVec3& p2, const TVec3& q1, const TVec3& q2) {
+  const float dx = p2.x - p1.x, dy = p2.y - p1.y, ex = q2.x - q1.x, ey = q2.y - q1.y;
+  const float denom = dx * ey - dy * ex;
   if (denom == 0.0f || !std::isfinite(denom)) return false;
-  return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+  // Where along p1-p2 the two lines meet.
+  const float t = ((q1.x - p1.x) * ey - (q1.y - p1.y) * ex) / denom;
+  return t >= 0.0f && t <= 1.0f;
 }
 
 void StripSetUp(void*) {
@@ -227,7 +225,7 @@ void TWaterTrailEmitor::Rebuild(float dt) {
     // Outwards: the left edge against the side vector, the right edge along it.
     Vec3AddScaledTo(s->LeftEdge, s->Spread, -dt * t * bL);
     Vec3AddScaledTo(s->RightEdge, s->Spread, dt * t * bR);
-    if (newer && SegmentsCross2D(s->LeftEdge, s->RightEdge, newer->LeftEdge, newer->RightEdge)) {
+    if (newer && CrossesOlderSection(s->LeftEdge, s->RightEdge, newer->LeftEdge, newer->RightEdge)) {
       const TVec3 side = Vec3Scale(Vec3Add(s->Side, newer->Side), 0.5f);
       for (TTrailSection* x : {s, newer}) {
         x->Side = side;

@@ -81,10 +81,19 @@ std::unique_ptr<TShaderProgramObject> LoadWaterProgram(const std::string& vs, co
   return program;
 }
 
-// Uses a program for a few uniform writes when no other is in use.
+// Puts a program in use for a few uniform writes. A program already in use (a tuning slider
+// moved while something draws) steps aside for the writes and is in use again afterwards.
 template <class Body>
 void WithProgram(TShaderProgramObject* program, Body body) {
-  if (!program || CurrentShaderProgram() != nullptr) return;
+  if (!program) return;
+  if (program->InUse()) return body(*program);
+  struct TResume {
+    TShaderProgramObject* previous;
+    ~TResume() {
+      if (previous && !CurrentShaderProgram()) previous->Use();
+    }
+  } resume{CurrentShaderProgram()};
+  if (resume.previous) resume.previous->Unuse();
   TShaderProgramUse use(*program);
   body(*program);
 }

@@ -12,24 +12,11 @@
 #include <memory>
 
 #include "engine/math/Math.h"
+#include "engine/render/QuadtreeObject.h"
 #include "engine/render/TextureRenderTarget.h"
 #include "engine/scene/Frustum.h"
 
-class IQuadtreeObject;
 class TCamera;
-
-// What a model part offers beyond its bounding sphere, for the water's object tests: its parts
-// with a local box and a world matrix each, and a way to queue one part alone. A quadtree object
-// without it counts as one part whose box is the cube around its sphere.
-class IWaterBoundsObject {
-public:
-  virtual int WaterPartCount() const = 0;
-  virtual void GetWaterPartBox(int part, TVec3& boxMin, TVec3& boxMax, TMat4& world) const = 0;
-  virtual void QueueWaterPart(int part) = 0;
-
-protected:
-  ~IWaterBoundsObject() = default;
-};
 
 class TWaterTextures {
 public:

@@ -147,6 +147,10 @@ TEST(FontAtlasFile, WidthsAreMeasuredPerCell) {
     auto image = TwoCellAtlas(c.pixelCode);
     EXPECT_EQ(MeasureAtlasWidths(*image, 2, 8, 4, 4.6f), c.widths) << "code " << c.pixelCode;
   }
+  // Cells far taller than the atlas: those below its first row measure as empty, without
+  // overflowing positions.
+  EXPECT_EQ(MeasureAtlasWidths(*TwoCellAtlas(kPixelBGRA), 6, 8, 2147483647, 4.6f),
+            (std::vector<int>{6, 8, 8, 8, 8, 8}));
   // A truncated pixel block measures nothing rather than reading past it.
   auto cut = TwoCellAtlas(kPixelBGRA);
   cut->pixels.resize(10);
@@ -188,14 +192,34 @@ TEST_F(FontFileTest, AtlasFileGivesCellsAndMeasuredAdvances) {
   EXPECT_FLOAT_EQ(font->GetLineSize(), 8);
   // Two design units per texel: A is 6 texels, B a whole cell.
   EXPECT_FLOAT_EQ(font->GetTextWidth("AB", true), 12 + 16);
+  // The file's UTF-8 character set in Latin-1 codes: "\xE9" takes the first cell.
+  std::string accented = Description(tga);
+  accented.replace(accented.find("<CharSet>AB"), 11, "<CharSet>\xC3\xA9" "B");
+  raster = LoadBitmapFontRaster(Write("accented.xml", accented));
+  EXPECT_EQ(raster.charSet, "\xE9" "B");
+  EXPECT_EQ(raster.widths, (std::vector<int>{6, 8}));
 }
 
 TEST_F(FontFileTest, BadDescriptionsFailWithANamedError) {
+  auto image = TwoCellAtlas(kPixelBGRA);
+  const std::string tga = (dir_ / "atlas.tga").string();
+  WriteTGA(tga, image->width, image->height, 32, image->pixels);
+  // Cells as tall as 2^30 or 2^31 - 1 texels, or wider than the atlas, lie outside it.
+  auto cells = [&](const char* x, const char* y, const char* charSet = "ABCDEFGH") {
+    return "<BitmapFont><Image Filename=\"" + tga + "\"/><CharSet>" + charSet + "</CharSet><CharSizeX>16</CharSizeX>"
+           "<CharSizeY>8</CharSizeY><CharImgSizeX>" + x + "</CharImgSizeX><CharImgSizeY>" + y +
+           "</CharImgSizeY></BitmapFont>";
+  };
   struct {
     const char* name;
     std::string text;
     const char* expected;
   } cases[] = {
+      {"tall-2p30.xml", cells("8", "1073741824"), "tall-2p30.xml: element \"BitmapFont\": a cell of 8 x 1073741824"},
+      {"tall-max.xml", cells("8", "2147483647"), "tall-max.xml: element \"BitmapFont\": a cell of 8 x 2147483647"},
+      {"wide.xml", cells("17", "4"), "wide.xml: element \"BitmapFont\": a cell of 17 x 4 texels does not fit"},
+      {"euro.xml", cells("8", "4", "A\xE2\x82\xAC"),
+       "euro.xml: element \"BitmapFont/CharSet\": the character U+20AC"},
       {"missing-image.xml", Description("nowhere.tga"), "File not found: nowhere.tga"},
       {"malformed.xml", "<BitmapFont><CharSet>", "malformed.xml"},
       {"no-cells.xml", "<BitmapFont><Image Filename=\"a.tga\"/></BitmapFont>", "CharSizeX"},

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "engine/input/InputManager.h"
 #include "platform/KeyCodes.h"
+#include "platform/Latin1.h"
 
 #include <SDL_events.h>
 #include <cstring>

@@ -2,6 +2,7 @@
 // word wrap with a fixed-advance font, the visible-line window and the text draw matrix.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "GuiTestSupport.h"
@@ -112,6 +113,9 @@ TEST(GuiWordWrap, Table) {
       {"fits", {"abc def"}, 100, {"abc def"}},
       {"first word with its space fits, the line does not", {"abc def"}, 45, {"abc", "def"}},
       {"a word wider than the sprite stands alone, unsplit", {"abcdefgh"}, 30, {"abcdefgh"}},
+      {"a too-wide word after words starts a line of its own", {"ab cdefghij"}, 30, {"ab", "cdefghij"}},
+      {"words after a too-wide word go on", {"x cdefghij ab"}, 30, {"x", "cdefghij", "ab"}},
+      {"blanks before a too-wide word stay with it", {"  cdefghij"}, 30, {"  cdefghij"}},
       {"empty entry gives one empty line", {"", "ab"}, 100, {"", "ab"}},
       {"break after a delimiter run", {"one, two; three"}, 100, {"one, two;", "three"}},
       {"a full stop is not a break point", {"a.b.c.d"}, 30, {"a.b.c.d"}},
@@ -171,6 +175,10 @@ TEST(GuiTextSprite, VisibleLineWindow) {
       {2, -1, {"l2", "l3", "l4"}},  // a negative count runs through the last line
       {-1, -1, {"l0", "l1", "l2", "l3", "l4"}},
       {3, 10, {"l3", "l4"}},
+      // Scrolled far past the end: nothing, without the window's last line overflowing.
+      {INT_MAX, 2, {}},
+      {INT_MAX - 1, INT_MAX, {}},
+      {INT_MIN, 1, {"l0", "l1", "l2", "l3", "l4"}},  // the last line computed is negative
   };
   for (const Case& c : cases) {
     text->SetFirstVisibleLine(c.first);

@@ -68,7 +68,8 @@ TEST(GuiFile, FixtureReadsEveryClass) {
   auto* start = Find<TGuiButton>(gui, "Start");
   EXPECT_TRUE(start->Enabled());
   EXPECT_EQ(start->ActiveFrame(), 3);  // the normal frame after StateChanged
-  EXPECT_EQ(start->CaptionSprite()->Lines(), std::vector<std::string>{"Start race"});
+  // Text from the file is UTF-8; the fonts take Latin-1, one byte a glyph.
+  EXPECT_EQ(start->CaptionSprite()->Lines(), std::vector<std::string>{"D\xE9part"});
   EXPECT_EQ(start->CaptionFont()->GetName(), "Title");
   EXPECT_EQ(start->IconListFrameTexSizeX(), 16);
   EXPECT_EQ(start->IconIndex(), 2);
@@ -78,7 +79,7 @@ TEST(GuiFile, FixtureReadsEveryClass) {
   EXPECT_EQ(quit->Color(), (TColorRGBA{0.5f, 0.5f, 0.5f, 1}));
 
   auto* edit = Find<TGuiEdit>(gui, "PlayerName");
-  EXPECT_EQ(edit->Text(), "Rider");
+  EXPECT_EQ(edit->Text(), "Zo\xEB");
   EXPECT_EQ(edit->BackImage(), "edit.tga");
   EXPECT_EQ(edit->CaptionSprite()->Color().r, 0.2f);
 
@@ -158,6 +159,51 @@ TEST(GuiFile, ErrorsNameEveryLevelAndKeepTheCause) {
   }
 }
 
+// The fonts hold Latin-1: a character beyond it has no glyph, and is refused with its place.
+TEST(GuiFile, TextBeyondLatin1IsRefusedWhereItStands) {
+  const std::string textSprite =
+      "<Component ClassName=\"TTextSprite\" Name=\"T\"><Visible>true</Visible><Position X=\"0\" Y=\"0\"/>"
+      "<Size X=\"1\" Y=\"1\"/><FontName></FontName><DrawShadow>false</DrawShadow><ShadowDistance>1</ShadowDistance>"
+      "<UseKerning>false</UseKerning><Lines><Line>caf\xC3\xA9</Line><Line>5 \xE2\x82\xAC</Line></Lines></Component>";
+  const std::string font = "<Font Name=\"F\"><FontName>DejaVu Sans</FontName><Size>12</Size>"
+                           "<Charset>\xC3\xA9\xE2\x82\xAC</Charset></Font>";
+  struct {
+    const char* what;
+    std::string document;
+    std::string place;
+  } cases[] = {
+      {"a line", OneFrame(textSprite), "element \"Gui/Frame/Component/Lines/Line\": the character U+20AC"},
+      {"a font's character set", OneFrame("", font), "element \"Gui/Font/Charset\": the character U+20AC"},
+  };
+  for (const auto& c : cases) {
+    TGuiFileScene scene;
+    TTempFolder dir;
+    const std::string file = dir.Write("latin.xml", c.document);
+    try {
+      scene.framework.LoadFromFile(file);
+      ADD_FAILURE() << c.what;
+    } catch (const EEngineError& e) {
+      EXPECT_NE(std::string(e.what()).find(file + ": " + c.place), std::string::npos) << e.what();
+    }
+  }
+  // What Latin-1 holds reads as one byte a character, in a font's character set too: the
+  // glyph of "\xE9" is there and takes room.
+  TGuiFileScene scene;
+  TTempFolder dir;
+  std::string sprite = textSprite;
+  const std::string noFont = "<FontName></FontName>", euroLine = "<Line>5 \xE2\x82\xAC</Line>";
+  sprite.replace(sprite.find(noFont), noFont.size(), "<FontName>F</FontName>");
+  sprite.replace(sprite.find(euroLine), euroLine.size(), "");
+  scene.framework.LoadFromFile(dir.Write(
+      "ok.xml", OneFrame(sprite, "<Font Name=\"F\"><FontName>DejaVu Sans</FontName><Size>12</Size>"
+                                 "<Charset>caf\xC3\xA9</Charset></Font>")));
+  auto* text = Find<TTextSprite>(scene.framework, "T");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Lines(), std::vector<std::string>{"caf\xE9"});
+  EXPECT_EQ(text->Font()->GetCharSet(), "caf\xE9");
+  EXPECT_GT(text->GetTextWidth("\xE9"), 0);
+}
+
 TEST(GuiFile, BadFilesFailWithTheReadersErrors) {
   TGuiFileScene scene;
   TTempFolder dir;
@@ -187,8 +233,24 @@ TEST(GuiFile, FontsNoComponentTookAreGoneAfterLoading) {
   EXPECT_TRUE(scene.fonts.HasFont("Used"));
   EXPECT_FALSE(scene.fonts.HasFont("Unused"));
   EXPECT_THROW(scene.fonts.GetFont("Unused"), Exception);
-  // A second load of the same fonts fails while the used one is still cached.
-  EXPECT_THROW(scene.framework.LoadFromFile(dir.Path("fonts.xml")), EEngineError);
+}
+
+// Loading a file again while its screens hold its fonts (and a button made one of them the
+// default font) replaces the screens and their fonts.
+TEST(GuiFile, LoadingAgainReplacesScreensAndFonts) {
+  TGuiFileScene scene;
+  scene.framework.LoadFromFile(FixturePath());
+  IFont* before = Find<TTextSprite>(scene.framework, "Help")->Font();
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(scene.fonts.DefaultFontIfSet(), nullptr);
+  const int frames = scene.framework.GetFrameCount();
+  scene.framework.LoadFromFile(FixturePath());
+  EXPECT_EQ(scene.framework.GetFrameCount(), frames);
+  IFont* after = Find<TTextSprite>(scene.framework, "Help")->Font();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after, scene.fonts.GetFont(after->GetName()).get());
+  EXPECT_EQ(Find<TGuiButton>(scene.framework, "Start")->CaptionFont(), scene.fonts.GetFont("Title").get());
+  EXPECT_EQ(scene.fonts.DefaultFontIfSet(), scene.fonts.GetFont("Main").get());
 }
 
 TEST(GuiFile, WrittenScreensLoadBackTheSame) {
@@ -218,6 +280,8 @@ TEST(GuiFile, WrittenScreensLoadBackTheSame) {
   EXPECT_NE(first.find("<VisibleImplicit>false</VisibleImplicit>"), std::string::npos);
   EXPECT_NE(first.find("<BlendMode>additive</BlendMode>"), std::string::npos);
   EXPECT_NE(first.find("<Rotation>12.5</Rotation>"), std::string::npos);
+  EXPECT_NE(first.find("<Caption>D\xC3\xA9part"), std::string::npos);  // UTF-8 again
+  EXPECT_NE(first.find("<Text>Zo\xC3\xAB</Text>"), std::string::npos);
   EXPECT_EQ(first.find("Pivot X=\"0\""), std::string::npos);
   auto* help = Find<TTextSprite>(scene.framework, "Help");
   EXPECT_EQ(help->Lines(), (std::vector<std::string>{"First line", "", "Third line"}));

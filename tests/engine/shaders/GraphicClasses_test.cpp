@@ -370,6 +370,12 @@ TEST_F(GraphicClassesGLTest, LoadErrorsNameWhatFailed) {
       {shaders + "<Uniformf Name='Tint'/>",
        "TRenderCaseStuffs.LoadFromXML: uniform \"Tint\" has no component (class \"Sea\", object type \"Foam\", case "
        "\"shadows\")"},
+      // Object uniforms no drawn object can set fail at load, not at every draw.
+      {shaders + "<ObjectUniform>objectmatrix</ObjectUniform><ObjectUniform>ObjectGameMatAnim</ObjectUniform>",
+       "TRenderCaseStuffs.LoadFromXML: object uniform \"ObjectGameMatAnim\" has no value to set (class \"Sea\", "
+       "object type \"Foam\", case \"shadows\")"},
+      {shaders + "<ObjectUniform>objectgamematalpha</ObjectUniform>",
+       "TRenderCaseStuffs.LoadFromXML: object uniform \"objectgamematalpha\" has no value to set"},
       {shaders + "<Map Name='DiffuseMap' MapType='2DRect' Channel='0'/>",
        "StrToGLTextureTarget: unknown texture type \"2DRect\""},
       {shaders + "<EngineMap Name='envsky' Channel='1'/>", "StrToEngineMap: unknown engine cubemap name \"envsky\""},

@@ -15,6 +15,7 @@
 
 #include "core/FileServices.h"
 #include "engine/render/GeometryRenderer.h"
+#include "engine/render/GraphicClassBinder.h"
 #include "engine/render/GraphicClasses.h"
 #include "engine/render/MeshManager.h"
 #include "engine/render/QuadtreeScene.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Envelope.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/water/WaterTextures.h"
 #include "platform/Exception.h"
 #include "platform/GLCaps.h"
 #include "platform/IniFile.h"
@@ -495,6 +497,76 @@ TEST_F(SolidObjectTest, ArbClipPlaneFollowsTheWaterLevelInThePartsFrame) {
   EXPECT_TRUE(centreIsRed(rcReflection));
   source.level = 100;  // the main pass ignores the water
   EXPECT_TRUE(centreIsRed(rcAboveWater));
+}
+
+// Queues without drawing: the water passes' choice of sub-objects is what is looked at.
+class TQueueOnlyBinder : public IGraphicClassBinder {
+public:
+  TRenderCase renderCase = rcAboveWater;
+  TRenderCase GetRenderCase() const override { return renderCase; }
+  void GetClassIndex(const std::string&, const std::string&, int& c, int& t) override { c = t = 0; }
+  bool IsOpaque(TRenderCase, int, int) override { return true; }
+  bool BeginClass(int, int) override { return false; }
+  void EndClass() override {}
+  void SetObject(IGeometry*) override {}
+};
+
+// The water's refraction and shadow passes test a model part by its sub-objects' boxes: a
+// model over the water whose bounding sphere dips below the level stays out of the refraction,
+// and a sub-object whose shadow falls outside the view stays out of the shadow pass.
+TEST_F(SolidObjectTest, WaterPassesTestTheSubObjectBoxes) {
+  TSobDescription desc;
+  desc.Lods = {{SobSubMesh("hull", "")}};
+  TSceneNode* highNode = nullptr;
+  TSceneNode* lowNode = nullptr;
+  auto high = Load(WriteModel(desc, "high"), highNode, "High");
+  highNode->SetPosition({-3, 0, 1.5f});  // box z 0.5 .. 2.5; sphere radius 1.73 reaches below 0
+  highNode->UpdateWorld(true);
+  auto low = Load(WriteModel(desc, "low"), lowNode, "Low");
+  lowNode->SetPosition({3, 0, 0.5f});  // box z -0.5 .. 1.5
+  lowNode->UpdateWorld(true);
+  // One part, two sub-objects: one at the origin, one far off to the side (its box in the
+  // model's frame), both within the part's sphere test no more.
+  TSobSubMesh near = SobSubMesh("near", ""), far = SobSubMesh("far", "");
+  far.Mins = {400, -1, -1};
+  far.Maxs = {402, 1, 1};
+  desc.Lods = {{near, far}};
+  desc.TopHalfSize = 2;
+  TSceneNode* wideNode = nullptr;
+  auto wide = Load(WriteModel(desc, "wide"), wideNode, "Wide");
+  wideNode->SetPosition({0, 10, 3});
+  wideNode->UpdateWorld(true);
+
+  TCamera camera("Camera");
+  camera.SetPosition({0, -20, 3});
+  camera.UpdateWorld(true);
+  camera.Apply();
+  SetRenderCamera(&camera);
+  TQueueOnlyBinder binder;
+  renderer_->SetBinder(&binder);
+  auto queued = [&] {
+    std::set<std::string> names;
+    for (const TRenderList* list : {&renderer_->OpaqueList(), &renderer_->TransparentList()})
+      for (const TRenderListItem& item : *list) {
+        const auto* sub = static_cast<TSolidSubObject*>(item.item);
+        names.insert(sub->Name() + "@" + sub->Part().GetNode()->GetName());
+      }
+    return names;
+  };
+
+  TWaterTextures water;
+  water.Initialize(64, 64, 0.5f, 0.0f, true, false);
+  water.RenderRefraction();
+  EXPECT_EQ(queued(), (std::set<std::string>{"hull@Low"}));
+  EXPECT_EQ(water.RefractionQueued, 1);
+
+  water.RenderWaterShadowMap(Vec3Normalized({0.2f, 0.1f, 1.0f}));
+  EXPECT_EQ(queued(), (std::set<std::string>{"hull@High", "hull@Low", "near@Wide"}));
+  EXPECT_EQ(water.ShadowQueued, 3);
+
+  renderer_->SetBinder(classes_.get());
+  renderer_->Clear();
+  SetRenderCamera(nullptr);
 }
 
 TEST_F(SolidObjectTest, LoadErrorsNameTheirCauseAndLeaveNothingBehind) {

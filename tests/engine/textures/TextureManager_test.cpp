@@ -57,6 +57,28 @@ GLint LevelWidth(int level) {
   return v;
 }
 
+// Clears the 256 x 256 window to a colour and draws the texture on a quad from -half to half
+// in clip space, texture coordinates 0..1, in white.
+void DrawTexturedQuad(ITexture& texture, float half, float clearR, float clearG, float clearB) {
+  glViewport(0, 0, 256, 256);
+  glClearColor(clearR, clearG, clearB, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  texture.Bind();
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0), glVertex2f(-half, -half);
+  glTexCoord2f(1, 0), glVertex2f(half, -half);
+  glTexCoord2f(1, 1), glVertex2f(half, half);
+  glTexCoord2f(0, 1), glVertex2f(-half, half);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
 class TextureManagerTest : public GLTest {
 protected:
   void SetUp() override {
@@ -167,6 +189,60 @@ TEST_F(TextureManagerTest, SidecarOptionsAndUploadErrors) {
             "TOpenILImage.Create(Filename=\"" + fs_->FindFile("junk.png") + "\"): OpenIL error \"not a PNG file\"");
 }
 
+// Model textures come through DevIL; their sidecar's colour key must give them alpha as the
+// engine's own readers do (key bytes in storage order: blue first).
+TEST_F(TextureManagerTest, SidecarColourKeyMakesAlphaOnFileTextures) {
+  // 2 x 1, 24 bits: black, then pure red (B, G, R).
+  const std::vector<uint8_t> blackRed = {0, 0, 0, 0, 0, 255};
+  struct TCase {
+    const char* name;
+    const char* sidecar;
+    uint8_t alphaBlack, alphaRed;
+  } cases[] = {
+      {"superblack", "alpha_mask = superblack\nalpha_value = 0\n", 0, 255},
+      {"hexred", "alpha_value=128\nalpha_mask=0000FF\n", 255, 128},
+      {"valueonly", "alpha_value=128\n", 255, 255},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write(std::string("data/") + c.name + ".tga", EncodeTGA(2, 1, 24, blackRed));
+    dir_.Write(std::string("data/") + c.name + ".metadata", c.sidecar);
+    fs_->Refresh();
+    TRefPtr<ITexture> t = manager_->GetTexture(std::string(c.name) + ".tga");
+    t->Bind();
+    const std::vector<uint8_t> texels = Texels(GL_TEXTURE_2D, 2, 1);
+    EXPECT_EQ(texels[3], c.alphaBlack);
+    EXPECT_EQ(texels[7], c.alphaRed);
+    EXPECT_EQ(texels[6], 255);  // colours stay
+  }
+  // Drawn with alpha testing, as the gates' banners are: the keyed black is not there.
+  {
+    TRefPtr<ITexture> keyed = manager_->GetTexture("superblack.tga");
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    DrawTexturedQuad(*keyed, 1.0f, 0, 1, 0);
+    glDisable(GL_ALPHA_TEST);
+    const TSnapshot shot = TSnapshot::Read(256, 256);
+    shot.WritePng("textures_colour_key");
+    const TSnapshotPixel left = shot.At(64, 128), right = shot.At(192, 128);
+    EXPECT_TRUE(left.g >= 252 && left.r <= 3) << int(left.r) << "," << int(left.g);  // the background shows
+    EXPECT_TRUE(right.r >= 252 && right.g <= 3) << int(right.r) << "," << int(right.g);  // the red half is drawn
+  }
+  // A key on a grey image has no colour to compare: refused with the file named.
+  dir_.Write("data/grey.tga", EncodeTGA(2, 1, 8, {0, 200}));
+  dir_.Write("data/grey.metadata", "alpha_mask=superblack\n");
+  fs_->Refresh();
+  const std::string grey = fs_->FindFile("grey.tga");
+  EXPECT_EQ(ErrorOf([&] { manager_->GetTexture("grey.tga"); }),
+            "TOpenILImage.Create(Filename=\"" + grey + "\"): CreateAlpha may be used only for RGB and RGBA images");
+  EXPECT_EQ(manager_->GetCount(), 0);  // the refused load left nothing registered
+  dir_.Write("data/badkey.tga", EncodeTGA(2, 1, 24, blackRed));
+  dir_.Write("data/badkey.metadata", "alpha_mask=zz\n");
+  fs_->Refresh();
+  EXPECT_EQ(ErrorOf([&] { manager_->GetTexture("badkey.tga"); }),
+            "Bad color format zz (in file " + SidecarName(fs_->FindFile("badkey.tga")) + ")");
+}
+
 TEST_F(TextureManagerTest, LockKeepsDroppedTexturesUntilUnlock) {
   WriteTga("data/keep.tga", 2, 2, Solid(2, 2, 9, 9, 9));
   manager_->Lock();
@@ -267,29 +343,62 @@ TEST_F(TextureManagerTest, CubeMapFacesAndErrors) {
             "File not found: missing.tga");
 }
 
-TEST_F(TextureManagerTest, PathsChangedRebuildsInPlace) {
+// Day-time folders a and b hold their own versions of the same names; "data" is always searched.
+TEST_F(TextureManagerTest, PathsChangedFollowsTheFoldersBothWays) {
   WriteTga("a/sub/x.tga", 2, 2, Solid(2, 2, 255, 0, 0));
   WriteTga("b/sub/x.tga", 4, 4, Solid(4, 4, 0, 0, 255));
+  WriteTga("a/day.tga", 2, 2, Solid(2, 2, 0, 255, 0));
+  dir_.Write("a/day.metadata", "mipmap=0\n");
+  WriteTga("b/day.tga", 2, 2, Solid(2, 2, 0, 0, 255));
+  WriteTga("a/only.tga", 2, 2, Solid(2, 2, 7, 7, 7));  // in a alone
   WriteTga("data/stay.tga", 2, 2, Solid(2, 2, 1, 1, 1));
+  auto toFolder = [&](const char* folder) {
+    fs_->SetDefaultPaths();
+    fs_->AddPath(folder, true);
+    manager_->PathsChanged();
+  };
+  auto firstTexel = [](const TRefPtr<ITexture>& t) {
+    t->Bind();
+    const std::vector<uint8_t> p = Texels(GL_TEXTURE_2D, t->GetWidth(), t->GetHeight());
+    return std::vector<uint8_t>(p.begin(), p.begin() + 3);  // B, G, R
+  };
+  const std::vector<uint8_t> blue{255, 0, 0}, red{0, 0, 255}, green{0, 255, 0};
+
   fs_->AddPath("a\\", true);
   TRefPtr<ITexture> x = manager_->LoadTextureWithOptions("sub\\x.tga", false, true, 0, true);
+  TRefPtr<ITexture> day = manager_->GetTexture("day.tga");
+  TRefPtr<ITexture> only = manager_->GetTexture("only.tga");
   TRefPtr<ITexture> stay = manager_->GetTexture("stay.tga");
   const std::string oldSource = AsTexture(x)->GetSourceName();
   const unsigned stayName = AsTexture(stay)->GLName();
+  day->Bind();
+  EXPECT_EQ(LevelWidth(1), 0);  // a's sidecar: no mipmaps
 
-  // The day-time folder changes from a to b.
-  fs_->SetDefaultPaths();
-  fs_->AddPath("b\\", true);
-  manager_->PathsChanged();
+  toFolder("b\\");
   EXPECT_EQ(x->GetWidth(), 4);  // the same handle shows the new file
-  x->Bind();
-  EXPECT_EQ(Texels(GL_TEXTURE_2D, 4, 4)[2], 255);
-  EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);  // its own options, not the defaults
+  EXPECT_EQ(firstTexel(x), red);
+  EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);  // caller options are kept
   EXPECT_EQ(LevelWidth(1), 0);
   EXPECT_EQ(AsTexture(x)->GetSourceName(), oldSource);
+  // b has no sidecar for day.tga: the defaults, with mipmaps, replace a's.
+  EXPECT_EQ(firstTexel(day), red);
+  EXPECT_EQ(LevelWidth(1), 1);
+  // Found nowhere now: kept, and the textures after it in the list were still rebuilt.
+  EXPECT_EQ(firstTexel(only), (std::vector<uint8_t>{7, 7, 7}));
   EXPECT_EQ(AsTexture(stay)->GLName(), stayName);  // still found through a search folder
   EXPECT_NE(log_.lines.find("TTexture: Rebuilding texture: " + oldSource), std::string::npos);
   EXPECT_EQ(log_.lines.find("Rebuilding texture: " + AsTexture(stay)->GetSourceName()), std::string::npos);
+
+  // Back to a: the textures held throughout show a's pixels again, and asking for the file
+  // in a gives a's pixels.
+  toFolder("a\\");
+  EXPECT_EQ(x->GetWidth(), 2);
+  EXPECT_EQ(firstTexel(x), blue);
+  EXPECT_EQ(firstTexel(day), green);
+  EXPECT_EQ(LevelWidth(1), 0);
+  EXPECT_EQ(firstTexel(manager_->GetTexture("day.tga")), green);
+  EXPECT_EQ(firstTexel(manager_->LoadTextureWithOptions("sub\\x.tga", false, true, 0, true)), blue);
+  EXPECT_EQ(AsTexture(stay)->GLName(), stayName);
 }
 
 TEST_F(TextureManagerTest, TexturedQuadOnScreen) {
@@ -298,23 +407,7 @@ TEST_F(TextureManagerTest, TexturedQuadOnScreen) {
   WriteTga("data/quad.tga", 2, 2, p);
   dir_.Write("data/quad.metadata", "filter=nearest\nmipmap=0\n");
   TRefPtr<ITexture> t = manager_->GetTexture("quad.tga");
-  glViewport(0, 0, 256, 256);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_TEXTURE_2D);
-  t->Bind();
-  glColor4f(1, 1, 1, 1);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0), glVertex2f(-0.5f, -0.5f);
-  glTexCoord2f(1, 0), glVertex2f(0.5f, -0.5f);
-  glTexCoord2f(1, 1), glVertex2f(0.5f, 0.5f);
-  glTexCoord2f(0, 1), glVertex2f(-0.5f, 0.5f);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  DrawTexturedQuad(*t, 0.5f, 0, 0, 0);
   const TSnapshot shot = TSnapshot::Read(256, 256);
   shot.WritePng("textures_quad");
   auto is = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {

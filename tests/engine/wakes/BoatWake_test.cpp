@@ -163,7 +163,8 @@ TEST(BoatWake, EmissionPointsLieBesideTheHullOnTheWater) {
 }
 
 // Two sections emitted by hand; the older one is tested against the newer one at the next
-// rebuild. Segments count as crossing only where both segments meet.
+// rebuild. They cross where the newer section's line meets the older section's segment, also
+// beyond the newer section's own edges.
 TEST(BoatWake, CrossingSectionsShareTheirSpreadDirectionAndFadeFaster) {
   struct Case {
     const char* name;
@@ -174,7 +175,9 @@ TEST(BoatWake, CrossingSectionsShareTheirSpreadDirectionAndFadeFaster) {
       {"turn across the older section", {0, 1, 0}, {0, -1, 0}, {1, 1, 0}, {-1, -1, 0}, true},
       {"older section along x (a = 0)", {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, true},
       {"touching at an end point", {0, 1, 0}, {0, -1, 0}, {0, 1, 0}, {2, 3, 0}, true},
-      {"lines meet beyond the newer segment", {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {2, 0.5f, 0}, false},
+      {"lines meet beyond the newer segment", {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {2, 0.5f, 0}, true},
+      {"lines meet beyond the older segment", {0, 1, 0}, {0, -1, 0}, {1, 2, 0}, {-1, 4, 0}, false},
+      {"newer line through the older end point", {0, 1, 0}, {0, -1, 0}, {1, 2, 0}, {2, 3, 0}, true},
       {"parallel", {0, 1, 0}, {0, -1, 0}, {1, 1, 0}, {1, -1, 0}, false},
       {"collinear and overlapping", {0, 1, 0}, {0, -1, 0}, {0, 0.5f, 0}, {0, -2, 0}, false},
   };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ShaderProgram.h"
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterSurroundings.h"
 #include "platform/Exception.h"
@@ -281,6 +282,51 @@ TEST_F(ProjGridWaterTest, TuningSettersStoreTheirValues) {
   EXPECT_FLOAT_EQ(water.DisortionX, 0.5f);
   EXPECT_FLOAT_EQ(water.HeightMult, 2.0f);
   EXPECT_FLOAT_EQ(water.Textures.ClearColor.b, 0.3f);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A tuning value reaches its program whichever program is in use at the time, and the one in
+// use stays in use.
+TEST_F(ProjGridWaterTest, TuningSettersReachTheProgramWhateverIsInUse) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  auto uniform = [](TShaderProgramObject& program, const char* name) {
+    const GLint location = program.UniformLocation(name);
+    EXPECT_GE(location, 0) << name;
+    GLfloat value = -1;
+    glGetUniformfv(program.ProgramHandle(), location, &value);
+    return value;
+  };
+  struct TCase {
+    const char* name;
+    void (TProjGridWater::*set)(float);
+    TShaderProgramObject* program;
+    const char* uniform;
+  } cases[] = {
+      {"distortion", &TProjGridWater::SetDisortionX, water.WaterProgram.get(), "kDisortionX"},
+      {"waves blend", &TProjGridWater::SetWavesBlend, water.WavesProgram.get(), "b"},
+      {"surge", &TProjGridWater::SetBeachSurgeHeight, water.BeachProgram.get(), "SurgeHeight"},
+  };
+  TShaderProgramObject* other = water.NormalMapGenProgram.get();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.program, nullptr);
+    (water.*c.set)(0.25f);  // nothing in use
+    EXPECT_FLOAT_EQ(uniform(*c.program, c.uniform), 0.25f);
+    {
+      TShaderProgramUse use(*other);  // another program in use, as while drawing
+      (water.*c.set)(0.5f);
+      EXPECT_EQ(CurrentShaderProgram(), other);
+    }
+    EXPECT_FLOAT_EQ(uniform(*c.program, c.uniform), 0.5f);
+    {
+      TShaderProgramUse use(*c.program);  // the program itself in use
+      (water.*c.set)(0.75f);
+      EXPECT_EQ(CurrentShaderProgram(), c.program);
+    }
+    EXPECT_FLOAT_EQ(uniform(*c.program, c.uniform), 0.75f);
+  }
+  EXPECT_EQ(CurrentShaderProgram(), nullptr);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -68,11 +68,20 @@ TEST(GeneratedTextures, EngineReadersTakeEveryImageWithItsSidecar) {
     EXPECT_EQ(image->mipmap, c.Mipmap);
     EXPECT_EQ(image->pixels.size(), size_t(c.Width) * size_t(c.Height) * size_t(PixelCodeBytes(c.Code)));
   }
-  // The banner's black surround became transparent and its cloth stayed opaque.
+  // The banner's black surround became transparent and its cloth stayed opaque: through the
+  // engine's readers, and through DevIL with the sidecar's options, as the gate model loads it.
   const auto banner = LoadImageFile(data.Path("textures/banner.tga"));
   auto alpha = [&](int x, int y) { return banner->pixels[(size_t(y) * 256 + size_t(x)) * 4 + 3]; };
   EXPECT_EQ(alpha(10, 0), 0);
   EXPECT_EQ(alpha(10, 16), 255);
+  const std::string bannerPath = data.Path("textures/banner.tga");
+  const auto options = TImageMetadata::CreateFromFile(SidecarName(bannerPath));
+  TOpenILImage modelBanner(bannerPath, options.get(), TTextureLimits{});
+  ASSERT_EQ(modelBanner.Info().Format, static_cast<ILenum>(IL_BGRA));
+  auto modelAlpha = [&](int x, int y) { return modelBanner.Info().Data[(size_t(y) * 256 + size_t(x)) * 4 + 3]; };
+  EXPECT_EQ(modelAlpha(10, 0), 0);
+  EXPECT_EQ(modelAlpha(10, 31), 0);
+  EXPECT_EQ(modelAlpha(10, 16), 255);
   // The palm frond has both transparent and opaque texels.
   const auto leaf = LoadImageFile(data.Path("textures/palm_leaf.tga"));
   std::set<uint8_t> leafAlpha;
