@@ -12,6 +12,7 @@
 #include "engine/gui/Minimap.h"
 #include "engine/gui/TextSprite.h"
 #include "platform/Convert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Xml.h"
@@ -389,13 +390,16 @@ void TGuiFramework::LoadFonts(const std::vector<TXmlNode>& fontElements, std::ve
 void TGuiFramework::LoadFromFile(const std::string& fileName) {
   TXmlDocument doc;
   doc.LoadFromFile(FindGuiDataFile(fileName));
-  const TXmlNode root = doc.RequiredDocumentElement("Gui");
-  SetDesignSize(root.RequiredFloat("Width"), root.RequiredFloat("Height"));
-  // Held only while the screens are read: fonts no component took go with the array.
-  std::vector<TRefPtr<IFont>> fonts;
-  LoadFonts(root.Children("Font"), fonts);
-  Clear();
-  for (const TXmlNode& e : root.Children("Frame")) AddFrame("", false)->ReadFromXml(e);
-  fonts.clear();
-  SetActiveFrame(root.ReadString("ActiveFrame"));
+  // Class names, fonts and frames all come from this file: its errors name it.
+  NamingFile(doc.FileName(), [&] {
+    const TXmlNode root = doc.RequiredDocumentElement("Gui");
+    SetDesignSize(root.RequiredFloat("Width"), root.RequiredFloat("Height"));
+    // Held only while the screens are read: fonts no component took go with the array.
+    std::vector<TRefPtr<IFont>> fonts;
+    LoadFonts(root.Children("Font"), fonts);
+    Clear();
+    for (const TXmlNode& e : root.Children("Frame")) AddFrame("", false)->ReadFromXml(e);
+    fonts.clear();
+    SetActiveFrame(root.ReadString("ActiveFrame"));
+  });
 }
