@@ -33,7 +33,7 @@ function(engine_test name)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TEST_DIST_DIR="${DIST_DIR}"
-    TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The rest of the test environment (sound driver, leak suppressions) comes from scripts/test.sh.
   engine_add_suite_tests(${name} "${name}.")
 endfunction()

@@ -20,6 +20,7 @@
 #include "game/interface/InterfaceManager.h"
 #include "game/race/RaceSession.h"
 #include "game/race/RaceEvents.h"
+#include "platform/Application.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -155,7 +156,11 @@ TGameManager::THooks DefaultHooks() {
   hooks.terminate = [] {
     if (Root()) Root()->Terminate();
   };
-  hooks.fail = [](int code) { std::exit(code); };
+  // The normal way out (the loop ends, the program's own exit), with the failure's exit code.
+  hooks.fail = [](int code) {
+    Application().SetExitCode(code);
+    if (Root()) Root()->Terminate();
+  };
   hooks.showError = [](const std::string& text) {
     ShowMessageBox(text, "Error", TMessageBoxKind::Error);
   };

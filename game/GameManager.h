@@ -9,7 +9,8 @@
 //   4. start it; 5. its camera becomes the engine's; 6. state := running; 7. open the curtain.
 // A session that fails to load or start is logged, the engine's load state is reset and the
 // manager goes back to the home dock; when the home dock itself fails the program ends with
-// exit code 1.
+// exit code 1, through its normal end (the message loop stops, the devices are left as on any
+// exit).
 //
 // The root, the curtain, the venue preparation and the session factory are reached through
 // hooks, so the switch logic runs without a window in tests. Main thread only.

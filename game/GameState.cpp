@@ -44,6 +44,17 @@ TGameState::TGameState(TEventManager* events, IGameRandom* random, const std::st
   }
 }
 
+namespace {
+// A frame number of the catalogue; a value that is no integer names the file, section and key.
+int CatalogueFrame(const TIniFile& ini, const std::string& section, const std::string& key) {
+  try {
+    return StrToInt(ini.ReadString(section, key, ""));
+  } catch (const EConvertError& e) {
+    throw EConvertError(IniValueError(ini, section, key, e.Message() + " (a frame number)"));
+  }
+}
+}  // namespace
+
 void TGameState::ReadCatalogue(const std::string& fileName) {
   // Every session needs the ride and the race craft, each with a skin: a catalogue without them
   // would fail later on an index, far from its cause.
@@ -60,8 +71,8 @@ void TGameState::ReadCatalogue(const std::string& fileName) {
       if (skinName.empty()) break;
       TCraftSkin& skin = craft->AddSkin();
       skin.name = skinName;
-      skin.thumbnailFrame = StrToInt(ini.ReadString(section, "SkinTh" + std::to_string(k), ""));
-      skin.focusedThumbnailFrame = StrToInt(ini.ReadString(section, "SkinThFoc" + std::to_string(k), ""));
+      skin.thumbnailFrame = CatalogueFrame(ini, section, "SkinTh" + std::to_string(k));
+      skin.focusedThumbnailFrame = CatalogueFrame(ini, section, "SkinThFoc" + std::to_string(k));
     }
     if (craft->SkinCount() == 0)
       throw EEngineError(Format("TGameState.ReadCatalogue: craft %s of \"%s\" has no skin", section.c_str(),

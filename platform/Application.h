@@ -74,6 +74,10 @@ public:
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // The exit code the program ends with after its loop (0 unless set). A program that stops on
+  // a failure it has reported sets it and then terminates, so it ends through its normal path.
+  void SetExitCode(int code) { exitCode_ = code; }
+  int ExitCode() const { return exitCode_; }
 
   // What the loop does with a caught exception: the exception handler, or ShowException.
   void HandleException(const std::exception& e);
@@ -96,6 +100,7 @@ private:
   std::vector<std::pair<int, std::shared_ptr<TEventHandler>>> handlers_;
   int nextHandlerId_ = 1;
   std::atomic<bool> terminated_{false};
+  std::atomic<int> exitCode_{0};
   uint32_t wakeEvent_ = 0;  // an event type of our own that only wakes the loop
 };
 

@@ -1,4 +1,5 @@
 #include "platform/Convert.h"
+#include "platform/DataError.h"
 #include "platform/TextCase.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 [[noreturn]] void RaiseConvert(const char* what, std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid " + what);
+  throw EConvertError("'" + EscapedText(text) + "' is not a valid " + what);
 }
 
 // A decimal number as from_chars reads it, restricted to digits, one ".", and an exponent:

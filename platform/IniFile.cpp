@@ -276,3 +276,9 @@ void TIniFile::Save() {
   }
   stamp_ = StampOf(fileName_);
 }
+
+std::string IniValueError(const TIniFile& ini, std::string_view section, std::string_view key,
+                          const std::string& problem) {
+  return Format("%s, [%.*s] %.*s: %s", ini.FileName().c_str(), int(section.size()), section.data(), int(key.size()),
+                key.data(), problem.c_str());
+}

@@ -91,3 +91,8 @@ private:
   mutable bool finalNewline_ = true;
   mutable FileStamp stamp_;
 };
+
+// The text of an error about one value: "<file>, [<section>] <key>: <problem>". The problem
+// says what is allowed, so a player can mend the file by hand.
+std::string IniValueError(const TIniFile& ini, std::string_view section, std::string_view key,
+                          const std::string& problem);

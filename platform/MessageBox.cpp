@@ -28,6 +28,35 @@ void ToStderr(const std::string& line) {
 
 }  // namespace
 
+std::string WrapMessageText(const std::string& text, size_t columns) {
+  if (columns == 0) return text;
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    while (line.size() > columns) {
+      // The last blank or path separator within the limit; a blank is dropped, a separator kept.
+      size_t cut = line.find_last_of(' ', columns);
+      size_t next = cut + 1;
+      if (cut == std::string_view::npos || cut == 0) {
+        cut = line.find_last_of("/\\", columns - 1);
+        cut = (cut == std::string_view::npos || cut == 0) ? columns : cut + 1;
+        next = cut;
+      }
+      out.append(line.substr(0, cut));
+      out += '\n';
+      line.remove_prefix(next);
+    }
+    out.append(line);
+    if (end == text.size()) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 bool IsHeadless() {
   const char* v = std::getenv("ENGINE_HEADLESS");
   return v && std::strcmp(v, "1") == 0;
@@ -59,7 +88,9 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
   Uint32 flags = kind == TMessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                  : kind == TMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                     : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), MessageBoxOwner()) != 0 &&
+  // Messages naming files and settings run long: the box would cut them at the screen's edge.
+  const std::string shown = WrapMessageText(text, 72);
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), shown.c_str(), MessageBoxOwner()) != 0 &&
       fallback == TMessageBoxFallback::Stderr)
     ToStderr(line);
 }

@@ -28,5 +28,11 @@ void SetMessageBoxSink(TMessageBoxSink sink);
 // application object or its main window exists.
 SDL_Window* MessageBoxOwner();
 
+// The text as a box shows it: a box does not wrap lines itself, so a line longer than columns
+// is broken at its last blank within them, or after a "/" or "\\" (paths), or hard at the
+// limit. Line breaks of the text stay. Only the box gets the broken text; the sink and stderr
+// get one line.
+std::string WrapMessageText(const std::string& text, size_t columns);
+
 // True when ENGINE_HEADLESS is set to "1": nothing may block waiting for a user.
 bool IsHeadless();

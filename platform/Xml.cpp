@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Convert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -154,7 +155,8 @@ T ReadTyped(const TXmlNode& node, std::string_view attribute, const char* value,
     return def;
   }
   T result{};
-  if (!tryFn(value, result)) node.RaiseError(attribute, Format("'%s' is not a valid %s", value, kind));
+  if (!tryFn(value, result))
+    node.RaiseError(attribute, Format("'%s' is not a valid %s", EscapedText(value).c_str(), kind));
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Console.h"
 #include "engine/environment/NatureFile.h"
 #include "engine/environment/NaturePaths.h"
+#include "engine/ground/GroundCollision.h"
 #include "engine/resources/Texture.h"
 #include "engine/water/Water.h"
 #include "platform/Assert.h"
@@ -126,13 +127,25 @@ struct TWaterValues {
   std::string BeachMeshFile;
 };
 
+// An integer child of element that must lie in lo..hi; else an error naming the file and element.
+int32_t RangedChild(const TXmlNode& element, const char* child, int32_t value, int32_t lo, int32_t hi) {
+  if (value < lo || value > hi)
+    element.RequiredChild(child).RaiseError({}, Format("%d is outside %d..%d", value, lo, hi));
+  return value;
+}
+
 TWaterValues ReadWater(const TXMLWaterType& w, bool projectedGrid) {
   TWaterValues v{};
   v.WaveBase = w.GetWaveBase();
   v.WaveRange = w.GetWaveRange();
-  v.ImageSize = w.GetWavesImageSize();
-  v.PointCount = w.GetWavesPointCount();
-  v.FrameCount = w.GetWavesFrameCount();
+  // The wave frames are generated and cached from these: checked here, where the file is known.
+  const TXmlNode& node = w.GetNode();
+  v.ImageSize = RangedChild(node, "WavesImageSize", w.GetWavesImageSize(), 1, MaxWaveGridSize);
+  v.PointCount = RangedChild(node, "WavesPointCount", w.GetWavesPointCount(), 1, MaxWavePointCount);
+  v.FrameCount = RangedChild(node, "WavesFrameCount", w.GetWavesFrameCount(), 1, MaxWaveFrameCount);
+  if (static_cast<long long>(v.FrameCount) * v.ImageSize * v.ImageSize > MaxWaveCacheTexels)
+    node.RaiseError({}, Format("WavesFrameCount %d of WavesImageSize %d x %d are more than %lld texels", v.FrameCount,
+                               v.ImageSize, v.ImageSize, MaxWaveCacheTexels));
   v.Waves0AnimSpeed = w.GetWaves0AnimSpeed();
   v.WavesInvSize1 = w.GetWavesInvSize1();
   v.HeightMult = w.GetHeightMult();
@@ -178,7 +191,9 @@ public:
     const std::string storage = root.GetGroundCollisionStorageFile();
     const std::string cache = storage.empty() ? std::string() : NatureFileFolder(doc->FileName()) + storage;
     const std::string mesh = FindNatureDataFile(root.GetGroundCollisionMeshFile());
-    nature_.Services().BuildGround(cache, mesh, root.GetGroundCollisionSize(), Mat4Identity);
+    const int size =
+        RangedChild(root.GetNode(), "GroundCollisionSize", root.GetGroundCollisionSize(), 1, MaxGroundFieldSize);
+    nature_.Services().BuildGround(cache, mesh, size, Mat4Identity);
   }
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/gui/Minimap.h"
 #include "engine/gui/TextSprite.h"
 #include "platform/Convert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Latin1.h"
@@ -391,24 +392,27 @@ void TGuiFramework::LoadFonts(const std::vector<TXmlNode>& fontElements, std::ve
 void TGuiFramework::LoadFromFile(const std::string& fileName) {
   TXmlDocument doc;
   doc.LoadFromFile(FindGuiDataFile(fileName));
-  const TXmlNode root = doc.RequiredDocumentElement("Gui");
-  SetDesignSize(root.RequiredFloat("Width"), root.RequiredFloat("Height"));
-  // The screens of an earlier load go first, and the fonts they held with them, so that a file
-  // loaded again makes its fonts anew instead of meeting their names in the cache. The default
-  // font the manager keeps for buttons and edit boxes is let go too when it is one of them.
-  Clear();
-  const std::vector<TXmlNode> fontElements = root.Children("Font");
-  if (TFontManager* manager = FontManager())
-    if (IFont* current = manager->DefaultFontIfSet())
-      for (const TXmlNode& e : fontElements)
-        if (SameText(e.ReadString("Name"), current->GetName())) {
-          manager->DropDefaultFont();
-          break;
-        }
-  // Held only while the screens are read: fonts no component took go with the array.
-  std::vector<TRefPtr<IFont>> fonts;
-  LoadFonts(fontElements, fonts);
-  for (const TXmlNode& e : root.Children("Frame")) AddFrame("", false)->ReadFromXml(e);
-  fonts.clear();
-  SetActiveFrame(root.ReadString("ActiveFrame"));
+  // Class names, fonts and frames all come from this file: its errors name it.
+  NamingFile(doc.FileName(), [&] {
+    const TXmlNode root = doc.RequiredDocumentElement("Gui");
+    SetDesignSize(root.RequiredFloat("Width"), root.RequiredFloat("Height"));
+    // The screens of an earlier load go first, and the fonts they held with them, so that a file
+    // loaded again makes its fonts anew instead of meeting their names in the cache. The default
+    // font the manager keeps for buttons and edit boxes is let go too when it is one of them.
+    Clear();
+    const std::vector<TXmlNode> fontElements = root.Children("Font");
+    if (TFontManager* manager = FontManager())
+      if (IFont* current = manager->DefaultFontIfSet())
+        for (const TXmlNode& e : fontElements)
+          if (SameText(e.ReadString("Name"), current->GetName())) {
+            manager->DropDefaultFont();
+            break;
+          }
+    // Held only while the screens are read: fonts no component took go with the array.
+    std::vector<TRefPtr<IFont>> fonts;
+    LoadFonts(fontElements, fonts);
+    for (const TXmlNode& e : root.Children("Frame")) AddFrame("", false)->ReadFromXml(e);
+    fonts.clear();
+    SetActiveFrame(root.ReadString("ActiveFrame"));
+  });
 }

@@ -7,6 +7,7 @@
 #include "engine/physics/Rocket.h"
 #include "engine/scene/SceneNode.h"
 #include "platform/Convert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
@@ -265,8 +266,9 @@ TPhysicalObjectFile LoadPhysicalObjectDocument(TXmlDocument& Document, const std
 
 // ---- Factory -----------------------------------------------------------------------------------
 
-std::unique_ptr<TBuoyObject> CreatePhysicalObject(TSceneNode* Node, const std::string& FileName) {
-  RequireTopLevel(Node);
+namespace {
+
+std::unique_ptr<TBuoyObject> CreateFromFile(TSceneNode* Node, const std::string& FileName) {
   TXmlDocument doc;
   const TPhysicalObjectFile file = LoadPhysicalObjectDocument(doc, FileName);
   const std::string type = LowerCase(file.Type());
@@ -311,5 +313,13 @@ std::unique_ptr<TBuoyObject> CreatePhysicalObject(TSceneNode* Node, const std::s
     body->LoadParams(d);
     return body;
   }
-  throw EEngineError(Format("Unknown physical object type: \"%s\"", type.c_str()));
+  throw EEngineError(Format("Unknown physical object type: \"%s\"", EscapedText(type).c_str()));
+}
+
+}  // namespace
+
+std::unique_ptr<TBuoyObject> CreatePhysicalObject(TSceneNode* Node, const std::string& FileName) {
+  RequireTopLevel(Node);
+  // A buoy count or a type the body refuses is the file's fault as much as a bad value.
+  return NamingFile(FileName, [&] { return CreateFromFile(Node, FileName); });
 }

@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "platform/Assert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/GLCaps.h"
@@ -335,7 +336,8 @@ TGraphicClassManager::~TGraphicClassManager() {
 
 void TGraphicClassManager::LoadDefinitions(const std::string& fileName) {
   TGraphicClassesDocument doc = LoadGraphicClassesDocument(fileName);
-  LoadDefinitions(doc.root);
+  // Class, map and state names and the shaders all come from this file: its errors name it.
+  NamingFile(doc.document->FileName(), [&] { LoadDefinitions(doc.root); });
 }
 
 void TGraphicClassManager::LoadDefinitions(const TXMLGraphicClassesType& root) {

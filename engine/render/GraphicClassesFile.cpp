@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FileServices.h"
+#include "platform/Format.h"
 
 namespace {
 TXMLString_List TextsOf(const TXmlNode& node, std::string_view name) {
@@ -18,6 +19,13 @@ TGraphicClassesDocument Bind(std::unique_ptr<TXmlDocument> doc) {
   return result;
 }
 }  // namespace
+
+int32_t TextureChannel(const TXmlNode& node) {
+  const int32_t channel = node.RequiredInteger("Channel");
+  if (channel < 0 || channel > kMaxTextureChannel)
+    node.RaiseError("Channel", Format("texture unit %d is outside 0..%d", channel, kMaxTextureChannel));
+  return channel;
+}
 
 TXMLString_List TXMLCaseType::Texts(std::string_view name) const { return TextsOf(node_, name); }
 TXMLString_List TXMLAltType::Case() const { return TextsOf(node_, "Case"); }

@@ -1,8 +1,8 @@
 #pragma once
 // The "GraphicClasses" file: one typed binding per element over TXmlNode (a binding must not
 // outlive its document). Names of elements and attributes are case-sensitive. Required values
-// that are absent, and values that do not convert, raise the XML layer's EEngineError naming
-// file, element and attribute.
+// that are absent, values that do not convert and texture channels outside 0..31 raise the XML
+// layer's EEngineError naming file, element and attribute.
 //
 //   GraphicClasses > GraphicClass(Name) > ObjectType(Name) > Case(Name) | Alt
 //   Case: VertexShaderFilename, FragmentShaderFilename, Uniformf*, Uniformi*, EngineUniform*,
@@ -36,6 +36,12 @@ protected:
 // Repeated text elements.
 using TXMLString_List = std::vector<std::string>;
 
+// Texture units a map's "Channel" may name: GL has enumerants for units 0..31 only.
+inline constexpr int kMaxTextureChannel = 31;
+// The "Channel" attribute of a Map or EngineMap; outside 0..kMaxTextureChannel it is an
+// EEngineError naming file, element and attribute.
+int32_t TextureChannel(const TXmlNode& node);
+
 class TXMLUniformfType : public TXMLElement {
 public:
   using TXMLElement::TXMLElement;
@@ -55,7 +61,7 @@ public:
   using TXMLElement::TXMLElement;
   std::string Name() const { return node_.RequiredString("Name"); }
   std::string MapType() const { return node_.RequiredString("MapType"); }
-  int32_t Channel() const { return node_.RequiredInteger("Channel"); }
+  int32_t Channel() const { return TextureChannel(node_); }
   bool UsedByAlternative() const { return node_.ReadBool("UsedByAlternative", false); }
   std::string EditorMapName() const { return node_.ReadString("EditorMapName"); }
 };
@@ -65,7 +71,7 @@ class TXMLEngineMapType : public TXMLElement {
 public:
   using TXMLElement::TXMLElement;
   std::string Name() const { return node_.RequiredString("Name"); }
-  int32_t Channel() const { return node_.RequiredInteger("Channel"); }
+  int32_t Channel() const { return TextureChannel(node_); }
   bool ShaderOnly() const { return node_.ReadBool("ShaderOnly", false); }
 };
 using TXMLEngineMapTypeList = std::vector<TXMLEngineMapType>;

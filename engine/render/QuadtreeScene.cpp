@@ -6,7 +6,9 @@
 
 #include "engine/math/PowerOfTwo.h"
 #include "engine/scene/Frustum.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -44,6 +46,14 @@ TQuadtreeSettings TQuadtreeSettings::Read(const TIniFile& ini) {
   s.SceneOrigX = float(ini.ReadFloat("QuadtreeScene", "SceneOrigX", 0.0));
   s.SceneOrigY = float(ini.ReadFloat("QuadtreeScene", "SceneOrigY", 0.0));
   s.SegmentsWidth = ini.ReadInteger("QuadtreeScene", "SegmentsWidth", 0);
+  // The player can mend the file by hand: name it, the key, what is allowed and what is written.
+  auto refuse = [&ini](const char* key, const char* rule) {
+    const std::string text = EscapedText(ini.ReadString("QuadtreeScene", key, ""));
+    throw EEngineError(IniValueError(ini, "QuadtreeScene", key, Format("%s, not \"%s\"", rule, text.c_str())));
+  };
+  if (!IsPowerOfTwo(s.SegmentsWidth)) refuse("SegmentsWidth", "SegmentsWidth must be power of 2 (1, 2, 4, 8, ...)");
+  if (!(s.SceneWidth > 0.0f) || !std::isfinite(s.SceneWidth))
+    refuse("SceneWidth", "SceneWidth must be positive (a number greater than 0)");
   return s;
 }
 

@@ -55,7 +55,9 @@ struct TQuadtreeSettings {
   float SceneOrigY = 0.0f;
   int SegmentsWidth = 0;
 
-  // Missing or unreadable keys read as 0.
+  // Missing or unreadable keys read as 0. A SegmentsWidth that is no power of 2, or a SceneWidth
+  // that is not above 0, raises EEngineError naming the file, section and key, what is allowed
+  // and the text written there.
   static TQuadtreeSettings Read(const TIniFile& ini);
 };
 

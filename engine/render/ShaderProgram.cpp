@@ -110,7 +110,10 @@ void TShaderProgramObject::LoadWithDefines(const std::string& vertexFile, const 
                                            const TStringArr& defines) {
   std::string vertex = InsertDefines(ReadShaderSourceFile(vertexFile), defines);
   std::string fragment = InsertDefines(ReadShaderSourceFile(fragmentFile), defines);
-  Build(vertex, fragment, false);
+  // Built from source, but an error names the files the designer has to fix, not the text.
+  vertexShader_ = CompileShader(GL_VERTEX_SHADER, vertex, WithoutFolder(vertexFile), "VertexShaderError");
+  fragmentShader_ = CompileShader(GL_FRAGMENT_SHADER, fragment, WithoutFolder(fragmentFile), "FragmentShaderError");
+  Link(WithoutFolder(vertexFile), WithoutFolder(fragmentFile));
 }
 
 uint32_t TShaderProgramObject::CompileShader(unsigned type, const std::string& source, const std::string& label,
@@ -138,6 +141,10 @@ void TShaderProgramObject::Build(const std::string& vertex, const std::string& f
   std::string fragmentText = fromFiles ? ReadShaderSourceFile(fragment) : fragment;
   fragmentShader_ = CompileShader(GL_FRAGMENT_SHADER, fragmentText, fromFiles ? WithoutFolder(fragment) : fragment,
                                   "FragmentShaderError");
+  Link(LinkLabel(vertex, fromFiles), LinkLabel(fragment, fromFiles));
+}
+
+void TShaderProgramObject::Link(const std::string& vertexLabel, const std::string& fragmentLabel) {
   program_ = glCreateProgram();
   glAttachShader(program_, fragmentShader_);
   glAttachShader(program_, vertexShader_);
@@ -146,8 +153,8 @@ void TShaderProgramObject::Build(const std::string& vertex, const std::string& f
   GLint ok = GL_FALSE;
   glGetProgramiv(program_, GL_LINK_STATUS, &ok);
   if (!ok)
-    throw EEngineError(Format("TShaderProgramObject: ShaderLinkError(%s, %s): %s", LinkLabel(vertex, fromFiles).c_str(),
-                              LinkLabel(fragment, fromFiles).c_str(), InfoLog(program_, true).c_str()));
+    throw EEngineError(Format("TShaderProgramObject: ShaderLinkError(%s, %s): %s", vertexLabel.c_str(),
+                              fragmentLabel.c_str(), InfoLog(program_, true).c_str()));
 }
 
 void TShaderProgramObject::Use() {

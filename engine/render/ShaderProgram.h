@@ -50,7 +50,8 @@ public:
                                                                bool fromFiles);
 
   // Reads both files and puts "#define " + each define at the top of both sources, in array
-  // order (after a leading "#version" line, which must stay first), then builds from source.
+  // order (after a leading "#version" line, which must stay first), then builds from source;
+  // compile and link errors name the files (without folder), as Build does from files.
   void LoadWithDefines(const std::string& vertexFile, const std::string& fragmentFile, const TStringArr& defines);
 
   // Compile vertex, compile fragment, link. Errors raise EEngineError:
@@ -100,6 +101,7 @@ public:
 private:
   void RequireInUse(int line) const;
   uint32_t CompileShader(unsigned type, const std::string& source, const std::string& label, const char* kind);
+  void Link(const std::string& vertexLabel, const std::string& fragmentLabel);
 
   bool inUse_ = false;
   uint32_t program_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/resources/ImageCheck.h"
 #include "engine/resources/Sidecar.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -91,7 +92,8 @@ std::unique_ptr<TImageFileData> LoadImageFile(const std::string& fileName) {
     image = LoadPicture(fileName);
   const std::string sidecar = SidecarName(fileName);
   std::string probe;
-  if (ReadWholeFile(sidecar, probe)) ReadImageFileMetadata(sidecar, image);
+  if (ReadWholeFile(sidecar, probe)) NamingFile(sidecar, [&] { ReadImageFileMetadata(sidecar, image); });
+  image->fileName = fileName;
   return image;
 }
 
@@ -118,7 +120,7 @@ std::unique_ptr<TImageFileData> LoadQTEX(const std::string& fileName) {
   if (LE32(b, 0) != 0xAAAAAAAAu) throw EEngineError("LoadQTEX: this is not QTEX file: " + fileName);
   if (b.size() < 8) Truncated("LoadQTEX", fileName);
   const uint32_t version = LE32(b, 4);
-  if (version != 256) throw EEngineError(Format("LoadQTEX: bad QTEX file version: %u", version));
+  if (version != 256) throw EEngineError(Format("LoadQTEX: %s: bad QTEX file version: %u", fileName.c_str(), version));
   if (b.size() < 30) Truncated("LoadQTEX", fileName);
   const uint64_t w = LE32(b, 8), h = LE32(b, 12), code = LE32(b, 16), count = LE32(b, 20);
   // Each factor must fit a signed 32-bit field, and so must the product; checked one step at a

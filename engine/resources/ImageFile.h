@@ -35,6 +35,7 @@ public:
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> pixels;  // rows without padding
+  std::string fileName;         // the file it was read from, for messages; "" when made in code
   // Loading options used at upload and by the texture manager's resizing.
   bool mipmap = true;
   bool disableCompression = false;
@@ -50,7 +51,7 @@ std::unique_ptr<TImageFileData> LoadImageFile(const std::string& fileName);
 // Uncompressed TGA: depth 8 gives code 1, 24 code 3, 32 code 4, any other depth code 0.
 std::unique_ptr<TImageFileData> LoadTGA(const std::string& fileName);
 // The engine's own format (see ImageWriter.h for the layout). Bad magic: "LoadQTEX: this is
-// not QTEX file: <file>"; bad version: "LoadQTEX: bad QTEX file version: <n>".
+// not QTEX file: <file>"; bad version: "LoadQTEX: <file>: bad QTEX file version: <n>".
 std::unique_ptr<TImageFileData> LoadQTEX(const std::string& fileName);
 // Any bitmap, converted to 24 bits: code 3, bottom row first.
 std::unique_ptr<TImageFileData> LoadBMP(const std::string& fileName);

@@ -4,6 +4,7 @@
 
 #include "engine/resources/ImageFile.h"
 #include "engine/resources/Sidecar.h"
+#include "platform/DataError.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
@@ -30,7 +31,8 @@ TImageMetadata::TImageMetadata() : wrapS(GL_REPEAT), wrapT(GL_REPEAT) {}
 std::unique_ptr<TImageMetadata> TImageMetadata::CreateFromFile(const std::string& sidecarName) {
   auto options = std::make_unique<TImageMetadata>();
   std::string probe;
-  if (ReadWholeFile(sidecarName, probe)) options->LoadFromFile(sidecarName);
+  // A bad value names the sidecar, which is what has to be fixed.
+  if (ReadWholeFile(sidecarName, probe)) NamingFile(sidecarName, [&] { options->LoadFromFile(sidecarName); });
   return options;
 }
 

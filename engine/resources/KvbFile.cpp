@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -145,13 +146,13 @@ const char* PrimitiveTypeName(TPrimitiveType type) {
 TVertexType StrToVertexType(std::string_view name) {
   for (int t = 1; t < kVertexTypeCount; ++t)
     if (*Info(t).name != 0 && name == Info(t).name) return static_cast<TVertexType>(t);
-  throw Exception("StrToVertexType: Unknown vertex type: " + std::string(name));
+  throw Exception("StrToVertexType: Unknown vertex type: " + EscapedText(name));
 }
 
 TPrimitiveType StrToPrimitiveType(std::string_view name) {
   for (int t = 0; t < kPrimitiveTypeCount; ++t)
     if (name == kPrimitiveNames[t]) return static_cast<TPrimitiveType>(t);
-  throw Exception("StrToPrimitiveType: Unknown primitive type: " + std::string(name));
+  throw Exception("StrToPrimitiveType: Unknown primitive type: " + EscapedText(name));
 }
 
 TVec3 TKvbData::BoundsCentre() const {
@@ -159,7 +160,9 @@ TVec3 TKvbData::BoundsCentre() const {
           BoundsMin.z + (BoundsMax.z - BoundsMin.z) * 0.5f};
 }
 
-TKvbData ParseKvb(std::string_view bytes, const std::string& fileName) {
+namespace {
+
+TKvbData ParseKvbData(std::string_view bytes, const std::string& fileName) {
   TKvbReader in(bytes, fileName);
   // The magic with its zero; a shorter file or any other text is not a KVB file.
   if (bytes.size() < sizeof(kKvbMagic) || std::memcmp(bytes.data(), kKvbMagic, sizeof(kKvbMagic)) != 0)
@@ -190,6 +193,12 @@ TKvbData ParseKvb(std::string_view bytes, const std::string& fileName) {
     if (d.Indices[i] >= static_cast<uint32_t>(d.VertexCount))
       in.Fail(Format("index %u at position %zu is not below the vertex count %d", d.Indices[i], i, d.VertexCount));
   return d;
+}
+
+}  // namespace
+
+TKvbData ParseKvb(std::string_view bytes, const std::string& fileName) {
+  return NamingFile(fileName, [&] { return ParseKvbData(bytes, fileName); });
 }
 
 TKvbData ReadKvb(const std::string& fileName) {

@@ -18,8 +18,9 @@
 // at KvbMaxNameLength bytes, counts must fit in the rest of the file and in a signed 32-bit
 // byte size, and every index must be below the vertex count. Those checks, a short file and a
 // file that cannot be opened raise EEngineError naming the file. The magic, version and type
-// names fail with the messages the rest of the engine knows ("KVB file: unknown file header",
-// "KVB file: bad file version: <n>", and the StrTo* messages below).
+// names fail with the messages the rest of the engine knows, the file's name in front
+// ("<file>: KVB file: unknown file header", "<file>: KVB file: bad file version: <n>", and the
+// StrTo* messages below, their class kept).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,7 +78,7 @@ const char* VertexTypeName(TVertexType type);
 const char* PrimitiveTypeName(TPrimitiveType type);
 // Exact, case-sensitive look-ups of the file names. An unknown name raises Exception
 // "StrToVertexType: Unknown vertex type: <name>" / "StrToPrimitiveType: Unknown primitive
-// type: <name>".
+// type: <name>", the name escaped (EscapedText).
 TVertexType StrToVertexType(std::string_view name);
 TPrimitiveType StrToPrimitiveType(std::string_view name);
 

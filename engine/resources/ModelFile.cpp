@@ -20,6 +20,10 @@ TModelBounds ReadBounds(const TXmlNode& owner) {
   const TXmlNode e = owner.RequiredChild("BoundingObjects");
   TModelBounds b;
   b.SphereRadius = e.RequiredFloat("SphereRadius");
+  // The radius decides what the frustum and the quadtree keep: a negative one culls the model
+  // away wherever it stands.
+  if (!(b.SphereRadius >= 0.0f))
+    e.RaiseError("SphereRadius", Format("%g must be 0 or more", double(b.SphereRadius)));
   b.Mins = ReadVectorChild(e, "Mins");
   b.Maxs = ReadVectorChild(e, "Maxs");
   return b;

@@ -17,8 +17,9 @@
 //    "Material" gives class "Default" and object type "Default"; no "Visible" and no
 //    "AutoLoad" read true.
 // Data errors (EEngineError naming the file): a root other than "NerevistaModel"; a bone ID
-// outside 0..KModelMaxBoneId; a "Uniformf"/"Uniformi" without components or with both names of
-// one component (R and X, G and Y, B and Z, A and W); a value that does not convert.
+// outside 0..KModelMaxBoneId; a negative "SphereRadius"; a "Uniformf"/"Uniformi" without
+// components or with both names of one component (R and X, G and Y, B and Z, A and W); a value
+// that does not convert.
 //
 // Elements read but not kept: Version, LodFactor, CastShadow, EditorName.
 #include <cstdint>

@@ -205,6 +205,7 @@ TImageFileData& TTextureManager::ResizeImage(TImageFileData& data, const std::st
     copy->suppressResizing = data.suppressResizing;
     copy->imageCount = data.imageCount;
     copy->pixelCode = data.pixelCode;
+    copy->fileName = data.fileName;
     target = copy.get();
   }
   target->pixels = std::move(scaled);

@@ -38,13 +38,15 @@ void SetTextureAnisotropy(unsigned target, int anisotropy, const TTextureLimits&
 }
 
 void CheckUploadable(const char* context, const TImageFileData& data, int imageIndex) {
+  // An image read from a file names it: the file is what has to be fixed.
+  const std::string from = data.fileName.empty() ? std::string() : ": " + data.fileName;
   if (data.width <= 0 || data.height <= 0)
-    throw EEngineError(Format("%s: empty image (%d x %d)", context, data.width, data.height));
+    throw EEngineError(Format("%s: empty image (%d x %d)%s", context, data.width, data.height, from.c_str()));
   if (FormatOf(data.pixelCode).format == 0)
-    throw EEngineError(Format("%s: pixel code %d cannot be uploaded", context, data.pixelCode));
+    throw EEngineError(Format("%s: pixel code %d cannot be uploaded%s", context, data.pixelCode, from.c_str()));
   const uint64_t size = uint64_t(data.width) * uint64_t(data.height) * uint64_t(PixelCodeBytes(data.pixelCode));
   if (imageIndex < 0 || imageIndex >= data.imageCount || (uint64_t(imageIndex) + 1) * size > data.pixels.size())
-    throw EEngineError(Format("%s: image %d lies outside the pixel block", context, imageIndex));
+    throw EEngineError(Format("%s: image %d lies outside the pixel block%s", context, imageIndex, from.c_str()));
 }
 
 void UploadPixels(unsigned target, const TImageFileData& data, int imageIndex) {
@@ -63,8 +65,13 @@ void UploadPixels(unsigned target, const TImageFileData& data, int imageIndex) {
 void UploadImageData(unsigned target, unsigned texture, const TImageFileData& data, int imageIndex,
                      const TTextureLimits& limits) {
   CheckUploadable("UploadImageData", data, imageIndex);
-  if (!IsPowerOfTwo(data.width) || !IsPowerOfTwo(data.height))
+  if (!IsPowerOfTwo(data.width) || !IsPowerOfTwo(data.height)) {
+    // A picture from a file is the file's fault, not the program's.
+    if (!data.fileName.empty())
+      throw EEngineError(Format("UploadImageData: %s: Texture must be 2^n X 2^n (is %d x %d)", data.fileName.c_str(),
+                                data.width, data.height));
     RaiseAssertionFailed("Texture must be 2^n X 2^n", __FILE__, __LINE__);
+  }
   glBindTexture(target, texture);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, data.mipmap ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

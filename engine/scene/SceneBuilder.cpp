@@ -11,6 +11,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/Assert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
@@ -58,7 +59,9 @@ void TSceneBuilder::BuildScene(const std::string& fileName, TSceneNode* parent) 
   ConsoleLog("SceneBuilder", Format("=== BuildScene %s, %s ===", FileNameOnly(fileName).c_str(), LongTimeNow().c_str()));
   const auto document = LoadSceneDocument(fileName);
   parent_ = parent;
-  BuildRoot(document->Scene().GetRoot(), parent);
+  // A model, collision or physics file this scene names and that cannot be read is named with
+  // the scene that refers to it.
+  NamingFile(fileName, [&] { BuildRoot(document->Scene().GetRoot(), parent); });
   ConsoleLog("SceneBuilder", "=== BuildScene ends ===");
 }
 
@@ -122,7 +125,8 @@ void TSceneBuilder::LoadObject(const TXMLObjectType& element, TSceneNode* node) 
   else if (extension == ".phys")
     LoadPhysicalObject(element, node);
   else
-    throw EEngineError(Format("TSceneBuilder.LoadObject: Unknown object type \"%s\"", extension.c_str()));
+    element.GetNode().RaiseError(
+        "Filename", Format("TSceneBuilder.LoadObject: Unknown object type \"%s\"", EscapedText(extension).c_str()));
 }
 
 void TSceneBuilder::LoadModel(const TXMLObjectType& element, TSceneNode* node) {
@@ -138,7 +142,8 @@ void TSceneBuilder::LoadCollision(const TXMLObjectType& element, TSceneNode* nod
 
 void TSceneBuilder::LoadPhysicalObject(const TXMLObjectType& element, TSceneNode* node) {
   if (currentPhysicalObject_)
-    throw EEngineError("TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
+    element.GetNode().RaiseError("Filename",
+                                 "TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
   if (!loaders_.PhysicalObject) RaiseNoLoader("LoadPhysicalObject", element.GetFilename());
   currentPhysicalObject_ = node->AddObject(loaders_.PhysicalObject(node, ResolveFile(element.GetFilename())));
 }

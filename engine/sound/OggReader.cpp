@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/sound/WavReader.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
@@ -86,4 +88,8 @@ TOggPcm DecodeOggVorbis(std::string_view bytes) {
   }
   block.resize(total);
   return pcm;
+}
+
+TOggPcm DecodeOggFile(const std::string& fileName) {
+  return NamingFile(fileName, [&] { return DecodeOggVorbis(ReadSoundFile(fileName)); });
 }

@@ -15,3 +15,7 @@ struct TOggPcm {
 // two channels, or a decoding error other than a hole in the data, raises as well. A hole (lost
 // or damaged pages) is skipped and decoding goes on.
 TOggPcm DecodeOggVorbis(std::string_view bytes);
+
+// DecodeOggVorbis on a whole file, its errors with "<name>: " in front; a file that cannot be
+// read raises the error of ReadSoundFile (WavReader.h).
+TOggPcm DecodeOggFile(const std::string& fileName);

@@ -45,7 +45,7 @@ TWavSoundBuffer::TWavSoundBuffer(const std::string& fileName) {
 }
 
 TOggSoundBuffer::TOggSoundBuffer(const std::string& fileName) {
-  const TOggPcm pcm = DecodeOggVorbis(ReadSoundFile(fileName));
+  const TOggPcm pcm = DecodeOggFile(fileName);
   Upload("TOggSoundBuffer.Create", fileName, pcm.Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
          pcm.Data.data(), pcm.Data.size(), pcm.Rate);
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -74,7 +75,8 @@ bool LoadWavStream(std::string_view bytes, TWavData& wav) {
     const std::string id(bytes.substr(pos, 4));
     const uint32_t size = U32(bytes, pos + 4);
     pos += 8;
-    if (size > bytes.size() - pos) Fail(Format("chunk \"%s\" of %u bytes runs past the end of the file", id.c_str(), size));
+    if (size > bytes.size() - pos)
+      Fail(Format("chunk \"%s\" of %u bytes runs past the end of the file", EscapedText(id).c_str(), size));
     const std::string_view chunk = bytes.substr(pos, size);
     // Odd-sized chunks are followed by a pad byte (which some writers leave off at the end).
     size_t next = pos + size + (size & 1);
@@ -108,4 +110,6 @@ std::string ReadSoundFile(const std::string& fileName) {
   return bytes;
 }
 
-bool LoadWavFile(const std::string& fileName, TWavData& wav) { return LoadWavStream(ReadSoundFile(fileName), wav); }
+bool LoadWavFile(const std::string& fileName, TWavData& wav) {
+  return NamingFile(fileName, [&] { return LoadWavStream(ReadSoundFile(fileName), wav); });
+}

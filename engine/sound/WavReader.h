@@ -27,8 +27,8 @@ struct TWavData {
 // sample sizes other than 8 and 16 bits, data before the format, and sizes or counts beyond
 // the bytes given.
 bool LoadWavStream(std::string_view bytes, TWavData& wav);
-// LoadWavStream on a whole file; a file that cannot be read raises EEngineError
-// "Cannot open file "<name>". <reason>".
+// LoadWavStream on a whole file, its errors with "<name>: " in front; a file that cannot be
+// read raises EEngineError "Cannot open file "<name>". <reason>".
 bool LoadWavFile(const std::string& fileName, TWavData& wav);
 // The whole file as bytes, or that same error.
 std::string ReadSoundFile(const std::string& fileName);

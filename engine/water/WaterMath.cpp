@@ -66,10 +66,10 @@ TProjGridSettings TProjGridSettings::Read(const TIniFile& ini) {
   s.NormalMapSize = ini.ReadInteger(q, "NormalMapSize", 512);
   s.ReflectionMapSize = ini.ReadInteger(q, "ReflectionMapSize", 512);
   s.RefractionMapSize = ini.ReadInteger(q, "RefractionMapSize", 512);
-  const auto atLeast = [&q](const char* key, int value, int minimum) {
+  const auto atLeast = [&ini, &q](const char* key, int value, int minimum) {
     if (value < minimum)
-      throw EEngineError(Format("TProjGridWater.Setup: [%s] %s must be at least %d, not %d", q.c_str(), key,
-                                minimum, value));
+      throw EEngineError("TProjGridWater.Setup: " +
+                         IniValueError(ini, q, key, Format("%s must be at least %d, not %d", key, minimum, value)));
   };
   atLeast("GridSizeX", s.GridSizeX, 2);
   atLeast("GridSizeY", s.GridSizeY, 2);

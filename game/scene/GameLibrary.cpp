@@ -12,6 +12,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/sound/SoundSample.h"
 #include "platform/Assert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Format.h"
@@ -237,7 +238,8 @@ void TGameLibrary::LoadFromFile(const std::string& fileName) {
   const std::string resolved = Resolve(fileName);
   TXmlDocument document;
   document.LoadFromFile(resolved);
-  Load(document.RequiredDocumentElement("GameLibrary"));
+  // A prop's model, sound or text that cannot be read is this file's reference: name it.
+  NamingFile(resolved, [&] { Load(document.RequiredDocumentElement("GameLibrary")); });
 }
 
 void TGameLibrary::Load(const TXmlNode& root) {

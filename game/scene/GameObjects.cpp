@@ -177,7 +177,11 @@ void TCheckpoint::LoadAttributes(const TXmlNode& attributes) {
 void TCheckpoint::PrepareGate() {
   TVec3 direction = GetWorldAxisY();
   direction.z = 0.0f;
-  ENGINE_ASSERT(!Vec3IsNull(direction));
+  // A gate set straight up or down in the track's file has no line to cross.
+  if (Vec3IsNull(direction))
+    throw EEngineError(Format("TCheckpoint.PrepareGate: %s: gate \"%s\" points straight up or down; its Direction "
+                              "needs a horizontal part",
+                              GetScene().GameSceneFile().c_str(), GetName().c_str()));
   GateDirection = Vec3Normalized(direction);
   GateNormal = Vec3Make(-GateDirection.y, GateDirection.x, 0.0f);
 

@@ -8,6 +8,7 @@
 #include "game/scene/GameObject.h"
 #include "game/scene/GameObjects.h"
 #include "game/scene/GameScene.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Xml.h"
@@ -56,7 +57,8 @@ void WriteXmlVector3(TXmlNode& element, const TVec3& v) {
 void TGameSceneBuilder::LoadGameScene(TGameScene& scene, const std::string& fileName) {
   TXmlDocument document;
   document.LoadFromFile(fileName);
-  ParseGameScene(scene, document.RequiredDocumentElement("GameScene"));
+  // Class names, props and values all come from this file: its errors name it.
+  NamingFile(fileName, [&] { ParseGameScene(scene, document.RequiredDocumentElement("GameScene")); });
   if (!OrdersArePermutation(Checkpoints()))
     ConsoleLog("GameSceneBuilder", Format("Warning: %s: checkpoint orders are not 0..%d", fileName.c_str(),
                                           int(Checkpoints().size()) - 1));
@@ -73,7 +75,8 @@ TGameObject* TGameSceneBuilder::ParseGameObject(TGameScene& scene, const TXmlNod
   const std::string className = element.ReadString("ClassName");
   const TGameObjectClass* cls = FindGameObjectClass(className);
   if (!cls)
-    throw EEngineError(Format("TGameSceneBuilder.ParseGameScene: unknown class name \"%s\".", className.c_str()));
+    throw EEngineError(
+        Format("TGameSceneBuilder.ParseGameScene: unknown class name \"%s\".", EscapedText(className).c_str()));
   const std::string name = element.ReadString("Name");
   const bool takesProp = !cls->PropGroup().empty() && element.HasAttribute("Prop");
   TGameObject* object = cls->Create(scene, takesProp ? element.ReadString("Prop") : std::string(), name);

@@ -231,6 +231,25 @@ TEST_F(ApplicationTest, SigtermAndWindowCloseEndTheLoopThroughQuit) {
   EXPECT_TRUE(closeSeen);
 }
 
+// A box does not wrap: long messages (a path, a section, a key and the rule) are broken into
+// lines that fit, at blanks, after path separators, or hard.
+TEST(MessageBox, LongLinesAreBrokenToFitTheBox) {
+  const struct {
+    std::string text;
+    size_t columns;
+    std::string shown;
+  } cases[] = {
+      {"short stays", 20, "short stays"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"first\nsecond line here", 8, "first\nsecond\nline\nhere"},
+      {"/tmp/game/user/Engine.ini: bad", 12, "/tmp/game/\nuser/\nEngine.ini:\nbad"},
+      {"C:\\Games\\Data\\x.kvb", 10, "C:\\Games\\\nData\\x.kvb"},
+      {"abcdefghijklmnop", 5, "abcde\nfghij\nklmno\np"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapMessageText(c.text, c.columns), c.shown) << c.text;
+}
+
 TEST(MessageBox, HeadlessReturnsAtOnceToStderrAndSink) {
   setenv("ENGINE_HEADLESS", "1", 1);
   std::vector<std::string> lines;

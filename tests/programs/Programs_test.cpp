@@ -205,6 +205,64 @@ TEST(NoDisplay, StartUpEndsWithACleanErrorOnStderr) {
   EXPECT_EQ(err.find(needle, first + 1), std::string::npos) << err;
 }
 
+// Replaces the first occurrence of from in a file of the program folder.
+void Edit(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadText(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  text.replace(at, from.size(), to);
+  WriteText(file, text);
+}
+
+// A damaged data file stops the game at start-up with exit code 1 and a message that says
+// which file is broken, and where in it.
+TEST(DamagedData, StartUpEndsNamingTheFile) {
+  const struct {
+    const char* tag;
+    const char* file;  // in the program folder
+    const char* from;
+    const char* to;
+    const char* said;  // in the log
+  } cases[] = {
+      {"segments", "user/Engine.ini", "SegmentsWidth=16", "SegmentsWidth=12",
+       "Engine.ini, [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"12\""},
+      {"skins", "data/Game.ini", "SkinTh1=0", "SkinTh1=first",
+       "Game.ini, [PWC1] SkinTh1: 'first' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    ProgramFolder folder(std::string("Brisalune-damaged-") + c.tag);
+    folder.UseShippedData();
+    Edit(folder.Root() / c.file, c.from, c.to);
+    RunResult r = RunProgram("Brisalune", folder.Root(), false);
+    const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1) << log;
+    EXPECT_NE(log.find((folder.Root() / c.file).string()), std::string::npos) << log;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+  }
+}
+
+// When the home dock itself cannot start, the game says why and ends with exit code 1 the
+// normal way: the loop stops and the process ends as on any exit. A process ended from inside
+// the session through exit() runs the exit-time checks instead: the sound library complains of
+// its open device, and in the test build the leak checker reports what the program keeps.
+TEST(DamagedData, AHomeDockThatCannotStartEndsTheGameNormally) {
+  ProgramFolder folder("Brisalune-no-home");
+  folder.UseShippedData();
+  Edit(folder.Root() / "data" / "Ride.xml", "Name=\"CameraMain\"", "Name=\"CameraGone\"");
+  RunResult r = RunProgram("Brisalune", folder.Root(), false);
+  const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1) << log;
+  EXPECT_NE(log.find("The session could not start: "), std::string::npos) << log;
+  EXPECT_NE(log.find("CameraMain"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+  const std::string err = ReadText(folder.Root() / "stderr.txt");
+  EXPECT_EQ(err.find("alc_cleanup"), std::string::npos) << err;
+  EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+}
+
 // ---- The program folder the build assembles: data refreshed, the player's settings kept ----
 
 // What the build runs to assemble the program folder.

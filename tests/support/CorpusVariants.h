@@ -36,18 +36,28 @@ inline std::vector<std::string> CorruptedVariants(const std::string& bytes, int 
 }
 
 // Runs read on every variant: it either returns (having checked what it read) or raises an
-// Exception. Both outcomes must occur, or the variants did not reach the reader's checks.
+// Exception; with a fileName, every error must name that file, so a player can tell which file
+// is damaged. Both outcomes must occur, or the variants did not reach the reader's checks.
 template <class Read>
-void ExpectReadOrCleanError(const std::vector<std::string>& variants, Read read) {
-  int ok = 0, failed = 0;
+void ExpectReadOrErrorNaming(const std::vector<std::string>& variants, const std::string& fileName, Read read) {
+  int ok = 0, failed = 0, unnamed = 0;
+  std::string firstUnnamed;
   for (const std::string& v : variants) {
     try {
       read(v);
       ++ok;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       ++failed;
+      if (!fileName.empty() && e.Message().find(fileName) == std::string::npos && unnamed++ == 0)
+        firstUnnamed = e.Message();
     }
   }
   EXPECT_GT(ok, 0);
   EXPECT_GT(failed, 0);
+  EXPECT_EQ(unnamed, 0) << "errors without the file's name, the first: " << firstUnnamed;
+}
+
+template <class Read>
+void ExpectReadOrCleanError(const std::vector<std::string>& variants, Read read) {
+  ExpectReadOrErrorNaming(variants, std::string(), read);
 }

@@ -1,4 +1,5 @@
-// Truncated and corrupted ".phys" and ".coll" files give a clean error and leave nothing behind.
+// Truncated and corrupted ".phys" and ".coll" files give a clean error naming the file and leave
+// nothing behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,8 +59,9 @@ void RunCorpus(const std::string& file, const std::string& ext, Load load) {
     try {
       load(w, node, path);
       ++ok;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       ++failed;
+      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
       EXPECT_EQ(node->GetObjectCount(), 0);
       EXPECT_TRUE(w.Solver->GetBodies().empty());
       TCollisionLayer* layer = w.Solver->GetCollisionLayer(0);

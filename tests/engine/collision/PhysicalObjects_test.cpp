@@ -132,7 +132,7 @@ TEST(PhysicalObjectFactory, BadTypesAndNodesAreRefused) {
     CreatePhysicalObject(w.AddNode({}), CollisionData("unknown.phys"));
     FAIL() << "no error";
   } catch (const EEngineError& e) {
-    EXPECT_EQ(e.Message(), "Unknown physical object type: \"boat \"");
+    EXPECT_EQ(e.Message(), CollisionData("unknown.phys") + ": Unknown physical object type: \"boat \"");
   }
   TSceneNode* parent = w.AddNode({});
   TSceneNode* child = parent->CreateChild<TSceneNode>("child");

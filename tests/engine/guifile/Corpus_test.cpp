@@ -1,4 +1,4 @@
-// Damaged "Gui" files load or fail with a clean error, never a crash.
+// Damaged "Gui" files load or fail with a clean error that names the file, never a crash.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +16,7 @@ TEST(GuiFileCorpus, DamagedFixturesLoadOrFailCleanly) {
   std::vector<std::string> variants = TruncatedVariants(bytes.str(), 211);
   for (std::string& v : CorruptedVariants(bytes.str(), 40, 27, "<>\"&=/ x9-")) variants.push_back(std::move(v));
   TTempFolder dir;
-  ExpectReadOrCleanError(variants, [&](const std::string& v) {
+  ExpectReadOrErrorNaming(variants, "damaged.xml", [&](const std::string& v) {
     TGuiFileScene scene;
     scene.framework.LoadFromFile(dir.Write("damaged.xml", v));
   });

@@ -147,11 +147,12 @@ TEST(GuiFile, ErrorsNameEveryLevelAndKeepTheCause) {
   for (const auto& c : cases) {
     TGuiFileScene scene;
     TTempFolder dir;
+    const std::string file = dir.Write("bad.xml", OneFrame(c.components));
     try {
-      scene.framework.LoadFromFile(dir.Write("bad.xml", OneFrame(c.components)));
+      scene.framework.LoadFromFile(file);
       ADD_FAILURE() << c.what;
     } catch (const EEngineError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+      EXPECT_EQ(std::string(e.what()), file + ": " + c.message) << c.what;
     }
     // The frame being read stays, with the children made so far.
     ASSERT_EQ(scene.framework.GetFrameCount(), 1) << c.what;

@@ -1,5 +1,5 @@
 // Every reader fed truncated and bit-flipped copies of valid files: each copy is decoded or
-// refused with a named error, never a crash, a hang or a read past the end (run under
+// refused with an error naming the file, never a crash, a hang or a read past the end (run under
 // AddressSanitizer). The DevIL path is exercised twice: through the engine's own readers and
 // through the file-texture image (which needs no GL until upload).
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ void Feed(const std::string& file, int& decoded, int& refused) {
         TOpenILImage image(file, nullptr, TTextureLimits{});
       ++decoded;
     } catch (const Exception& e) {
-      EXPECT_FALSE(e.Message().empty());
+      EXPECT_NE(e.Message().find(file), std::string::npos) << e.Message();
       ++refused;
     }
   }

@@ -137,7 +137,7 @@ TEST(ImageReaders, DamagedFilesGiveNamedErrors) {
     std::string message;
   } cases[] = {
       {Qtex(0xAAAAAAAB, 256, 1, 1, 4, 1, 4), "LoadQTEX: this is not QTEX file: " + file},
-      {Qtex(0xAAAAAAAA, 257, 1, 1, 4, 1, 4), "LoadQTEX: bad QTEX file version: 257"},
+      {Qtex(0xAAAAAAAA, 257, 1, 1, 4, 1, 4), "LoadQTEX: " + file + ": bad QTEX file version: 257"},
       {Qtex(0xAAAAAAAA, 256, 2, 2, 4, 1, 15), "LoadQTEX: file is truncated: " + file},
       // Size products beyond a signed 32-bit count are refused before anything is allocated.
       {Qtex(0xAAAAAAAA, 256, 65536, 65536, 4, 1, 0), "LoadQTEX: image too large: " + file},

@@ -25,7 +25,7 @@ TEST(Sidecar, KeysOptionsAndAlpha) {
     std::string sidecar;
     int depth;  // 24 or 8 (luminance)
     std::function<void(const TImageFileData&)> check;
-    std::string error = {};  // expected message start, when the load fails
+    std::string error = {};  // expected part of the message, which names the sidecar, when the load fails
   };
   const Case cases[] = {
       {"blanks around key and value", "  mipmap  =  0  \n", 24, [](const TImageFileData& i) { EXPECT_FALSE(i.mipmap); }},
@@ -66,6 +66,7 @@ TEST(Sidecar, KeysOptionsAndAlpha) {
          EXPECT_EQ(i.pixels, kPixels);
        }},
       {"bad integer", "anisotropy=lots", 24, nullptr, "'lots' is not a valid integer value"},
+      {"raw bytes shown escaped", "mipmap=\x01\xfe", 24, nullptr, "'\\x01\\xFE' is not a valid integer value"},
       {"alpha_value above 255", "alpha_value=256", 24, nullptr, "ReadImageFileMetadata: alpha_value 256 outside 0-255"},
       {"bad colour", "alpha_mask=zz0000", 24, nullptr, "Bad color format zz0000 (in file "},
       {"mask on a luminance image", "alpha_mask=superblack", 8, nullptr,
@@ -82,8 +83,9 @@ TEST(Sidecar, KeysOptionsAndAlpha) {
       EXPECT_TRUE(c.error.empty()) << "loaded, expected " << c.error;
       if (c.check) c.check(*image);
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message().rfind(c.error, 0), 0u) << e.Message();
       EXPECT_FALSE(c.error.empty()) << e.Message();
+      EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(dir.Path() + "img.metadata"), std::string::npos) << e.Message();
     }
   }
 }

@@ -1,4 +1,5 @@
-// Truncated and corrupted KVB files: decoded into consistent data or refused with a clean error.
+// Truncated and corrupted KVB files: decoded into consistent data or refused with a clean error
+// that names the file.
 #include <gtest/gtest.h>
 
 #include "MeshTestSupport.h"
@@ -23,7 +24,7 @@ TEST(KvbCorpus, DamagedFilesFailCleanly) {
       flipped[i][bytes.size() - 1 - (seed >> 8) % 40] ^= static_cast<char>(0x80 >> ((seed >> 4) % 8));
     }
     variants.insert(variants.end(), flipped.begin(), flipped.end());
-    ExpectReadOrCleanError(variants, [](const std::string& v) {
+    ExpectReadOrErrorNaming(variants, "corpus.kvb", [](const std::string& v) {
       const TKvbData back = ParseKvb(v, "corpus.kvb");
       EXPECT_EQ(back.Vertices.size(), static_cast<size_t>(back.VertexCount) * VertexTypeSize(back.VertexType));
       for (uint32_t index : back.Indices) EXPECT_LT(index, static_cast<uint32_t>(back.VertexCount));

@@ -129,22 +129,25 @@ TEST(KvbFile, DamagedFilesGiveTheirErrors) {
   const TKvbData quad = MakeQuad(vtT2N3V3, 0, 0, 1, 1);
   const std::vector<TBadCase> cases = {
       {"magic in another letter case", [](std::string& b, const TKvbData&) { b[13] = 'r'; }, "EEngineError",
-       "KVB file: unknown file header", false},
+       "quad.kvb: KVB file: unknown file header", false},
       {"no magic at all", [](std::string& b, const TKvbData&) { b = "P3\n"; }, "EEngineError",
-       "KVB file: unknown file header", false},
-      {"empty file", [](std::string& b, const TKvbData&) { b.clear(); }, "EEngineError", "KVB file: unknown file header",
-       false},
+       "quad.kvb: KVB file: unknown file header", false},
+      {"empty file", [](std::string& b, const TKvbData&) { b.clear(); }, "EEngineError",
+       "quad.kvb: KVB file: unknown file header", false},
       {"version 100", [](std::string& b, const TKvbData&) { PutU32(b, 15, 100); }, "EEngineError",
-       "KVB file: bad file version: 100", false},
+       "quad.kvb: KVB file: bad file version: 100", false},
       {"type name with a trailing blank",
        [](std::string& b, const TKvbData&) { b.insert(47 + 6, " "); }, "Exception",
-       "StrToVertexType: Unknown vertex type: T2N3V3 ", false},
+       "quad.kvb: StrToVertexType: Unknown vertex type: T2N3V3 ", false},
       {"type name of a code-only type",
        [](std::string& b, const TKvbData&) { b.replace(47, 6, "T4V4\0\0", 6); }, "Exception",
-       "StrToVertexType: Unknown vertex type: T4V4", false},
+       "quad.kvb: StrToVertexType: Unknown vertex type: T4V4", false},
+      {"type name of raw bytes, shown escaped",
+       [](std::string& b, const TKvbData&) { b.replace(47, 6, "T2\x01\xffV3", 6); }, "Exception",
+       "quad.kvb: StrToVertexType: Unknown vertex type: T2\\x01\\xFFV3", false},
       {"unknown primitive",
        [](std::string& b, const TKvbData& d) { b[IndexCountOffset(d) - 2] = 'S'; }, "Exception",
-       "StrToPrimitiveType: Unknown primitive type: QUAS", false},
+       "quad.kvb: StrToPrimitiveType: Unknown primitive type: QUAS", false},
       {"type name without its zero for 70 bytes",
        [](std::string& b, const TKvbData&) { b.replace(47, 7, std::string(70, 'T')); }, "EEngineError",
        "KVB file quad.kvb: the vertex type name is longer than 64 bytes", false},
@@ -196,7 +199,7 @@ TEST(KvbFile, TruncationAtEveryByteNamesTheFile) {
     } catch (const EEngineError& e) {
       const std::string m = e.what();
       if (len < sizeof(kKvbMagic))
-        EXPECT_EQ(m, "KVB file: unknown file header");
+        EXPECT_EQ(m, "quad.kvb: KVB file: unknown file header");
       else
         EXPECT_EQ(m.rfind("KVB file quad.kvb: ", 0), 0u) << m;
     }

@@ -1,4 +1,5 @@
-// Truncated and corrupted model descriptions: read whole or refused with a clean error.
+// Truncated and corrupted model descriptions: read whole or refused with a clean error that names
+// the file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +20,7 @@ TEST(ModelCorpus, DamagedDescriptionsFailCleanly) {
   // Characters that matter to XML and to numbers, and flipped bits.
   const std::vector<std::string> damaged = CorruptedVariants(bytes, 600, 17, std::string("\0<>\"/=&x-9.\xff", 12));
   variants.insert(variants.end(), damaged.begin(), damaged.end());
-  ExpectReadOrCleanError(variants, [](const std::string& v) {
+  ExpectReadOrErrorNaming(variants, "corpus.sob", [](const std::string& v) {
     const TModelFile m = ParseModelText(v, "corpus.sob");
     // What reads must hold what the model builder relies on.
     for (const TModelBone& b : m.Bones) EXPECT_TRUE(b.ID >= 0 && b.ID <= kModelMaxBoneId);

@@ -114,7 +114,7 @@ TEST(NatureFile, OtherRootOrBrokenXmlIsRefused) {
   const std::string text = SampleNatureText("w", "g");
   std::vector<std::string> variants = TruncatedVariants(text, 7);
   for (std::string& v : CorruptedVariants(text, 300, 23, "<>\"=/x9-")) variants.push_back(std::move(v));
-  ExpectReadOrCleanError(variants, [](const std::string& bytes) {
+  ExpectReadOrErrorNaming(variants, "corpus.xml", [](const std::string& bytes) {
     auto doc = LoadNatureDocumentFromString(bytes, "corpus.xml");
     const TXMLNatureType root = doc->Root();
     root.GetSun().GetDirection().GetVector();

@@ -199,6 +199,42 @@ TEST_F(NatureBuild, ZeroSunDirectionIsRefusedNamingTheFile) {
   EXPECT_TRUE(std::isfinite(nature_.LensFlare().SunDirection.x));
 }
 
+// The sizes of the wave frames and of the ground field are refused before anything is made from
+// them, naming the file, the element and what is allowed.
+TEST_F(NatureBuild, SizesOutOfRangeNameFileElementAndRange) {
+  nature_.CreateWater(TWaterKind::ProjectedGrid);
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+    const char* maker;  // the call that would have used the value
+  } cases[] = {
+      {"<WavesImageSize>128<", "<WavesImageSize>0<", "element \"Nature/Water/WavesImageSize\": 0 is outside 1..8192",
+       "Setup("},
+      {"<WavesPointCount>40<", "<WavesPointCount>-3<",
+       "element \"Nature/Water/WavesPointCount\": -3 is outside 1..65536", "Setup("},
+      {"<WavesFrameCount>16<", "<WavesFrameCount>5000<",
+       "element \"Nature/Water/WavesFrameCount\": 5000 is outside 1..4096", "Setup("},
+      {"<WavesImageSize>128<", "<WavesImageSize>8192<",
+       "element \"Nature/Water\": WavesFrameCount 16 of WavesImageSize 8192 x 8192 are more than 268435456 texels",
+       "Setup("},
+      {"<GroundCollisionSize>256<", "<GroundCollisionSize>0<",
+       "element \"Nature/GroundCollisionSize\": 0 is outside 1..16384", "Ground("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    const std::string file = Variant(c.from, c.to);
+    services_.log.clear();
+    try {
+      BuildNature(file, true);
+      ADD_FAILURE() << "no error";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(std::string(e.what()), file + ": " + c.message);
+    }
+    for (const std::string& call : services_.log) EXPECT_NE(call.rfind(c.maker, 0), 0u) << call;
+  }
+}
+
 TEST_F(NatureBuild, GroundCacheLivesBesideTheFileWhateverFolder) {
   const std::string other = dir_.Write("elsewhere/deeper/day.xml", SampleNatureText(waves_, mesh_));
   BuildNature(other, true);

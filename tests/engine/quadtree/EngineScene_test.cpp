@@ -69,12 +69,29 @@ TEST_F(EngineSceneTest, QuadtreeComesFromEngineIni) {
   EXPECT_EQ(EngineQuadtree(), nullptr);
 }
 
-TEST_F(EngineSceneTest, StartUpFailsWithoutSegmentsWidth) {
-  try {
-    StartEngine("[QuadtreeScene]\nSceneWidth=1024\n");
-    FAIL() << "started";
-  } catch (const EEngineError& e) {
-    EXPECT_EQ(e.Message(), "SegmentsWidth must be power of 2");
+// A bad value stops the start with a message that names the file, section and key and says
+// what is allowed.
+TEST_F(EngineSceneTest, StartUpFailsOnABadGridNamingTheSetting) {
+  const struct {
+    const char* text;
+    const char* message;  // after the file's name
+  } cases[] = {
+      {"[QuadtreeScene]\nSceneWidth=1024\n",
+       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"\""},
+      {"[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=12\n",
+       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"12\""},
+      {"[QuadtreeScene]\nSceneWidth=wide\nSegmentsWidth=8\n",
+       ", [QuadtreeScene] SceneWidth: SceneWidth must be positive (a number greater than 0), not \"wide\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine_.reset();
+    try {
+      StartEngine(c.text);
+      ADD_FAILURE() << "started";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(e.Message(), (folder_ / "Engine.ini").string() + c.message);
+    }
   }
 }
 

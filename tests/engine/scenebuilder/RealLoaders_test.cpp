@@ -91,7 +91,8 @@ TEST_F(RealLoadersTest, FailureLeavesNoBodyOrShapeInTheSolver) {
     builder.BuildScene(file, &scene_);
     FAIL() << "built";
   } catch (const EEngineError& e) {
-    EXPECT_EQ(e.Message(), "TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
+    EXPECT_EQ(e.Message(), file + ": element \"Scene/Root/Node/Object\", attribute \"Filename\": "
+                           "TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
   }
   EXPECT_EQ(scene_.GetChildCount(), 0);
   EXPECT_TRUE(solver_.GetBodies().empty());

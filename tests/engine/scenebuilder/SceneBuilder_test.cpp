@@ -228,12 +228,19 @@ TEST_F(SceneBuilderTest, PathEnvironmentAndSoundAreIgnored) {
 }
 
 TEST_F(SceneBuilderTest, ObjectErrorsNameTheirCause) {
+  // The scene file and the object element come first: the designer knows where to look.
+  const std::string object =
+      folder_.DataPath("scene.xml") + ": element \"Scene/Root/Node/Object\", attribute \"Filename\": ";
   BuildFails<EEngineError>(R"(<Node><Object Filename="notes.txt"/></Node>)",
-                           "TSceneBuilder.LoadObject: Unknown object type \".txt\"");
-  BuildFails<EEngineError>(R"(<Node><Object/></Node>)", "TSceneBuilder.LoadObject: Unknown object type \"\"");
+                           object + "TSceneBuilder.LoadObject: Unknown object type \".txt\"");
+  BuildFails<EEngineError>(R"(<Node><Object/></Node>)", object + "TSceneBuilder.LoadObject: Unknown object type \"\"");
+  BuildFails<EEngineError>("<Node><Object Filename=\"rock.\x01\xff\"/></Node>",
+                           object + "TSceneBuilder.LoadObject: Unknown object type \".\\x01\\xFF\"");
   BuildFails<EEngineError>(R"(<Node><Object Filename="rock.phys"/><Object Filename="other.phys"/></Node>)",
-                           "TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
-  BuildFails<Exception>(R"(<Node><Object Filename="absent.coll"/></Node>)", "File not found: absent.coll");
+                           object + "TSceneBuilder.LoadPhysicalObject: physical object already loaded for this node. ");
+  // A file the scene names that is missing: both names.
+  BuildFails<Exception>(R"(<Node><Object Filename="absent.coll"/></Node>)",
+                        folder_.DataPath("scene.xml") + ": File not found: absent.coll");
 }
 
 TEST_F(SceneBuilderTest, FailureLeavesNothingBehind) {
@@ -298,7 +305,8 @@ TEST_F(SceneBuilderTest, TruncatedAndCorruptedFilesBuildOrFailCleanly) {
     TSceneBuilder builder(StubLoaders());
     try {
       builder.BuildScene(folder_.Write("corpus.xml", bytes), &scene_);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("corpus.xml"), std::string::npos) << e.Message();
       EXPECT_EQ(scene_.GetChildCount(), 0);
     }
     scene_.FreeChildren();

@@ -1,5 +1,5 @@
-// Truncated and corrupted materials files load or fail with a clean named error, on both
-// program paths, and never leave a manager or a program behind.
+// Truncated and corrupted materials files load or fail with a clean error naming the file, on
+// both program paths, and never leave a manager or a program behind.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -47,7 +47,7 @@ TEST_F(GraphicClassesCorpusTest, TruncatedAndBitFlippedFiles) {
         TGraphicClassManager manager(folder.string() + "/", (folder / "Classes.xml").string());
         ++loaded;
       } catch (const Exception& e) {
-        EXPECT_GT(std::string(e.what()).size(), 0u);
+        EXPECT_NE(std::string(e.what()).find((folder / "Classes.xml").string()), std::string::npos) << e.what();
         ++refused;
       }
       EXPECT_EQ(GraphicClassManager(), nullptr);

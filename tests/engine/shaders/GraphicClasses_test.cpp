@@ -381,6 +381,12 @@ TEST_F(GraphicClassesGLTest, LoadErrorsNameWhatFailed) {
       {shaders + "<EngineMap Name='envsky' Channel='1'/>", "StrToEngineMap: unknown engine cubemap name \"envsky\""},
       {shaders + "<GLStates><PolygonMode>left</PolygonMode></GLStates>",
        "StrToPolygonMode: unsupported polygon mode \"left\""},
+      {shaders + "<Map Name='DiffuseMap' MapType='2D' Channel='-1'/>",
+       "element \"GraphicClasses/GraphicClass/ObjectType/Case/Map\", attribute \"Channel\": texture unit -1 is "
+       "outside 0..31"},
+      {shaders + "<EngineMap Name='envcubemap' Channel='32'/>",
+       "element \"GraphicClasses/GraphicClass/ObjectType/Case/EngineMap\", attribute \"Channel\": texture unit 32 "
+       "is outside 0..31"},
       {"<VertexShaderFilename>probe.vert</VertexShaderFilename>"
        "<FragmentShaderFilename>broken.frag</FragmentShaderFilename>",
        "TShaderProgramObject: FragmentShaderError("},
@@ -394,7 +400,9 @@ TEST_F(GraphicClassesGLTest, LoadErrorsNameWhatFailed) {
       Load(folder.string() + "/", "Classes.xml");
       ADD_FAILURE() << c.body;
     } catch (const Exception& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
+      // The definitions file first, then what failed in it.
+      const std::string prefix = (folder / "Classes.xml").string() + ": ";
+      EXPECT_EQ(std::string(e.what()).substr(0, prefix.size() + c.message.size()), prefix + c.message);
     }
     EXPECT_EQ(GraphicClassManager(), nullptr);
     EXPECT_EQ(CurrentShaderProgram(), nullptr);

@@ -1,5 +1,6 @@
 // Truncated and corrupted WAV and Ogg files: each one is decoded or refused with an engine
-// error, never a crash, a hang or a read out of bounds (this runs under AddressSanitizer).
+// error that names the file, never a crash, a hang or a read out of bounds (this runs under
+// AddressSanitizer).
 #include <cmath>
 #include <random>
 
@@ -30,23 +31,34 @@ std::string SampleOgg() {
   return EncodeOggVorbis(pcm, 2, 22050);
 }
 
-// Decoded (and then sane) or refused with an engine error; anything else fails the test.
+// Each variant is written to a file of the test's scratch folder and read from there.
+const TScratch& Scratch() {
+  static const TScratch scratch;
+  return scratch;
+}
+
+// Decoded (and then sane) or refused with an engine error that names the file; anything else
+// fails the test.
 void ExpectWavDecodedOrRefused(const std::string& bytes) {
+  const std::string file = Scratch().Write("variant.wav", bytes);
   TWavData wav;
   try {
-    if (LoadWavStream(bytes, wav)) {
+    if (LoadWavFile(file, wav)) {
       EXPECT_LE(wav.Data.size(), bytes.size());
     }
-  } catch (const EEngineError&) {
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message().rfind(file + ": ", 0), 0u) << e.Message();
   }
 }
 
 void ExpectOggDecodedOrRefused(const std::string& bytes) {
+  const std::string file = Scratch().Write("variant.ogg", bytes);
   try {
-    const TOggPcm pcm = DecodeOggVorbis(bytes);
+    const TOggPcm pcm = DecodeOggFile(file);
     EXPECT_TRUE(pcm.Channels == 1 || pcm.Channels == 2);
     EXPECT_EQ(pcm.Data.size() % size_t(pcm.Channels * 2), 0u);
-  } catch (const EEngineError&) {
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message().rfind(file + ": ", 0), 0u) << e.Message();
   }
 }
 

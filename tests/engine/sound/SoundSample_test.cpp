@@ -92,11 +92,14 @@ TEST_F(SoundSamples, BadFilesRaiseAndLeaveNothingBehind) {
   // 16-bit samples must come in whole frames: OpenAL refuses an odd byte count.
   const std::string oddData = sound.scratch.Write("odd.wav", TRiff().Fmt(1, 1, 8000, 16).Chunk("data", "abc").Bytes());
   const std::string mp3 = sound.scratch.Write("song.mp3", "ID3");
+  const std::string compressed = sound.scratch.Write("adpcm.wav", TRiff().Fmt(2, 1, 8000, 16).Bytes());
 
-  EXPECT_EQ(ErrorOf(samples, garbage).rfind("TOggSoundStream.Create: Could not open Ogg stream (ogg error #-", 0), 0u)
-      << ErrorOf(samples, garbage);
+  // A damaged file is named before the reader's own words.
+  const std::string notOgg = garbage + ": TOggSoundStream.Create: Could not open Ogg stream (ogg error #-";
+  EXPECT_EQ(ErrorOf(samples, garbage).rfind(notOgg, 0), 0u) << ErrorOf(samples, garbage);
   EXPECT_EQ(ErrorOf(samples, threeChannels),
-            "TOggSoundBuffer.Create: only mono and stereo Ogg streams supported (3 channels)");
+            threeChannels + ": TOggSoundBuffer.Create: only mono and stereo Ogg streams supported (3 channels)");
+  EXPECT_EQ(ErrorOf(samples, compressed), compressed + ": LoadWavStream: copressed wav formats not supported");
   EXPECT_EQ(ErrorOf(samples, noData), "TWavSoundBuffer.Create: no data chunk in " + noData);
   EXPECT_EQ(ErrorOf(samples, oddData).rfind("TWavSoundBuffer.Create: OpenAL refused the sample data of " + oddData, 0),
             0u)

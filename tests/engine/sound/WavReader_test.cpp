@@ -52,6 +52,9 @@ TEST(WavReader, UnsupportedAndMisorderedFilesRaise) {
       {TRiff().Fmt(1, 1, 8000, 8).Chunk("cue ", TRiff::U32(2) + std::string(24, '\0')).Bytes(),
        "LoadWavStream: cue point count 2 runs past its chunk"},
       {TRiff().Fmt(1, 1, 8000, 8).Raw("dat").Bytes(), "LoadWavStream: chunk header runs past the end of the file"},
+      // A damaged chunk id is shown escaped.
+      {TRiff().Fmt(1, 1, 8000, 8).Raw("d\x01\xff\n" + TRiff::U32(100) + "short").Bytes(),
+       "LoadWavStream: chunk \"d\\x01\\xFF\\x0A\" of 100 bytes runs past the end of the file"},
   };
   for (const auto& [bytes, message] : cases) EXPECT_EQ(Message(bytes), message);
 }

@@ -283,6 +283,30 @@ TEST_F(TextureManagerTest, ImageDataIsScaledByWidthOnly) {
   EXPECT_NE(log_.lines.find("TTextureManager: Resizing texture (512 x 256 --> 256 x 256): "), std::string::npos);
 }
 
+// The same refusals for pictures read from files are data errors that name the file.
+TEST_F(TextureManagerTest, ImageFilesThatCannotBeUploadedNameTheFile) {
+  std::string depth16 = EncodeTGA(2, 2, 32, Solid(2, 2, 0, 0, 0));
+  depth16[16] = 16;  // a depth the reader keeps as pixel code 0
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"empty.tga", EncodeTGA(0, 4, 32, {}), "TTexture.Create: empty image (0 x 4): "},
+      {"depth16.tga", depth16, "TTexture.Create: pixel code 0 cannot be uploaded: "},
+      {"odd.tga", EncodeTGA(3, 4, 32, Solid(3, 4, 0, 0, 0)), "UploadImageData: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write(c.name, c.bytes);
+    const std::string file = dir_.Path() + c.name;
+    std::unique_ptr<TImageFileData> image = LoadImageFile(file);
+    const std::string message = ErrorOf([&] { manager_->CreateFromImageData(*image); });
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    EXPECT_NE(message.find(file), std::string::npos) << message;
+  }
+}
+
 TEST_F(TextureManagerTest, ImageDataThatCannotBeUploaded) {
   TImageFileData data;
   data.width = 0;
@@ -299,7 +323,7 @@ TEST_F(TextureManagerTest, ImageDataThatCannotBeUploaded) {
             "TTexture.Create: image 0 lies outside the pixel block");
   data.width = 3;
   data.pixels.assign(48, 0);
-  EXPECT_THROW(manager_->CreateFromImageData(data), EAssertionFailed);  // not 2^n
+  EXPECT_THROW(manager_->CreateFromImageData(data), EAssertionFailed);  // not 2^n, and made in code
   // QTEX code 5 keeps five bytes a pixel; one byte a pixel is uploaded.
   TImageFileData alpha;
   alpha.width = alpha.height = 2;

@@ -54,7 +54,12 @@ TEST(TextureOptions, SidecarOverDefaults) {
   EXPECT_FALSE(o->Equals(nullptr));
 
   dir.Write("b.metadata", "mipmap=yes\n");
-  EXPECT_THROW(TImageMetadata::CreateFromFile(dir.Path() + "b.metadata"), EConvertError);
+  try {
+    TImageMetadata::CreateFromFile(dir.Path() + "b.metadata");
+    ADD_FAILURE() << "read";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), dir.Path() + "b.metadata: 'yes' is not a valid integer value");
+  }
 }
 
 TEST(TextureOptions, TargetSize) {

@@ -89,14 +89,15 @@ TEST(ProjGridSettings, DefaultsAndQualitySection) {
   EXPECT_EQ(s.NormalMapSize, 64);
 }
 
-TEST(ProjGridSettings, GridBelowTwoIsRefusedNamingTheKey) {
+TEST(ProjGridSettings, GridBelowTwoIsRefusedNamingTheFileAndKey) {
   for (const char* key : {"GridSizeX", "GridSizeY"}) {
     TTestEngineIni ini(std::string("[ProjGridWater_Q1]\n") + key + "=1\n");
     try {
       TProjGridSettings::Read(*ini.Open());
       FAIL() << key;
     } catch (const EEngineError& e) {
-      EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+      EXPECT_EQ(e.Message(), "TProjGridWater.Setup: " + ini.Path() + ", [ProjGridWater_Q1] " + key + ": " + key +
+                                 " must be at least 2, not 1");
     }
   }
 }

@@ -68,18 +68,27 @@ TEST_F(GameStateTest, CatalogueReadingStopsAtGapsAndTrimsNumbers) {
 TEST_F(GameStateTest, UnusableCataloguesAreStartUpErrorsNamingTheFile) {
   struct Case {
     const char* text;
-    bool conversion;  // EConvertError rather than EEngineError
+    const char* conversion;  // for an EConvertError, where and what, after the file's name
   } cases[] = {
-      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n", false},  // one craft
-      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n[PWC2]\nFile=b\n", false},  // no skin
-      {"", false},
-      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=x1\nSkinThFoc1=1\n[PWC2]\nFile=b\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n", true},
-      {"[PWC1]\nFile=a\nSkin1=s\nSkinThFoc1=1\n[PWC2]\nFile=b\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n", true},
+      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n", nullptr},  // one craft
+      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n[PWC2]\nFile=b\n", nullptr},  // no skin
+      {"", nullptr},
+      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=x1\nSkinThFoc1=1\n[PWC2]\nFile=b\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n",
+       ", [PWC1] SkinTh1: 'x1' is not a valid integer value"},
+      {"[PWC1]\nFile=a\nSkin1=s\nSkinThFoc1=1\n[PWC2]\nFile=b\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n",
+       ", [PWC1] SkinTh1: '' is not a valid integer value"},
+      {"[PWC1]\nFile=a\nSkin1=s\nSkinTh1=1\nSkinThFoc1=1\n[PWC2]\nFile=b\nSkin1=s\nSkinTh1=1\nSkinThFoc1=\x7f\n",
+       ", [PWC2] SkinThFoc1: '\\x7F' is not a valid integer value"},
   };
   for (const Case& c : cases) {
     const std::string ini = Write("Game.ini", c.text);
     if (c.conversion) {
-      EXPECT_THROW(TGameState(nullptr, nullptr, ini), EConvertError) << c.text;
+      try {
+        TGameState state(nullptr, nullptr, ini);
+        ADD_FAILURE() << "accepted: " << c.text;
+      } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(ini + c.conversion, 0), 0u) << e.what();
+      }
     } else {
       try {
         TGameState state(nullptr, nullptr, ini);

@@ -58,7 +58,8 @@ TEST_F(BuilderTest, AnUnknownClassStopsTheReadingAndKeepsEarlierObjects) {
     scene->LoadGameScene("bad.xml");
     FAIL() << "unknown class accepted";
   } catch (const EEngineError& e) {
-    EXPECT_STREQ(e.what(), "TGameSceneBuilder.ParseGameScene: unknown class name \"Lighthouse\".");
+    EXPECT_EQ(e.Message(),
+              folder.Base() + "data/bad.xml: TGameSceneBuilder.ParseGameScene: unknown class name \"Lighthouse\".");
   }
   ASSERT_EQ(scene->ObjectCount(), 1);
   EXPECT_EQ(scene->GetObject(0)->GetName(), "N0");
@@ -68,7 +69,7 @@ TEST_F(BuilderTest, AnUnknownClassStopsTheReadingAndKeepsEarlierObjects) {
     scene->LoadGameScene("noprop.xml");
     FAIL() << "unknown prop accepted";
   } catch (const EEngineError& e) {
-    EXPECT_STREQ(e.what(), "TGameLibrary.CreateProp: Handle \"crate\" not found. ");
+    EXPECT_EQ(e.Message(), folder.Base() + "data/noprop.xml: TGameLibrary.CreateProp: Handle \"crate\" not found. ");
   }
   EXPECT_EQ(root.GetChildCount(), 0);
 

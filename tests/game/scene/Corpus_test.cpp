@@ -1,4 +1,5 @@
-// Damaged "GameScene", "Scenery" and "GameLibrary" files read or fail with a clean error.
+// Damaged "GameScene", "Scenery" and "GameLibrary" files read or fail with a clean error that
+// names the file.
 #include <gtest/gtest.h>
 
 #include "game/scene/SceneryFile.h"
@@ -25,7 +26,7 @@ TEST_F(GameFileCorpus, GameScene) {
                      "X=\"12.5\" Y=\"-3\" Z=\"0\"", "X=\"0.6\" Y=\"0.8\" Z=\"0\"") +
       GameObjectText("F", "FloatingObject", "Props", "Prop=\"barrel\"", "<Sleep>false</Sleep>") +
       GameObjectText("B", "Boat", "Decor", "", "<BoatFile></BoatFile><SkinID></SkinID>"));
-  ExpectReadOrCleanError(Damaged(text, 7, 29), [&](const std::string& v) {
+  ExpectReadOrErrorNaming(Damaged(text, 7, 29), "damaged.xml", [&](const std::string& v) {
     folder.Write("damaged.xml", v);
     scene->LoadGameScene("damaged.xml");
     for (int i = 0; i < scene->ObjectCount(); ++i) {
@@ -41,12 +42,12 @@ TEST_F(GameFileCorpus, SceneryAndLibrary) {
 <Day><Dummy/><DayTime Name="Time1"><NatureFile>n.xml</NatureFile><Path>a\</Path></DayTime></Day>
 <GameScenes><Dummy/><GameScene Name="Ride" Filename="Ride.xml"/></GameScenes></Scenery>
 )";
-  ExpectReadOrCleanError(Damaged(scenery, 3, 31), [&](const std::string& v) {
+  ExpectReadOrErrorNaming(Damaged(scenery, 3, 31), "s.xml", [&](const std::string& v) {
     const TSceneryDocument document = LoadSceneryDocument(folder.Write("s.xml", v));
     EXPECT_LE(document.DayTimes.size(), 1u);
   });
   library.reset();
-  ExpectReadOrCleanError(Damaged(kDefaultLibrary, 11, 37), [&](const std::string& v) {
+  ExpectReadOrErrorNaming(Damaged(kDefaultLibrary, 11, 37), "lib.xml", [&](const std::string& v) {
     TGameLibrary damaged(folder.Write("lib.xml", v));
     EXPECT_LE(damaged.PropCount(), 6);
   });

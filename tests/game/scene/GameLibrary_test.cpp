@@ -117,7 +117,9 @@ TEST_F(GameLibraryTest, ErrorsName) {
       {R"(<Prop Handle="p"/><Prop Handle="P"/>)", "String list does not allow duplicates"},
       {R"(<PropGroup Name="g"/><PropGroup Name="G"/>)", "String list does not allow duplicates"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Error(c.body), c.message) << c.body;
+  // Each after the library's own file, which is where the designer has to look.
+  const std::string lib = folder.Base() + "data/lib.xml: ";
+  for (const Case& c : cases) EXPECT_EQ(Error(c.body), lib + c.message) << c.body;
   try {
     TGameLibrary missing("nolib.xml");
     FAIL();
@@ -150,5 +152,5 @@ TEST_F(GameLibraryTest, HandlesGroupsAndTheSingleton) {
 TEST_F(GameLibraryTest, ModelsNeedModelSupport) {
   PropModelSupport() = {};
   EXPECT_EQ(Error(R"(<Prop Handle="p"><Model Filename="mark.SOB"/></Prop>)"),
-            "TProp.LoadModel: no model loader for " + folder.Base() + "data/mark.SOB");
+            folder.Base() + "data/lib.xml: TProp.LoadModel: no model loader for " + folder.Base() + "data/mark.SOB");
 }

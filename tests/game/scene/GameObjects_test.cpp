@@ -230,6 +230,27 @@ TEST_F(GameObjectsTest, PrepareGateNamesAGateWithoutModelOrBody) {
   EXPECT_NE(gate->GetProp()->GetModel(), nullptr);
 }
 
+// A gate whose Direction in the track's file points up (or down) is that file's error, not a
+// failed check in the program.
+TEST_F(GameObjectsTest, PrepareGateRefusesAVerticalGateNamingTrackAndGate) {
+  for (const char* direction : {"X=\"0\" Y=\"0\" Z=\"1\"", "X=\"0\" Y=\"0\" Z=\"-2\""}) {
+    SCOPED_TRACE(direction);
+    folder.Write("track.xml", GameSceneText(GameObjectText("Gate3", "CheckpointLeft", "Race", "", "",
+                                                           "X=\"0\" Y=\"0\" Z=\"0\"", direction,
+                                                           "X=\"0\" Y=\"1\" Z=\"0\"")));
+    scene->LoadGameScene("track.xml");
+    auto* gate = dynamic_cast<TCheckpoint*>(scene->GetObject(0));
+    ASSERT_NE(gate, nullptr);
+    try {
+      gate->PrepareGate();
+      ADD_FAILURE() << "a vertical gate was prepared";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(e.Message(), "TCheckpoint.PrepareGate: " + folder.Base() + "data/track.xml: gate \"Gate3\" points "
+                             "straight up or down; its Direction needs a horizontal part");
+    }
+  }
+}
+
 // A craft that is only a node with skins.
 struct TFakeCraft : TSceneNode, IBoatCraft {
   using TSceneNode::TSceneNode;
