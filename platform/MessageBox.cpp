@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "platform/Application.h"
 
@@ -26,7 +27,49 @@ void ToStderr(const std::string& line) {
   std::fflush(stderr);
 }
 
+// One line without breaks, wrapped onto out.
+void WrapLine(std::string_view line, size_t width, std::string& out) {
+  while (line.size() > width) {
+    size_t cut = line.rfind(' ', width);
+    size_t next = cut;
+    if (cut != std::string_view::npos && cut > 0) {
+      next = line.find_first_not_of(' ', cut);
+      while (cut > 0 && line[cut - 1] == ' ') --cut;
+    } else {
+      cut = line.find_last_of("/\\", width - 1);
+      if (cut != std::string_view::npos && cut > 0) {
+        next = ++cut;
+      } else {
+        cut = width;
+        // Never inside a UTF-8 character: back up over continuation bytes.
+        while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        next = cut;
+      }
+    }
+    out.append(line.substr(0, cut));
+    out += '\n';
+    if (next == std::string_view::npos) return;
+    line.remove_prefix(next);
+  }
+  out.append(line);
+}
+
 }  // namespace
+
+std::string WrapMessageText(const std::string& text, size_t width) {
+  if (width == 0) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / width + 1);
+  std::string_view rest = text;
+  for (;;) {
+    const size_t end = rest.find('\n');
+    WrapLine(rest.substr(0, end), width, out);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
 
 bool IsHeadless() {
   const char* v = std::getenv("ENGINE_HEADLESS");
@@ -59,7 +102,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
   Uint32 flags = kind == TMessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                  : kind == TMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                     : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), MessageBoxOwner()) != 0 &&
+  const std::string wrapped = WrapMessageText(text, MessageBoxWidth);
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), wrapped.c_str(), MessageBoxOwner()) != 0 &&
       fallback == TMessageBoxFallback::Stderr)
     ToStderr(line);
 }

@@ -1,6 +1,7 @@
 // Each program started as a real process in a temporary program folder: it starts in order,
 // runs frames, and SIGTERM ends it cleanly; a missing settings file or a missing display ends it
 // with exit code 1. And the program folder the build assembles keeps the player's settings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -146,10 +147,12 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
   EXPECT_EQ(r.exitCode, 0) << log;
-  const std::string build = name == "Pellucivar" ? "System: Build apr 2008" : "System: Build apr 29. 2008";
+  // The first line names this build's day and version.
+  EXPECT_THAT(log.substr(0, log.find('\n')),
+              testing::MatchesRegex("System: Build [0-9]{4}-[0-9]{2}-[0-9]{2}, version [0-9]+\\.[0-9]+\\.[0-9]+"));
   std::string missing;
   EXPECT_TRUE(InOrder(log,
-                      {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
+                      {"Engine: Starting, GraphicVersion=0.9 18.4.2007",
                        "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
                        "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
                        "ObjectRenderer: GL version=", "TextureManager: Initialized, MaxSize=",
@@ -183,7 +186,8 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 1);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
-  EXPECT_NE(log.find("File not found: " + file), std::string::npos) << log;
+  // The whole path it was looked for at.
+  EXPECT_NE(log.find("File not found: " + (folder.Root() / "user" / file).string()), std::string::npos) << log;
   EXPECT_NE(log.find("Unhandled exception: "), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
   // Nothing ran past the failed step.
