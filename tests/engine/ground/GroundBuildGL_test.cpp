@@ -112,6 +112,13 @@ TEST_F(GroundBuildGL, GaussianHillMatchesTheSurfaceAndIsCached) {
   EXPECT_EQ(ground.Heights, rendered);
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);
   EXPECT_TRUE(ground.LastBuildFromCache());
+
+  // A mesh changed after its cache was made (a new build of the data) makes the cache stale,
+  // though its name, placement and size still match.
+  WriteGridMesh(mesh, -50, 50, -50, 50, 100, [](float x, float y) { return Hill(x, y) - 2.0f; });
+  ground.BuildHeightField(cache, mesh, n, Mat4Identity);
+  EXPECT_FALSE(ground.LastBuildFromCache());
+  EXPECT_NEAR(ground.GetGroundHeight(0, 0), 18.0f, 0.1f);
 }
 
 TEST_F(GroundBuildGL, CopyMethodTargetIsClearedSmallerAndNotCached) {
