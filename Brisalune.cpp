@@ -5,7 +5,6 @@
 
 int main() {
   TRootOptions options;
-  options.buildLabel = "Build apr 29. 2008";
   return RunProgram(
       options, [] { return new TGameManager(); }, [] { return std::make_unique<TGameWin>(); });
 }

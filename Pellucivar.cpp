@@ -1,7 +1,8 @@
 // The free-look viewer.
+#include "core/BuildInfo.h"
 #include "devel/BeachParty.h"
 #include "devel/DevelMain.h"
 
 int main() {
-  return RunDevelProgram(true, "Build apr 2008", [] { return std::make_unique<TBeachParty>(); });
+  return RunDevelProgram(true, BuildLabel(), [] { return std::make_unique<TBeachParty>(); });
 }

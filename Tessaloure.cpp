@@ -1,7 +1,8 @@
 // The scene editor.
+#include "core/BuildInfo.h"
 #include "devel/DevelMain.h"
 #include "devel/GameEditing.h"
 
 int main() {
-  return RunDevelProgram(false, "Build apr 29. 2008", [] { return std::make_unique<TGameEditing>(); });
+  return RunDevelProgram(false, BuildLabel(), [] { return std::make_unique<TGameEditing>(); });
 }

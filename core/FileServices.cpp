@@ -111,7 +111,8 @@ std::string TFileServices::FindFile(const std::string& name) {
 
 std::string TFileServices::UserFile(const std::string& name) {
   std::string found = name.empty() ? std::string() : ResolvePath(userFolder_ + name);
-  if (found.empty()) throw Exception(FileNotFound(name));
+  // The whole path: the player has to find the folder it was looked for in.
+  if (found.empty()) throw Exception(FileNotFound(userFolder_ + name));
   return found;
 }
 

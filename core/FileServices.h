@@ -53,7 +53,8 @@ public:
   // The path of an existing file for name. Raises Exception("File not found: <name>") with the
   // name as asked for when none exists.
   std::string FindFile(const std::string& name);
-  // User folder + name when that file exists; otherwise Exception("File not found: <name>").
+  // User folder + name when that file exists; otherwise Exception("File not found: <user
+  // folder + name>").
   std::string UserFile(const std::string& name);
 
   // The existing regular file that path names ("\" or "/" separators, any letter case), as a

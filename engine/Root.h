@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/BuildInfo.h"
+
 union SDL_Event;
 class IRunManager;
 class TConsole;
@@ -21,7 +23,7 @@ struct TRootOptions {
   std::string basePath;  // empty: ENGINE_BASE_DIR when set, else the executable's folder
   bool devel = false;    // editor and viewer: "Development.ini" is the settings file
   bool viewer = false;   // the viewer: its pause also pauses the sound
-  std::string buildLabel = "Build apr 29. 2008";
+  std::string buildLabel = BuildLabel();  // the log's first line
 };
 
 class TRoot {

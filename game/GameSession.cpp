@@ -251,7 +251,8 @@ void TRidePlayerMode::Rescue() {
   boat.SetVelocity(TVec3{});
   boat.AngularVelocity = TVec3{};
   boat.PlaceOnWater();
-  RaceRescue::FindFreeSpot(Player().Craft());
+  // Wherever it stopped, it was stuck there: never put back in the same place.
+  RaceRescue::FindFreeSpot(Player().Craft(), RaceRescue::CraftFootprint(Player().Craft()).length);
   strandedTime_ = 0.0f;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/MessageBox.h"
+#include "platform/ShutdownWatchdog.h"
 
 namespace {
 
@@ -192,6 +193,11 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   if (!initialized_) Initialize();
+  // A frame that never comes back must not make the program deaf to SIGTERM.
+  struct TWatched {
+    TWatched() { ShutdownWatchdogLoopStarted(); }
+    ~TWatched() { ShutdownWatchdogLoopReturned(); }
+  } watched;
   SDL_Event event;
   while (!terminated_) {
     if (SDL_PollEvent(&event)) {

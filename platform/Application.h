@@ -10,6 +10,8 @@
 //    true, or with no idle handler, the loop sleeps until the next event;
 //  - Terminate (from any thread) ends the loop after the current step; SIGTERM and SIGINT
 //    reach the loop as SDL_QUIT (SDL's own signal handlers), and so does closing the last window;
+//    when a step never returns, the shutdown watchdog ends the process a few seconds after such
+//    a signal (ShutdownWatchdog.h);
 //  - an exception escaping the hook, a handler or the idle handler is caught: the exception
 //    handler gets it when one is set, otherwise the standard error box shows its message with
 //    the application title as caption (headless: stderr and the message-box sink), and the loop

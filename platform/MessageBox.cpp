@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "platform/Application.h"
 
@@ -26,33 +27,46 @@ void ToStderr(const std::string& line) {
   std::fflush(stderr);
 }
 
-}  // namespace
-
-std::string WrapMessageText(const std::string& text, size_t columns) {
-  if (columns == 0) return text;
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    while (line.size() > columns) {
-      // The last blank or path separator within the limit; a blank is dropped, a separator kept.
-      size_t cut = line.find_last_of(' ', columns);
-      size_t next = cut + 1;
-      if (cut == std::string_view::npos || cut == 0) {
-        cut = line.find_last_of("/\\", columns - 1);
-        cut = (cut == std::string_view::npos || cut == 0) ? columns : cut + 1;
+// One line without breaks, wrapped onto out.
+void WrapLine(std::string_view line, size_t width, std::string& out) {
+  while (line.size() > width) {
+    size_t cut = line.rfind(' ', width);
+    size_t next = cut;
+    if (cut != std::string_view::npos && cut > 0) {
+      next = line.find_first_not_of(' ', cut);
+      while (cut > 0 && line[cut - 1] == ' ') --cut;
+    } else {
+      cut = line.find_last_of("/\\", width - 1);
+      if (cut != std::string_view::npos && cut > 0) {
+        next = ++cut;
+      } else {
+        cut = width;
+        // Never inside a UTF-8 character: back up over continuation bytes.
+        while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
         next = cut;
       }
-      out.append(line.substr(0, cut));
-      out += '\n';
-      line.remove_prefix(next);
     }
-    out.append(line);
-    if (end == text.size()) break;
+    out.append(line.substr(0, cut));
     out += '\n';
-    start = end + 1;
+    if (next == std::string_view::npos) return;
+    line.remove_prefix(next);
+  }
+  out.append(line);
+}
+
+}  // namespace
+
+std::string WrapMessageText(const std::string& text, size_t width) {
+  if (width == 0) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / width + 1);
+  std::string_view rest = text;
+  for (;;) {
+    const size_t end = rest.find('\n');
+    WrapLine(rest.substr(0, end), width, out);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    rest.remove_prefix(end + 1);
   }
   return out;
 }
@@ -89,8 +103,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
                  : kind == TMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                     : SDL_MESSAGEBOX_INFORMATION;
   // Messages naming files and settings run long: the box would cut them at the screen's edge.
-  const std::string shown = WrapMessageText(text, 72);
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), shown.c_str(), MessageBoxOwner()) != 0 &&
+  const std::string wrapped = WrapMessageText(text, MessageBoxWidth);
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), wrapped.c_str(), MessageBoxOwner()) != 0 &&
       fallback == TMessageBoxFallback::Stderr)
     ToStderr(line);
 }

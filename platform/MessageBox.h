@@ -20,6 +20,13 @@ void ShowMessageBox(const std::string& text, const std::string& caption,
                     TMessageBoxKind kind = TMessageBoxKind::Information,
                     TMessageBoxFallback fallback = TMessageBoxFallback::Stderr);
 
+// The text broken into lines of at most width bytes, so a box never runs off the screen: at
+// blanks, else (a long path) after a "/" or "\", else anywhere but inside a UTF-8 character.
+// Existing line breaks stay; blanks at a break are dropped. Boxes show their text wrapped at
+// MessageBoxWidth; the log and stderr get it as it is.
+std::string WrapMessageText(const std::string& text, size_t width);
+inline constexpr size_t MessageBoxWidth = 72;
+
 // Receives "caption: text" for every message box; an empty function removes the sink.
 using TMessageBoxSink = std::function<void(const std::string& line)>;
 void SetMessageBoxSink(TMessageBoxSink sink);
@@ -27,12 +34,6 @@ void SetMessageBoxSink(TMessageBoxSink sink);
 // The window that owns a box shown now: the application's main window, or none before the
 // application object or its main window exists.
 SDL_Window* MessageBoxOwner();
-
-// The text as a box shows it: a box does not wrap lines itself, so a line longer than columns
-// is broken at its last blank within them, or after a "/" or "\\" (paths), or hard at the
-// limit. Line breaks of the text stay. Only the box gets the broken text; the sink and stderr
-// get one line.
-std::string WrapMessageText(const std::string& text, size_t columns);
 
 // True when ENGINE_HEADLESS is set to "1": nothing may block waiting for a user.
 bool IsHeadless();

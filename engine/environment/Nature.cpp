@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/CacheFiles.h"
 #include "core/Console.h"
 #include "engine/environment/NatureFile.h"
 #include "engine/environment/NaturePaths.h"
@@ -117,7 +118,7 @@ using namespace NatureXml;
 // The water values of a file, read in full before anything is set up.
 struct TWaterValues {
   float WaveBase, WaveRange;
-  std::string WavesFile;  // resolved
+  std::string WavesFile;  // in the user's cache folder
   int ImageSize, PointCount, FrameCount;
   float Waves0AnimSpeed, WavesInvSize1, HeightMult;
   // The projected-grid water's only.
@@ -149,8 +150,9 @@ TWaterValues ReadWater(const TXMLWaterType& w, bool projectedGrid) {
   v.Waves0AnimSpeed = w.GetWaves0AnimSpeed();
   v.WavesInvSize1 = w.GetWavesInvSize1();
   v.HeightMult = w.GetHeightMult();
-  // The wave-frame cache is only made again where a file of that name exists.
-  v.WavesFile = FindNatureDataFile(w.GetWavesFile());
+  // The wave frames are a cache the water makes again when it is missing: it lives in the
+  // user's cache folder, not among the data.
+  v.WavesFile = CachePath(w.GetWavesFile());
   if (!projectedGrid) return v;
   v.DeepVisibility = w.GetDeepVisibility();
   v.DeepColor = w.GetDeepColor().GetColor();
@@ -187,9 +189,10 @@ public:
       return nature_.Services().LoadSkyModel(f);
     });
     nature_.Sky().KeepHorizon = sky.GetKeepHorizont();
-    // The cache lives beside the file it belongs to, whatever the search paths say.
+    // The cache belongs to this file's folder, whatever the search paths say; it is kept in the
+    // user's cache folder, as the program folder may be read-only.
     const std::string storage = root.GetGroundCollisionStorageFile();
-    const std::string cache = storage.empty() ? std::string() : NatureFileFolder(doc->FileName()) + storage;
+    const std::string cache = storage.empty() ? std::string() : CachePathBeside(doc->FileName(), storage);
     const std::string mesh = FindNatureDataFile(root.GetGroundCollisionMeshFile());
     const int size =
         RangedChild(root.GetNode(), "GroundCollisionSize", root.GetGroundCollisionSize(), 1, MaxGroundFieldSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/CacheFiles.h"
 #include "core/Console.h"
 #include "core/FileServices.h"
 #include "engine/ground/GroundHeightRender.h"
@@ -72,7 +73,9 @@ void TGroundCollision::BuildHeightField(const std::string& CacheFile, const std:
   lastBuildFromCache_ = false;
   const std::string meshName = GroundMeshName(MeshFile);
   TGroundField field;
-  if (!CacheFile.empty() && ReadGroundCache(CacheFile, meshName, Matrix, N, field)) {
+  // A cache made before the mesh last changed describes another ground.
+  if (!CacheFile.empty() && !CacheOlderThan(CacheFile, MeshFile) &&
+      ReadGroundCache(CacheFile, meshName, Matrix, N, field)) {
     SetField(std::move(field));
     lastBuildFromCache_ = true;
     ConsoleLog("GroundCollision", "Height field read from " + CacheFile);
@@ -82,12 +85,13 @@ void TGroundCollision::BuildHeightField(const std::string& CacheFile, const std:
   Clear();
   TRenderableMesh mesh;
   mesh.LoadFromFile(MeshFile);
-  GroundMeshBounds(mesh, Matrix, field.Min, field.Max);
+  const std::vector<TGroundRange> ranges = GroundMeshRanges(MeshFile, mesh);
+  GroundMeshBounds(mesh, ranges, Matrix, field.Min, field.Max);
   field.SizeX = field.Max.x - field.Min.x;
   field.SizeY = field.Max.y - field.Min.y;
   if (field.Max.z > field.Min.z && field.SizeX > 0.0f && field.SizeY > 0.0f) {
     mesh.InitializeGL(buStaticDraw, buStaticDraw, true);
-    RenderGroundHeights(mesh, Matrix, N, GroundShaderFile("GroundHeightData.vs"),
+    RenderGroundHeights(mesh, ranges, Matrix, N, GroundShaderFile("GroundHeightData.vs"),
                         GroundShaderFile("GroundHeightData.fs"), field);
   } else {
     // Nothing to draw over (or an empty projection): the ground is flat at its lowest point.
@@ -102,22 +106,25 @@ void TGroundCollision::BuildHeightField(const std::string& CacheFile, const std:
     ConsoleLog("GroundCollision", Format("Height field not cached: %d x %d instead of %d x %d", size, size, N, N));
     return;
   }
-  WriteGroundCache(CacheFile, meshName, Matrix, field);
+  // Logged when it cannot be written: the field is built, only the next start pays again.
+  WriteCacheFile(CacheFile, GroundCacheToBytes(meshName, Matrix, field));
 }
 
 bool TGroundCollision::Sample(float x, float y, float& h) const {
   const float n = float(Size);
-  const float u = (x - Min.x) / SizeX * n;
-  const float v = (y - Min.y) / SizeY * n;
-  // Inside when Ceil(u) and Ceil(v) lie in 0 .. N-1; NaN fails both tests.
-  if (!(u > -1.0f && u <= n - 1.0f && v > -1.0f && v <= n - 1.0f)) return false;
-  const int i = CeilSingle(u), j = CeilSingle(v);
-  // On an exact grid line the line's own samples are used, so the surface has no step there.
-  const int i0 = float(i) == u ? i : std::max(i - 1, 0);
-  const int j0 = float(j) == v ? j : std::max(j - 1, 0);
-  const float fu = FracSingle(u), fv = FracSingle(v);
-  const float lower = At(i0, j0) + (At(i, j0) - At(i0, j0)) * fu;
-  const float upper = At(i0, j) + (At(i, j) - At(i0, j)) * fu;
+  const float tu = (x - Min.x) / SizeX * n;
+  const float tv = (y - Min.y) / SizeY * n;
+  // Inside the field's rectangle, its upper edges excluded; NaN fails both tests.
+  if (!(tu >= 0.0f && tu < n && tv >= 0.0f && tv < n)) return false;
+  // Texel i holds the height at its centre, i + 1/2 texels from Min: within half a texel of the
+  // border the outermost texels hold.
+  const float u = std::clamp(tu - 0.5f, 0.0f, n - 1.0f);
+  const float v = std::clamp(tv - 0.5f, 0.0f, n - 1.0f);
+  const int i0 = std::min(int(u), Size - 1), j0 = std::min(int(v), Size - 1);
+  const int i1 = std::min(i0 + 1, Size - 1), j1 = std::min(j0 + 1, Size - 1);
+  const float fu = u - float(i0), fv = v - float(j0);
+  const float lower = At(i0, j0) + (At(i1, j0) - At(i0, j0)) * fu;
+  const float upper = At(i0, j1) + (At(i1, j1) - At(i0, j1)) * fu;
   h = lower + (upper - lower) * fv;
   return true;
 }
@@ -159,13 +166,10 @@ void TGroundCollision::GetContactFactors(float, float, float& Restitution, float
 TGroundCollision& BuildNatureGround(const std::string& natureFileName, const std::string& storageFile,
                                     const std::string& meshFile, int size) {
   if (!gInstance) gOwned = std::make_unique<TGroundCollision>();
-  // No storage name: no cache.
-  std::string cacheFile;
-  if (!storageFile.empty()) {
-    const size_t slash = natureFileName.find_last_of("/\\");
-    cacheFile = (slash == std::string::npos ? std::string() : natureFileName.substr(0, slash + 1)) + storageFile;
-    std::replace(cacheFile.begin(), cacheFile.end(), '\\', '/');
-  }
+  // No storage name: no cache. Without a Nature file name the storage path is the cache path.
+  const std::string cacheFile = storageFile.empty() || natureFileName.empty()
+                                    ? storageFile
+                                    : CachePathBeside(natureFileName, storageFile);
   gInstance->BuildHeightField(cacheFile, meshFile, size, Mat4Identity);
   return *gInstance;
 }

@@ -27,22 +27,25 @@ public:
   TGroundCollision(const TGroundCollision&) = delete;
   TGroundCollision& operator=(const TGroundCollision&) = delete;
 
-  // Takes the field from CacheFile when it is valid for the mesh's file name, Matrix and N;
-  // otherwise clears, loads MeshFile (a path, used as given), bounds it by its vertices times
-  // Matrix, draws it with the "GroundHeightData" programs into an N x N float target (bytes
-  // where floats are missing), reads the heights back and, with a CacheFile, writes the cache.
-  // Size becomes the target's actual width, which the copy method may make smaller than N; such
-  // a field is used but not cached, as the cache only holds fields of the requested size.
-  // A flat or zero-area mesh gives every height = Min.z without drawing.
-  // Raises the mesh and program loaders' errors, EEngineError for N < 1 or N above
-  // MaxGroundFieldSize, and the file error of a cache that cannot be written (the field is then
-  // built already).
+  // Takes the field from CacheFile when it is valid for the mesh's file name, Matrix and N and
+  // not older than MeshFile; otherwise clears, loads MeshFile (a path, used as given), takes the
+  // ranges that make the ground (GroundMeshRanges: level 0 of a model description beside it, or
+  // the whole mesh), bounds them by their vertices times Matrix, draws them with the
+  // "GroundHeightData" programs into an N x N float target (bytes where floats are missing),
+  // highest surface on top, reads the heights back and, with a CacheFile, writes the cache
+  // (creating its folder). Size becomes the target's actual width, which the copy method may
+  // make smaller than N; such a field is used but not cached, as the cache only holds fields of
+  // the requested size. A flat or zero-area ground gives every height = Min.z without drawing.
+  // Raises the mesh, description and program loaders' errors and EEngineError for N < 1 or N
+  // above MaxGroundFieldSize. A cache that cannot be written is logged and the field kept.
   void BuildHeightField(const std::string& CacheFile, const std::string& MeshFile, int N, const TMat4& Matrix);
 
-  // Bilinear height at (x, y); Min.z outside the grid; 0 without heights.
+  // Bilinear height at (x, y) between the texel centres (texel i, j holds the height at
+  // Min + (i + 1/2, j + 1/2) texels; within half a texel of the border the outer texels hold);
+  // Min.z outside the rectangle Min .. Max (its upper edges outside too); 0 without heights.
   float GetGroundHeight(float x, float y) const override;
   // The ground height under P when P is at or below it (Below := true); else -1. P above Max.z,
-  // outside the grid or no heights: -1 and not below.
+  // outside the rectangle or no heights: -1 and not below.
   float IsBelowGround(const TVec3& P, bool& Below) const override;
   // The upward normal from the heights Delta either side of (x, y) in x and y; (0, 0, 0)
   // without heights.
@@ -84,8 +87,10 @@ void SetGroundShaderFolder(const std::string& folder);
 const std::string& GroundShaderFolder();
 
 // The "Nature" build's ground step: creates the instance when none exists (owned here until
-// FreeGroundCollision) and builds its field from the cache storageFile in the Nature file's
-// folder, the resolved meshFile, size and the identity placement.
+// FreeGroundCollision) and builds its field from the cache storageFile for the Nature file's
+// folder (CachePathBeside: in the user's cache folder; with an empty natureFileName,
+// storageFile is the cache's path already), the resolved meshFile, size and the identity
+// placement.
 TGroundCollision& BuildNatureGround(const std::string& natureFileName, const std::string& storageFile,
                                     const std::string& meshFile, int size);
 // Frees the instance BuildNatureGround made, if any (the engine's end).

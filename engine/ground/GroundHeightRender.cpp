@@ -2,10 +2,14 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "core/FileServices.h"
 #include "engine/render/RenderableMesh.h"
+#include "engine/resources/ModelFile.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureRenderTarget.h"
 #include "platform/Assert.h"
@@ -16,7 +20,7 @@ namespace {
 class TGroundPassState {
 public:
   TGroundPassState() {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -39,46 +43,87 @@ int PositionOffset(int vertexType) {
   return -1;
 }
 
+// The model description that goes with a mesh file, or "" when there is none.
+std::string DescriptionBeside(const std::string& meshFile) {
+  const size_t slash = meshFile.find_last_of("/\\");
+  const size_t dot = meshFile.rfind('.');
+  const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                               ? meshFile
+                               : meshFile.substr(0, dot);
+  const std::string description = stem + ".sob";
+  if (TFileServices* fs = FileServices()) return fs->ResolvePath(description);
+  std::error_code error;
+  return std::filesystem::is_regular_file(description, error) ? description : std::string();
+}
+
 }  // namespace
 
-void GroundMeshBounds(const TRenderableMesh& mesh, const TMat4& matrix, TVec3& min, TVec3& max) {
+std::vector<TGroundRange> GroundMeshRanges(const std::string& meshFile, const TRenderableMesh& mesh) {
+  const int elements = mesh.IndexCount() > 0 ? mesh.IndexCount() : mesh.VertexCount();
+  const std::string description = DescriptionBeside(meshFile);
+  if (description.empty()) return {{0, elements}};
+  const TModelFile model = ReadModelFile(description);
+  CheckModelSubMeshRanges(model, elements);
+  std::vector<TGroundRange> ranges;
+  if (!model.Lods.empty())
+    for (const TModelSubMesh& sub : model.Lods[0].SubMeshes) ranges.push_back({sub.Start, sub.Stop});
+  return ranges;
+}
+
+void GroundMeshBounds(const TRenderableMesh& mesh, const std::vector<TGroundRange>& ranges, const TMat4& matrix,
+                      TVec3& min, TVec3& max) {
   min = max = TVec3{};
   const auto* data = static_cast<const uint8_t*>(mesh.VertexData());
   const int offset = PositionOffset(mesh.VertexType());
   if (data == nullptr || offset < 0) return;
   const size_t stride = size_t(mesh.VertexSize());
-  for (int k = 0; k < mesh.VertexCount(); ++k) {
-    float p[3];
-    std::memcpy(p, data + size_t(k) * stride + size_t(offset), sizeof p);
-    const TVec3 w = Vec3TransformPoint({p[0], p[1], p[2]}, matrix);
-    if (k == 0) {
-      min = max = w;
-      continue;
+  const uint32_t* indices = mesh.IndexData();
+  const int elements = indices ? mesh.IndexCount() : mesh.VertexCount();
+  bool first = true;
+  for (const TGroundRange& range : ranges) {
+    for (int e = std::max(range.first, 0); e < std::min(range.last, elements); ++e) {
+      const uint32_t k = indices ? indices[e] : uint32_t(e);
+      if (k >= uint32_t(mesh.VertexCount())) continue;
+      float p[3];
+      std::memcpy(p, data + size_t(k) * stride + size_t(offset), sizeof p);
+      const TVec3 w = Vec3TransformPoint({p[0], p[1], p[2]}, matrix);
+      if (first) {
+        min = max = w;
+        first = false;
+        continue;
+      }
+      min = {std::min(min.x, w.x), std::min(min.y, w.y), std::min(min.z, w.z)};
+      max = {std::max(max.x, w.x), std::max(max.y, w.y), std::max(max.z, w.z)};
     }
-    min = {std::min(min.x, w.x), std::min(min.y, w.y), std::min(min.z, w.z)};
-    max = {std::max(max.x, w.x), std::max(max.y, w.y), std::max(max.z, w.z)};
   }
 }
 
-void RenderGroundHeights(TRenderableMesh& mesh, const TMat4& matrix, int n, const std::string& vertexShader,
-                         const std::string& fragmentShader, TGroundField& field) {
+void RenderGroundHeights(TRenderableMesh& mesh, const std::vector<TGroundRange>& ranges, const TMat4& matrix, int n,
+                         const std::string& vertexShader, const std::string& fragmentShader, TGroundField& field) {
   auto program = TShaderProgramObject::CreateFromFiles(vertexShader, fragmentShader, true);
-  TTextureRenderTarget target(n, n, false, rtfRGBA32F, false, true);
+  TTextureRenderTarget target(n, n, false, rtfRGBA32F, true, true);
   field.Size = target.GetWidth();
   const float height = field.Max.z - field.Min.z;
   {
     TGroundPassState state;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // Looking straight down over the mesh's box.
-    glOrtho(field.Min.x, field.Max.x, field.Min.y, field.Max.y, -field.Max.z, -field.Min.z);
+    // Looking straight down over the mesh's box. The depth range reaches a little past the box,
+    // so rounding never clips the highest or lowest vertices; the heights come from the
+    // program, not from the depth.
+    const float margin = 0.01f * height + 0.01f;
+    glOrtho(field.Min.x, field.Max.x, field.Min.y, field.Max.y, -field.Max.z - margin, -field.Min.z + margin);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.Data());
     TRenderTargetScope scope(target);
     // Texels the mesh does not cover read as the lowest height, not as what was there before.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The nearest surface to a camera above is the highest one.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -87,7 +132,8 @@ void RenderGroundHeights(TRenderableMesh& mesh, const TMat4& matrix, int n, cons
     program->SetUniform("MinZ", field.Min.z);
     program->SetUniform("Height", height);
     mesh.BeginDraw();
-    mesh.Draw();
+    for (const TGroundRange& range : ranges)
+      if (range.last > range.first) mesh.DrawRange(range.first, range.last);
     mesh.EndDraw();
   }
   const TRenderTargetTexels texels = target.ReadTexture();

@@ -22,8 +22,10 @@ void TFrustum::ExtractPlanes(const TMat4& view, const TMat4& projection) {
 }
 
 bool TFrustum::IsSphereVisible(const TVec3& centre, float radius) const {
+  // Written so that a NaN centre or radius is never visible: such an object (a body whose
+  // state went bad) would only feed the rasteriser garbage.
   for (const TPlane& plane : planes_)
-    if (PlaneEvaluatePoint(plane, centre) <= -radius) return false;
+    if (!(PlaneEvaluatePoint(plane, centre) > -radius)) return false;
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/CacheFiles.h"
+#include "core/Console.h"
 #include "engine/water/WaveGenerator.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -88,8 +90,10 @@ void SmoothWaveFrame(std::vector<float>& Map, int GridSize, float Weight) {
     }
 }
 
-void GenerateWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount) {
-  CheckWaveCacheSizes(FrameCount, GridSize, PointCount, kWhere);
+namespace {
+
+// The whole file for (F, N, K): the header and the generated, smoothed frames.
+std::string MakeWaveCacheBytes(int FrameCount, int GridSize, int PointCount) {
   const size_t frameBytes = static_cast<size_t>(GridSize) * GridSize * sizeof(float);
   std::string content;
   content.reserve(WaveCacheHeaderSize + frameBytes * static_cast<size_t>(FrameCount));
@@ -109,6 +113,14 @@ void GenerateWaveCache(const std::string& FileName, int FrameCount, int GridSize
     SmoothWaveFrame(frame, GridSize);
     content.append(reinterpret_cast<const char*>(frame.data()), frameBytes);
   }
+  return content;
+}
+
+}  // namespace
+
+void GenerateWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount) {
+  CheckWaveCacheSizes(FrameCount, GridSize, PointCount, kWhere);
+  const std::string content = MakeWaveCacheBytes(FrameCount, GridSize, PointCount);
   // Written whole and renamed into place: an interrupted generation never leaves a file that
   // passes as a valid cache.
   try {
@@ -146,8 +158,16 @@ TWaveFrames LoadWaveCache(const std::string& FileName, int FrameCount, int GridS
   CheckWaveCacheSizes(FrameCount, GridSize, PointCount, kWhere);
   TWaveFrames frames;
   if (ReadWaveCache(FileName, FrameCount, GridSize, PointCount, frames)) return frames;
-  GenerateWaveCache(FileName, FrameCount, GridSize, PointCount);
-  if (!ReadWaveCache(FileName, FrameCount, GridSize, PointCount, frames))
-    throw EEngineError(Format("%s: wave cache %s is not valid after generation", kWhere, FileName.c_str()));
+  // Missing, stale or damaged: the frames are made again. The file is only a cache, so one that
+  // cannot be written is logged and the frames are used from memory.
+  ConsoleLog("Water", Format("Wave cache %s missing or stale: generating %d frames of %d x %d", FileName.c_str(),
+                             FrameCount, GridSize, GridSize));
+  const std::string content = MakeWaveCacheBytes(FrameCount, GridSize, PointCount);
+  WriteCacheFile(FileName, content);
+  const size_t texels = static_cast<size_t>(GridSize) * GridSize;
+  frames.assign(static_cast<size_t>(FrameCount), std::vector<float>(texels));
+  for (size_t f = 0; f < frames.size(); ++f)
+    std::memcpy(frames[f].data(), content.data() + WaveCacheHeaderSize + f * texels * sizeof(float),
+                texels * sizeof(float));
   return frames;
 }

@@ -50,9 +50,10 @@ void GenerateWaveCache(const std::string& FileName, int FrameCount, int GridSize
 bool ReadWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount,
                    TWaveFrames& Frames);
 
-// Validates the sizes, regenerates the file when it is not valid, and returns its frames.
-// Raises EEngineError for bad sizes, write errors, or a file that is still not valid after
-// generation.
+// Validates the sizes and returns the file's frames; a missing, stale or damaged file is made
+// again (logged) and its frames come from the generation. A file that cannot be written (its
+// folder is created first) is logged and the frames are still returned. Raises EEngineError for
+// bad sizes only.
 TWaveFrames LoadWaveCache(const std::string& FileName, int FrameCount, int GridSize, int PointCount);
 
 // Adds a second octave of the frame at double frequency: each texel moves Weight of the way

@@ -76,8 +76,10 @@ bool TCountdownEffect::Animate(double) {
     sprite->SetVisible(alpha >= 0.0);
     if (alpha >= 0.0) sprite->SetClrAlpha(float(alpha));
   };
-  for (int i = 0; i < 3; ++i) show(digits_[i], DigitAlpha(i, e));
-  show(go_, GoAlpha(left));
+  // "GO!" stands alone: the last digit's fade-out would linger behind it.
+  const double go = GoAlpha(left);
+  for (int i = 0; i < 3; ++i) show(digits_[i], go >= 0.0 ? -1.0 : DigitAlpha(i, e));
+  show(go_, go);
   return view->RaceState() == IRaceView::StateCountdown;
 }
 

@@ -244,6 +244,24 @@ TDockMenu::TDockMenu(TInterfaceManager& manager, TGuiComponent& screens, const s
     skinButtons_.push_back(button);
   }
   skinActive_ = Require<TTransformableGuiComponent>("skin_active");
+  paintLabel_ = FindControl<TTextSprite>("paint_label");
+  if (paintLabel_ && !paintLabel_->Lines().empty()) paintLabelText_ = paintLabel_->Lines().front();
+}
+
+std::string TDockMenu::LockedSkinHint(int skinIndex) const {
+  TGameState* state = manager_.GameState();
+  if (state && skinIndex >= 1 && skinIndex <= state->Cup().RaceCount())
+    return "Qualify in " + state->Cup().GetRace(skinIndex - 1).title + " to unlock";
+  return "Locked";
+}
+
+void TDockMenu::UpdatePaintHint() {
+  if (!paintLabel_) return;
+  const TGuiControl* hover = manager_.Framework() ? manager_.Framework()->HoverControl() : nullptr;
+  std::string text = paintLabelText_;
+  for (const TGuiButton* b : skinButtons_)
+    if (b == hover && b->Visible() && !b->Enabled() && b->ObjectTag()) text = LockedSkinHint(b->Tag());
+  if (paintLabel_->Lines().empty() || paintLabel_->Lines().front() != text) paintLabel_->SetText(text);
 }
 
 void TDockMenu::ShowDock() {
@@ -308,6 +326,7 @@ void TDockMenu::Leave() {
 }
 
 void TDockMenu::Update() {
+  UpdatePaintHint();
   if (pendingSkin_ && manager_.CurtainState() == TInterfaceManager::Closed) {
     if (entry_) entry_->SelectSkin(pendingSkin_);
     if (craft_) craft_->UseSkinByName(pendingSkin_->name);

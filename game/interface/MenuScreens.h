@@ -134,10 +134,14 @@ public:
   TCraftSkin* PendingSkin() const { return pendingSkin_; }
   TCraftProxy* Entry() const { return entry_; }
   void SelectSkin(TGuiButton& button);
+  // What a locked paint says about unlocking it: skin k comes with qualifying in cup race k.
+  std::string LockedSkinHint(int skinIndex) const;
 
 protected:
   // The dock shown, the craft and entry read, the skin buttons set up.
   void ShowDock();
+  // While the mouse is over a locked paint, the paint label tells how to unlock it.
+  void UpdatePaintHint();
   // Visible, moved down by the design height, sliding in.
   void SlideIn();
 
@@ -147,6 +151,8 @@ protected:
   std::vector<TGuiButton*> skinButtons_;
   TTransformableGuiComponent* skinActive_ = nullptr;
   TCraftSkin* pendingSkin_ = nullptr;
+  TTextSprite* paintLabel_ = nullptr;  // optional
+  std::string paintLabelText_;         // as the file has it
 };
 
 class TRideMenu : public TDockMenu {

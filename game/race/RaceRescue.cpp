@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "engine/physics/CollisionApprox.h"
+#include "engine/physics/GroundCollision.h"
 #include "engine/physics/CollisionLayer.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/render/SolidObject.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/water/WaterBase.h"
 #include "game/race/Course.h"
 #include "game/craft/PWCPlayerCraft.h"
 #include "game/race/RaceRules.h"
@@ -28,11 +30,34 @@ void StandAt(TSceneNode& node, TBuoyObject& body, const TVec3& position) {
   node.UpdateWorld(true);
 }
 
+// Water too shallow to float in: the ground lies less than the depth margin below a hardpoint
+// (a wave trough later would ground the craft, and it would sit there pinned but afloat).
+bool Shallow(TCollisionApprox& shape) {
+  const IGroundCollision* ground = GroundCollisionSource();
+  if (!ground || shape.Hardpoints.empty()) return false;
+  const float margin = RescueDepthMargin();
+  const TSceneNode* node = shape.GetNode();
+  for (const TCollisionHardpoint& h : shape.Hardpoints) {
+    const TVec3 w = node ? node->LocalPointToWorld(h.Point) : h.Point;
+    bool below = false;
+    ground->IsBelowGround(w - Vec3ZAxis * margin, below);
+    if (below) return true;
+  }
+  return false;
+}
+
 bool Touches(TCollisionApprox& shape, TCollisionLayer* layer) {
   TVec3 point, normal;
   float depth = 0.0f;
   if (shape.TestGroundContact(false, point, normal, depth)) return true;
+  if (Shallow(shape)) return true;
   return layer && layer->TestShape(&shape, point, normal, depth);
+}
+
+// Turns the node to face along a horizontal direction, upright.
+void Face(TSceneNode& node, const TVec3& heading) {
+  node.SetOrientation(Vec3Cross(Vec3ZAxis, heading), Vec3ZAxis);
+  node.UpdateWorld(true);
 }
 
 // From a free spot: clear water straight ahead for kClearance units. The end of the stretch is
@@ -73,11 +98,17 @@ TCollisionApprox* CraftShape(IPlayerCraft& craft) {
   return jetSki ? jetSki->GetCollision() : nullptr;
 }
 
+float RescueDepthMargin() {
+  const TWaterBase* water = CurrentWater();
+  return kDepthClearance + (water ? 2.0f * std::max(water->WaveRange, 0.0f) : 0.0f);
+}
+
 bool FindFreeSpot(TSceneNode& node, TBuoyObject& body, TCollisionApprox& shape, TCollisionLayer* layer, float width,
-                  float length) {
+                  float length, float minDistance) {
   // A degenerate hull must not stall the walk.
   const float walkStep = std::isfinite(width) ? std::max(width, kMinStep) : kMinStep;
   const float clearStep = std::isfinite(length) ? std::max(length, kMinStep) : kMinStep;
+  const float firstStep = std::isfinite(minDistance) ? std::clamp(minDistance, 0.0f, kSearchRadius) : 0.0f;
   const TVec3 start = node.GetPosition();
   TVec3 heading = node.GetLocalAxisX();
   heading.z = 0.0f;
@@ -85,12 +116,13 @@ bool FindFreeSpot(TSceneNode& node, TBuoyObject& body, TCollisionApprox& shape, 
 
   bool found = false;
   float bestDistance = kSearchRadius;
-  TVec3 best = start;
+  TVec3 best = start, bestHeading = heading;
   for (int k = 0; k < kDirections; ++k) {
     const float angle = float(k) * 2.0f * float(M_PI) / 16.0f;
     const TVec3 direction = k == 0 ? heading : Vec3Make(std::cos(angle), std::sin(angle), 0.0f);
+    Face(node, heading);
     bool free = false;
-    for (float d = 0.0f; d < kSearchRadius; d += walkStep) {
+    for (float d = firstStep; d < kSearchRadius; d += walkStep) {
       StandAt(node, body, start + direction * d);
       if (!Touches(shape, layer)) {
         free = true;
@@ -99,25 +131,34 @@ bool FindFreeSpot(TSceneNode& node, TBuoyObject& body, TCollisionApprox& shape, 
     }
     if (!free) continue;
     const TVec3 spot = node.GetPosition();
-    if (!ClearAhead(node, body, shape, layer, clearStep)) continue;
     const float distance = std::hypot(spot.x - start.x, spot.y - start.y);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = spot;
-      found = true;
+    if (distance >= bestDistance) continue;
+    // Room ahead on the craft's own heading; else facing on along the way out, which led away
+    // from what it was stuck on (a beached craft faces the land).
+    for (const TVec3& facing : {heading, direction}) {
+      Face(node, facing);
+      StandAt(node, body, spot);
+      if (ClearAhead(node, body, shape, layer, clearStep)) {
+        bestDistance = distance;
+        best = spot;
+        bestHeading = facing;
+        found = true;
+        break;
+      }
     }
   }
+  Face(node, found ? bestHeading : heading);
   StandAt(node, body, best);
   return found;
 }
 
-bool FindFreeSpot(IPlayerCraft& craft) {
+bool FindFreeSpot(IPlayerCraft& craft, float minDistance) {
   TCollisionApprox* shape = CraftShape(craft);
   if (!shape) return false;
   const TFootprint f = CraftFootprint(craft);
   TPhysicsSolver* solver = GetPhysicsSolver();
   return FindFreeSpot(craft.Node(), craft.PowerBoat(), *shape, solver ? solver->GetCollisionLayer(0) : nullptr,
-                      f.width, f.length);
+                      f.width, f.length, minDistance);
 }
 
 bool RescueOntoCourse(IPlayerCraft& craft, const TCourse& course) {

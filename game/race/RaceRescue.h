@@ -4,11 +4,14 @@
 //
 // The free-spot search starts at the craft's current position S and heading. In 17 directions
 // (the craft's heading, then every 22.5 degrees from east) it walks out in steps of the craft's
-// width, standing the craft on the water at each step, until the craft touches neither the
-// ground nor another shape of collision layer 0; such a spot counts when the craft then has
-// 7 units clear straight ahead (tested in steps of its length). The accepted spot nearest to S
-// (within 100 units) wins. Steps are at least 0.1 units, so the walk always ends; when no spot
-// is accepted the craft goes back to S, standing on the water.
+// width, from minDistance on, standing the craft on the water at each step, until the craft is
+// in free water: it touches neither the ground nor another shape of collision layer 0, and the
+// ground lies at least RescueDepthMargin below each of its hardpoints (shallow water would
+// ground it in the next trough and hold it there afloat). Such a spot counts when the craft
+// then has 7 units clear straight ahead (tested in steps of its length) on its own heading, or
+// else facing on along the way it walked out. The accepted spot nearest to S (within 100
+// units) wins, with its heading. Steps are at least 0.1 units, so the walk always ends; when no
+// spot is accepted the craft goes back to S, on its heading, standing on the water.
 //
 // The tests fire the shapes' contact events like any contact test. Main thread only.
 class IPlayerCraft;
@@ -25,6 +28,11 @@ constexpr float kSearchRadius = 100.0f;
 constexpr float kClearance = 7.0f;
 constexpr float kMinStep = 0.1f;
 constexpr int kDirections = 17;
+// Depth of water a rescued craft needs under its hardpoints besides two wave ranges.
+constexpr float kDepthClearance = 0.25f;
+
+// kDepthClearance plus twice the current water's wave range.
+float RescueDepthMargin();
 
 // The hull's extent along the craft's axes, and where its front and rear end along X.
 struct TFootprint {
@@ -41,11 +49,13 @@ TCollisionApprox* CraftShape(IPlayerCraft& craft);
 
 // The search on explicit parts; layer may be null (then only the ground counts). True when a
 // spot was accepted (the craft stands there); false puts the craft back at its start.
+// minDistance: spots nearer to S than that are not looked at (a craft stuck at S, whatever
+// held it there, is never put back in the same place).
 bool FindFreeSpot(TSceneNode& node, TBuoyObject& body, TCollisionApprox& shape, TCollisionLayer* layer,
-                  float width, float length);
+                  float width, float length, float minDistance = 0.0f);
 // The search for a player's craft on the engine solver's layer 0. A craft without collision
 // shape stays where it is (false).
-bool FindFreeSpot(IPlayerCraft& craft);
+bool FindFreeSpot(IPlayerCraft& craft, float minDistance = 0.0f);
 
 // The race's rescue: the craft stopped (throttle, engines), placed on the nearest of the three
 // lanes facing along the course, the free-spot search from there, and sent off at 16 units per

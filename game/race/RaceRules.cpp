@@ -10,10 +10,12 @@
 
 namespace RaceRules {
 
-float TGateLedger::Passed(int gate, int place, float raceTime) {
+float TGateLedger::Passed(int gate, int lap, int place, float raceTime) {
   float& leader = leaderTimes_.at(size_t(gate));
-  if (place == 1) {
+  int& leaderLap = leaderLaps_.at(size_t(gate));
+  if (place == 1 || leaderLap < lap) {
     leader = raceTime;
+    leaderLap = std::max(leaderLap, lap);
     return 0.0f;
   }
   return leader - raceTime;

@@ -61,18 +61,23 @@ inline bool FinishesRace(int laps, int raceLaps, int gateIndex, int gateCount, b
 }
 
 // The leader's race time at every gate, written whenever the racer in place 1 passes it (the
-// latest such passage, also from an earlier lap; 0 until then).
+// latest such passage, also from an earlier lap), or when a racer is the first through it on a
+// lap: the places lag behind the gates, and a racer that reaches a gate before anyone else on
+// its lap is not behind anyone there.
 class TGateLedger {
 public:
-  explicit TGateLedger(int gateCount = 0) : leaderTimes_(size_t(gateCount > 0 ? gateCount : 0), 0.0f) {}
-  // A racer in place passed gate at raceTime: its loss, 0 for the leader (whose time the gate
-  // keeps), else the leader's time there minus raceTime (negative when behind).
-  float Passed(int gate, int place, float raceTime);
+  explicit TGateLedger(int gateCount = 0)
+      : leaderTimes_(size_t(gateCount > 0 ? gateCount : 0), 0.0f), leaderLaps_(leaderTimes_.size(), -1) {}
+  // A racer in place, on lap, passed gate at raceTime: its loss, 0 for the leader or the first
+  // through on this lap (whose time the gate keeps), else the leader's time there minus raceTime
+  // (negative when behind).
+  float Passed(int gate, int lap, int place, float raceTime);
   float LeaderTime(int gate) const { return leaderTimes_.at(size_t(gate)); }
   int GateCount() const { return int(leaderTimes_.size()); }
 
 private:
   std::vector<float> leaderTimes_;
+  std::vector<int> leaderLaps_;  // the lap of each time; -1 before any passage
 };
 
 // A racer as the standings compare it.

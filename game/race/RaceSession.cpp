@@ -396,7 +396,7 @@ TCheckpoint* TRaceSession::GatePassed(TCheckpoint* gate, TPlayer& player) {
   TCheckpoint* next = gates_.empty() ? nullptr : gates_[size_t(NextGateIndex(index))];
   TRacePlayerMode& mode = ModeOf(player);
   const float now = float(RaceTime());
-  if (index >= 0) mode.loss = ledger_.Passed(index, mode.place, now);
+  if (index >= 0) mode.loss = ledger_.Passed(index, mode.laps, mode.place, now);
   const bool human = &player == human_;
   if (index >= 0 && FinishesRace(mode.laps, Laps(), index, GateCount(), mode.finished)) {
     results_.AddFinalist(mode.name, human, now);

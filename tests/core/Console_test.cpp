@@ -282,7 +282,7 @@ TEST(ConsoleCrash, CatchAllInMainReportsAfterTheConsoleWasUnwound) {
   std::string log = ReadWholeFile(base.Path() + "user/GameLog.txt");
   EXPECT_THAT(log, MatchesRegex("System: Started\n"
                                 "Unhandled exception: Exception at address 0x[0-9a-f]+ with message: "
-                                "File not found: System.ini\n"));
+                                "File not found: .*/user/System.ini\n"));
   EXPECT_EQ(ReadWholeFile(base.Path() + "user/ExceptionLog.txt"), log);
   EXPECT_THAT(r.stderrText, HasSubstr("Unhandled exception: Exception at address"));
 }

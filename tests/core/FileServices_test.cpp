@@ -148,7 +148,7 @@ TEST(FileServices, MissingFilesRaiseTheBaseExceptionWithTheBareName) {
     ADD_FAILURE() << "an engine error instead of the base exception";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.ClassName(), "Exception");
-    EXPECT_EQ(e.Message(), "File not found: Engine.ini");
+    EXPECT_EQ(e.Message(), "File not found: " + base.Path() + "user/Engine.ini");
   }
 }
 

@@ -244,8 +244,8 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
   ASSERT_TRUE(RetryUntil(
       game, 120s, 3s,
       [&] {
-        input.Click(150, 527);
-        input.Click(98, 506);
+        input.Click(150, 431);
+        input.Click(98, 418);
       },
       [&] { return game.Ended(); }))
       << context();

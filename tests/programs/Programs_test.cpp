@@ -1,9 +1,12 @@
 // Each program started as a real process in a temporary program folder: it starts in order,
 // runs frames, and SIGTERM ends it cleanly; a missing settings file or a missing display ends it
 // with exit code 1. And the program folder the build assembles keeps the player's settings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -63,11 +67,16 @@ struct RunResult {
 // Starts the program with its base folder pointed at `folder` and its stderr in
 // folder/stderr.txt; with `terminate`, waits until the log shows the frame loop running, lets
 // it run, then sends SIGTERM. Without `headless` it runs as a player would, with no display.
-RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate, bool headless = true) {
+// prepareChild runs in the child before the program starts; when it fails the child ends with
+// kChildNotPrepared.
+constexpr int kChildNotPrepared = 77;
+RunResult RunProgram(const std::string& name, const fs::path& folder, bool terminate, bool headless = true,
+                     const std::function<bool()>& prepareChild = nullptr) {
   std::string exe = std::string(TEST_DIST_DIR) + "/" + name;
   const std::string errPath = (folder / "stderr.txt").string();
   pid_t pid = fork();
   if (pid == 0) {
+    if (prepareChild && !prepareChild()) _exit(kChildNotPrepared);
     int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, STDERR_FILENO);
     setenv("ENGINE_BASE_DIR", folder.c_str(), 1);
@@ -146,10 +155,12 @@ TEST_P(Programs, StartsRunsFramesAndEndsOnSigterm) {
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
   EXPECT_EQ(r.exitCode, 0) << log;
-  const std::string build = name == "Pellucivar" ? "System: Build apr 2008" : "System: Build apr 29. 2008";
+  // The first line names this build's day and version.
+  EXPECT_THAT(log.substr(0, log.find('\n')),
+              testing::MatchesRegex("System: Build [0-9]{4}-[0-9]{2}-[0-9]{2}, version [0-9]+\\.[0-9]+\\.[0-9]+"));
   std::string missing;
   EXPECT_TRUE(InOrder(log,
-                      {build, "Engine: Starting, GraphicVersion=0.9 18.4.2007",
+                      {"Engine: Starting, GraphicVersion=0.9 18.4.2007",
                        "Engine: Starting, PhysicsVersion=0.9 18.4.2007", "Engine: Starting, SoundVersion=0.7 10.4.2007",
                        "ObjectRenderer: Renderer: ", "ObjectRenderer: Vendor: ", "ObjectRenderer: GLExtensions: ",
                        "ObjectRenderer: GL version=", "TextureManager: Initialized, MaxSize=",
@@ -183,7 +194,8 @@ TEST_P(MissingSettings, EndsWithExitCodeOneAndACrashCopy) {
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 1);
   std::string log = ReadText(folder.Root() / "user" / (name + "Log.txt"));
-  EXPECT_NE(log.find("File not found: " + file), std::string::npos) << log;
+  // The whole path it was looked for at.
+  EXPECT_NE(log.find("File not found: " + (folder.Root() / "user" / file).string()), std::string::npos) << log;
   EXPECT_NE(log.find("Unhandled exception: "), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
   // Nothing ran past the failed step.
@@ -261,6 +273,48 @@ TEST(DamagedData, AHomeDockThatCannotStartEndsTheGameNormally) {
   const std::string err = ReadText(folder.Root() / "stderr.txt");
   EXPECT_EQ(err.find("alc_cleanup"), std::string::npos) << err;
   EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+}
+
+// An installed game sits in a folder it may not write to: with no caches anywhere and the data
+// folder read-only, the game makes its wave frames and ground heights into user/cache and
+// starts as usual.
+TEST(ReadOnlyData, GameStartsAndKeepsItsCachesInTheUserFolder) {
+  ProgramFolder folder("Brisalune-read-only");
+  folder.UseShippedData();
+  const fs::path data = folder.Root() / "data";
+  for (const auto& entry : fs::recursive_directory_iterator(data))
+    if (entry.path().extension() == ".cache") fs::remove(entry.path());
+  std::vector<std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) before.push_back(entry.path().string());
+  // As root, permissions do not stop writes: the child mounts the folder read-only in a mount
+  // namespace of its own instead.
+  const bool root = geteuid() == 0;
+  if (!root) fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+  RunResult r = RunProgram("Brisalune", folder.Root(), true, true, [&] {
+    if (!root) return true;
+    const std::string path = data.string();
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(path.c_str(), path.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+           mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+           access(path.c_str(), W_OK) != 0;
+  });
+  if (!root) fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+  if (r.exited && r.exitCode == kChildNotPrepared) GTEST_SKIP() << "no way to make a read-only folder here";
+  const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
+  EXPECT_EQ(r.exitCode, 0) << log;
+  std::string missing;
+  EXPECT_TRUE(InOrder(log, {"Game: Session started: home", "Engine: Run "}, missing)) << log;
+  EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+  EXPECT_TRUE(fs::exists(folder.Root() / "user" / "cache" / "waves.cache")) << log;
+  bool groundCached = false;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Root() / "user" / "cache"))
+    groundCached |= entry.path().filename() == "ground.cache";
+  EXPECT_TRUE(groundCached) << log;
+  std::vector<std::string> after;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) after.push_back(entry.path().string());
+  EXPECT_EQ(after, before) << "the program wrote into its data";
 }
 
 // ---- The program folder the build assembles: data refreshed, the player's settings kept ----

@@ -135,12 +135,14 @@ TEST_F(UiDataTest, EveryLookedUpNameExistsWithItsClass) {
 
   const TGuiComponent& mainMenu = *screens.FindComponent("Main");
   ExpectFound(mainMenu, {{"freeride", TKind::Button}, {"race", TKind::Button}, {"yacht", TKind::Button},
-                         {"achievements", TKind::Button}, {"exito", TKind::Button}, {"exit_yes", TKind::Button},
+                         {"exito", TKind::Button}, {"exit_yes", TKind::Button},
                          {"exit_no", TKind::Button}, {"yacht_caption", TKind::Text}, {"race_caption", TKind::Text},
                          {"Exit", TKind::Sprite}, {"ExitDialog", TKind::Sprite}});
   EXPECT_TRUE(mainMenu.FindComponent("Exit")->FindComponent("exito"));
   EXPECT_TRUE(mainMenu.FindComponent("ExitDialog")->FindComponent("exit_yes"));
   EXPECT_TRUE(mainMenu.FindComponent("ExitDialog")->FindComponent("exit_no"));
+  // No records button: there is no records screen for it to lead to.
+  EXPECT_EQ(mainMenu.FindComponent("achievements"), nullptr);
   // The main menu's controls are found from the frame too, before any sub-menu's.
   EXPECT_EQ(screens.FindComponent("race"), mainMenu.FindComponent("race"));
 

@@ -58,6 +58,16 @@ void GenerateAll(const TAssetOutput& out);
 inline constexpr const char* kIslandSceneFile = "scenes/island/island_scene.xml";
 std::string IslandSceneText();
 
+// How far above the dock's deck the camera lifter over the dock puts a chase camera.
+inline constexpr float kDockLifterClearance = 1.5f;
+
+// The day times' skies, each with its own dome model and textures: noon keeps the plain names
+// ("textures/sky/sky_dome.tga", "models/sky/skydome.sob"), the others carry their name
+// ("textures/sky/sky_evening_dome.tga", "models/sky/skydome_evening.sob").
+inline constexpr const char* kSkyNames[] = {"noon", "morning", "evening"};
+// The texture name before the part: "sky_" or "sky_evening_".
+inline std::string SkyTextureStem(size_t sky) { return sky == 0 ? "sky_" : std::string("sky_") + kSkyNames[sky] + "_"; }
+
 // The lens-flare atlas (4 x 4 frames of 64 x 64 texels), data-relative, and its TGA bytes.
 inline constexpr const char* kFlareAtlasFile = "textures/sky/flare.tga";
 std::string FlareAtlasTga();

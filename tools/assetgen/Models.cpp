@@ -446,9 +446,9 @@ void Rider(const TAssetOutput& out) {
 }
 
 // A hemisphere seen from inside, its texture running from the horizon (v 0) to the zenith.
-void SkyDome(const TAssetOutput& out) {
+void SkyDome(const TAssetOutput& out, size_t sky) {
   TGenModel m;
-  m.Path = "models/sky/skydome";
+  m.Path = std::string("models/sky/skydome") + (sky == 0 ? "" : std::string("_") + kSkyNames[sky]);
   TMeshBuilder& b = m.Mesh;
   const int rings = 12, segments = 24;
   const double radius = 450.0;
@@ -469,7 +469,7 @@ void SkyDome(const TAssetOutput& out) {
       b.AddTriangle(a, d, e);
     }
   b.EndRange();
-  TGenMaterial mat = Diffuse("textures\\sky\\sky_dome.tga");
+  TGenMaterial mat = Diffuse("textures\\sky\\" + SkyTextureStem(sky) + "dome.tga");
   mat.ObjType = "Sky";  // unlit: the sun must not shade the sky
   mat.Cases = {"abovewater", "reflection"};
   m.Lods[0] = {{"dome", "", mat}};
@@ -489,5 +489,5 @@ void GenerateModels(const TAssetOutput& out) {
   Hut(out);
   Craft(out);
   Rider(out);
-  SkyDome(out);
+  for (size_t k = 0; k < std::size(kSkyNames); ++k) SkyDome(out, k);
 }

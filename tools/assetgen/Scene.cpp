@@ -61,6 +61,18 @@ std::string IslandSceneText() {
   }
   TXmlNode start = AddNode(root, "start", {}, 0.0f);
   for (const island::TPlacement& s : island::StartSlots()) AddNode(start, s.Name, s.Position, s.YawDegrees);
+
+  // The chase camera rides level with the craft, below the deck: near the dock it is lifted
+  // over the planks instead of passing through them. A flat box on the deck's top, a little
+  // wider than the deck; any height from under the water to just over the deck is lifted.
+  TXmlNode lifter = root.AddChild("CameraLifter");
+  WriteFloatAttr(lifter, "MinHeight", -5.0f);
+  WriteFloatAttr(lifter, "MaxHeight", kDockLifterClearance);
+  WriteFloatAttr(lifter, "StartDistance", 6.0f);
+  lifter.WriteString("SmoothFunc", "true");
+  WriteVectorElement(lifter, "Translation",
+                     {island::kDockX + island::kDockLength * 0.5f, 0.0f, island::kDockDeckZ});
+  WriteVectorElement(lifter, "Size", {island::kDockLength + 2.0f, island::kDockWidth + 2.0f, 0.0f});
   return doc.SaveToString();
 }
 

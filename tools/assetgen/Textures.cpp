@@ -133,22 +133,35 @@ TPicture Skin(const TRgb& body, const TRgb& stripe) {
   return p;
 }
 
+// The colours of one day time's sky: the zenith, the horizon, and below it the haze at the
+// horizon and the sea-dark lower half.
+struct TSkyPalette {
+  TRgb Zenith, Horizon, Haze, Low;
+};
+
+// Noon, morning and evening, in the order of kSkyNames.
+const TSkyPalette kSkies[] = {
+    {{0.25f, 0.45f, 0.85f}, {0.75f, 0.85f, 0.95f}, {0.55f, 0.68f, 0.8f}, {0.25f, 0.35f, 0.45f}},
+    {{0.36f, 0.52f, 0.78f}, {0.96f, 0.86f, 0.74f}, {0.78f, 0.76f, 0.74f}, {0.3f, 0.34f, 0.42f}},
+    {{0.16f, 0.14f, 0.4f}, {0.98f, 0.58f, 0.3f}, {0.72f, 0.44f, 0.36f}, {0.16f, 0.12f, 0.2f}},
+};
+
 // Sky colour for a direction's elevation (-1 down .. 1 up).
-TRgb SkyColour(float up) {
-  if (up < 0.0f) return Mix({0.55f, 0.68f, 0.8f}, {0.25f, 0.35f, 0.45f}, std::min(1.0f, -up * 3.0f));
-  return Mix({0.75f, 0.85f, 0.95f}, {0.25f, 0.45f, 0.85f}, std::sqrt(up));
+TRgb SkyColour(const TSkyPalette& sky, float up) {
+  if (up < 0.0f) return Mix(sky.Haze, sky.Low, std::min(1.0f, -up * 3.0f));
+  return Mix(sky.Horizon, sky.Zenith, std::sqrt(up));
 }
 
-TPicture SkyGradient() {
+TPicture SkyGradient(const TSkyPalette& sky) {
   TPicture p(4, 128, false);
   for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) p.Set(x, y, SkyColour(float(y) / float(p.h - 1)));
+    for (int x = 0; x < p.w; ++x) p.Set(x, y, SkyColour(sky, float(y) / float(p.h - 1)));
   return p;
 }
 
 // One cube-map face: the direction through each texel decides its colour. s runs along a row,
 // t down the rows from the first one in memory, as the cube-map faces are addressed.
-TPicture SkyFace(int face) {
+TPicture SkyFace(const TSkyPalette& sky, int face) {
   const int size = 64;
   TPicture p(size, size, false);
   for (int y = 0; y < size; ++y)
@@ -163,7 +176,7 @@ TPicture SkyFace(int face) {
         case 4: d = {-s, -t, -1}; break; // -Z
         default: d = {s, -t, 1}; break;  // +Z
       }
-      p.Set(x, y, SkyColour(d.z / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+      p.Set(x, y, SkyColour(sky, d.z / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
     }
   return p;
 }
@@ -234,10 +247,14 @@ void GenerateTextures(const TAssetOutput& out) {
   out.Write("textures/craft/craft_skin2.tga", Skin({0.1f, 0.3f, 0.85f}, {1.0f, 0.85f, 0.1f}).Tga());
   GenerateCraftSkins(out);
   out.Write("textures/craft/craft_seat.tga", Surface(32, {0.05f, 0.05f, 0.06f}, {0.2f, 0.2f, 0.22f}, 4, 5).Tga());
-  out.Write("textures/sky/sky_dome.tga", SkyGradient().Tga());
-  out.Write("textures/sky/sky_dome.metadata", "mipmap = 0\nsuppress_resizing = 1\nwrap_t = clamp_to_edge\n");
+  // Each day time its own sky: the dome's gradient and the cube map the water reflects.
   const char* faces[6] = {"posx", "negx", "posy", "negy", "negz", "posz"};
-  for (int f = 0; f < 6; ++f) out.Write(std::string("textures/sky/sky_") + faces[f] + ".tga", SkyFace(f).Tga());
-  out.Write("textures/sky/sky_posx.metadata", "filter = linear\nwrap_s = clamp_to_edge\nwrap_t = clamp_to_edge\nmipmap = 0\n");
+  for (size_t k = 0; k < std::size(kSkyNames); ++k) {
+    const std::string prefix = std::string("textures/sky/") + SkyTextureStem(k);
+    out.Write(prefix + "dome.tga", SkyGradient(kSkies[k]).Tga());
+    out.Write(prefix + "dome.metadata", "mipmap = 0\nsuppress_resizing = 1\nwrap_t = clamp_to_edge\n");
+    for (int f = 0; f < 6; ++f) out.Write(prefix + faces[f] + ".tga", SkyFace(kSkies[k], f).Tga());
+    out.Write(prefix + "posx.metadata", "filter = linear\nwrap_s = clamp_to_edge\nwrap_t = clamp_to_edge\nmipmap = 0\n");
+  }
   out.Write("textures/water/foam.qtex", FoamQtex());
 }

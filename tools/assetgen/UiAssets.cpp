@@ -508,14 +508,15 @@ std::string CursorTexture() {
 constexpr float kRingStart = 2.356194f, kRingSweep = 4.712389f;  // 135 degrees round 270
 
 // A ring of eleven segments round the frame's centre, the first `lit` lit in colour(i).
-void SegmentRing(TCanvas& c, const TFrameBox& b, int lit, const std::function<TRgba(int)>& colour) {
+void SegmentRing(TCanvas& c, const TFrameBox& b, int lit, const std::function<TRgba(int)>& colour,
+                 const TRgba& unlit = Rgba(0.55f, 0.65f, 0.75f, 0.3f)) {
   const float cx = float(b.x) + 64, cy = float(b.y) + 64;
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return Circle(x, y, cx, cy, 44); },
           Rgba(0.03f, 0.08f, 0.16f, 0.7f));
   const float step = kRingSweep / 11, gap = 0.045f;
   for (int i = 0; i < 11; ++i) {
     const float a0 = kRingStart + float(i) * step + gap, a1 = kRingStart + float(i + 1) * step - gap;
-    const TRgba col = i < lit ? colour(i) : Rgba(0.55f, 0.65f, 0.75f, 0.3f);
+    const TRgba col = i < lit ? colour(i) : unlit;
     c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return Arc(x, y, cx, cy, 48, 61, a0, a1); }, col);
   }
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return std::abs(Circle(x, y, cx, cy, 44)) - 0.8f; },
@@ -534,9 +535,13 @@ std::string GaugeAtlas() {
       return t < 0.6f ? Lerp(Rgba(0.25f, 0.85f, 1.0f), Rgba(0.5f, 1.0f, 0.45f), t / 0.6f)
                       : Lerp(Rgba(1.0f, 0.9f, 0.2f), Rgba(1.0f, 0.3f, 0.15f), (t - 0.6f) / 0.4f);
     });
+  // The turbo's empty segments are a pale neutral grey: the display tints the gauge red when a
+  // turbo is asked for too early, and a tint shows only on what is light and not see-through.
   for (int level = 0; level < 12; ++level)
-    SegmentRing(c, box(kTurboFrames[size_t(level)]), level,
-                [](int i) { return Lerp(Rgba(1.0f, 0.55f, 0.05f), Rgba(1.0f, 0.85f, 0.2f), float(i) / 10.0f); });
+    SegmentRing(
+        c, box(kTurboFrames[size_t(level)]), level,
+        [](int i) { return Lerp(Rgba(1.0f, 0.55f, 0.05f), Rgba(1.0f, 0.85f, 0.2f), float(i) / 10.0f); },
+        Rgba(0.85f, 0.85f, 0.85f, 0.6f));
   return c.Tga();
 }
 
@@ -660,6 +665,8 @@ void GenerateUiAssets(const TAssetOutput& out) {
   out.Write("gui/panel.tga", PanelTexture(256, 256, 18, Rgba(0.06f, 0.14f, 0.26f, 0.82f), Rgba(0.03f, 0.07f, 0.15f, 0.86f)));
   out.Write("gui/hudpanel.tga", PanelTexture(128, 64, 12, Rgba(0.04f, 0.1f, 0.2f, 0.7f), Rgba(0.02f, 0.05f, 0.12f, 0.75f)));
   out.Write("gui/widepanel.tga", PanelTexture(512, 64, 14, Rgba(0.04f, 0.1f, 0.2f, 0.75f), Rgba(0.02f, 0.05f, 0.12f, 0.8f)));
+  // A dialog hides what lies under it: the same glass, but opaque.
+  out.Write("gui/dialog.tga", PanelTexture(256, 256, 18, Rgba(0.06f, 0.14f, 0.26f, 1.0f), Rgba(0.03f, 0.07f, 0.15f, 1.0f)));
   out.Write("gui/racebar.tga", RaceBarTexture());
   out.Write("gui/cursor.tga", CursorTexture());
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/Camera.h"
 
 namespace {
@@ -50,6 +52,9 @@ TEST_F(FrustumTest, CullingOnTheBoundary) {
       {"behind the camera", {0, -5, 0}, 1.0f, false},
       {"touching the far plane from outside", {0, 3.5f, 0}, 0.5f, false},
       {"reaching across the far plane", {0, 3.25f, 0}, 0.5f, true},
+      // A body whose state went bad is never drawn.
+      {"a NaN centre", {std::nanf(""), 2, 0}, 0.25f, false},
+      {"a NaN radius", {0, 2, 0}, std::nanf(""), false},
   };
   for (const TCase& c : spheres) EXPECT_EQ(Frustum().IsSphereVisible(c.centre, c.radius), c.visible) << c.what;
 

@@ -155,7 +155,8 @@ TEST_F(RootTest, SecondRootIsRefusedAndAFailedStartLeavesNoRoot) {
   } catch (const EAssertionFailed&) {
     FAIL() << "a root was left behind";
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "File not found: System.ini");
+    // The whole path looked in, so the player can find the folder.
+    EXPECT_EQ(std::string(e.what()), "File not found: " + options_.basePath + "user/System.ini");
   }
   EXPECT_EQ(Root(), nullptr);
   WriteText(folder_ / "user" / "System.ini", "");

@@ -8,6 +8,7 @@
 
 #include "GroundTestSupport.h"
 #include "engine/render/TextureRenderTarget.h"
+#include "core/FileServices.h"
 #include "platform/Exception.h"
 #include "platform/GLCaps.h"
 #include "tests/support/GLTestWindow.h"
@@ -111,6 +112,13 @@ TEST_F(GroundBuildGL, GaussianHillMatchesTheSurfaceAndIsCached) {
   EXPECT_EQ(ground.Heights, rendered);
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);
   EXPECT_TRUE(ground.LastBuildFromCache());
+
+  // A mesh changed after its cache was made (a new build of the data) makes the cache stale,
+  // though its name, placement and size still match.
+  WriteGridMesh(mesh, -50, 50, -50, 50, 100, [](float x, float y) { return Hill(x, y) - 2.0f; });
+  ground.BuildHeightField(cache, mesh, n, Mat4Identity);
+  EXPECT_FALSE(ground.LastBuildFromCache());
+  EXPECT_NEAR(ground.GetGroundHeight(0, 0), 18.0f, 0.1f);
 }
 
 TEST_F(GroundBuildGL, CopyMethodTargetIsClearedSmallerAndNotCached) {
@@ -141,6 +149,55 @@ TEST_F(GroundBuildGL, CopyMethodTargetIsClearedSmallerAndNotCached) {
   EXPECT_EQ(ground.GetGroundHeight(35, 35), 0.0f);
   EXPECT_FALSE(std::filesystem::exists(cache)) << "a field of another size than asked is not cached";
   WriteHeightPicture(ground, "ground_copy_method_ramp");
+}
+
+// A ground model as the content tools make it: level 0 is the ground, a flat plane at 0 with a
+// raised block (a quay, 3 m) on part of it, drawn before the plane; level 1 is a cruder copy
+// for the shadow pass, 5 m up, drawn last. The field must hold level 0's highest surface.
+TEST_F(GroundBuildGL, OnlyLevelZeroIsTheGroundAndItsHighestSurfaceWins) {
+  TTempFolder dir;
+  TKvbData data;
+  data.VertexType = vtV3;
+  data.PrimitiveType = ptTriangles;
+  std::vector<float> v;
+  auto quad = [&](float x0, float y0, float x1, float y1, float z) {
+    const uint32_t first = uint32_t(v.size() / 3);
+    for (float p : {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z}) v.push_back(p);
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) data.Indices.push_back(first + k);
+  };
+  quad(10, 10, 30, 20, 3);  // the block: indices 0 .. 5
+  quad(0, 0, 40, 40, 0);    // the plane: 6 .. 11
+  quad(0, 0, 40, 40, 5);    // the shadow copy: 12 .. 17
+  data.VertexCount = int(v.size() / 3);
+  data.Vertices.assign(reinterpret_cast<const uint8_t*>(v.data()), reinterpret_cast<const uint8_t*>(v.data() + v.size()));
+  data.BoundsMax = {40, 40, 5};
+  WriteKvb(dir.File("Quay.kvb"), data);
+  auto subMesh = [](const char* name, int start, int stop) {
+    return std::string("<SubMesh Name=\"") + name + "\" NodeName=\"\"><Mins X=\"0\" Y=\"0\" Z=\"0\"/>" +
+           "<Maxs X=\"40\" Y=\"40\" Z=\"5\"/><IndexBufferInterval Start=\"" + std::to_string(start) +
+           "\" Stop=\"" + std::to_string(stop) + "\"/></SubMesh>";
+  };
+  // Written in another letter case than the mesh, as content tools on other systems do.
+  WriteFileAtomically(dir.File("quay.SOB"),
+                      "<NerevistaModel Version=\"1\"><TopNode LodFactor=\"1\"><BoundingObjects SphereRadius=\"30\">"
+                      "<Mins X=\"0\" Y=\"0\" Z=\"0\"/><Maxs X=\"40\" Y=\"40\" Z=\"5\"/></BoundingObjects></TopNode>"
+                      "<Details><Lod>" + subMesh("block", 0, 6) + subMesh("plane", 6, 12) + "</Lod><Lod>" +
+                      subMesh("shadowcaster", 12, 18) + "</Lod></Details></NerevistaModel>");
+  TFileServices files("FS.ini", dir.Folder());
+
+  TGroundCollision ground;
+  ground.BuildHeightField("", dir.File("Quay.kvb"), 64, Mat4Identity);
+  EXPECT_NEAR(ground.Max.z, 3.0f, 1e-5f) << "the shadow copy is not part of the ground";
+  EXPECT_NEAR(ground.GetGroundHeight(5, 35), 0.0f, 1e-3f);
+  EXPECT_NEAR(ground.GetGroundHeight(20, 15), 3.0f, 1e-3f) << "the block stands on the plane drawn after it";
+  EXPECT_NEAR(ground.GetGroundHeight(35, 5), 0.0f, 1e-3f);
+  WriteHeightPicture(ground, "ground_quay_level_zero");
+
+  // Without its description the whole mesh is the ground: the copy on top of everything.
+  std::filesystem::remove(dir.File("quay.SOB"));
+  files.Refresh();
+  ground.BuildHeightField("", dir.File("Quay.kvb"), 64, Mat4Identity);
+  EXPECT_NEAR(ground.GetGroundHeight(20, 15), 5.0f, 1e-3f);
 }
 
 TEST_F(GroundBuildGL, MissingProgramFilesRaiseTheLoadersError) {

@@ -153,7 +153,8 @@ TEST(GroundCache, ValidCacheIsTakenFromAnyFolderWithoutTheMesh) {
   EXPECT_EQ(ground.Heights, f.Heights);
   EXPECT_EQ(ground.Min, f.Min);
   EXPECT_EQ(ground.Max, f.Max);
-  EXPECT_NEAR(ground.GetGroundHeight(-20 + 5 * 2.5f, -30 + 5 * 3), 2.5f - 1.5f, 1e-5f);
+  // Between samples (2, 3) and (3, 3), whose centres lie half a 5 m texel in.
+  EXPECT_NEAR(ground.GetGroundHeight(-20 + 5 * (2.5f + 0.5f), -30 + 5 * (3 + 0.5f)), 2.5f - 1.5f, 1e-5f);
 }
 
 TEST(GroundCache, StaleCacheRebuildsFromTheMesh) {
@@ -233,7 +234,7 @@ TEST(GroundCache, PlacementMovesTheBounds) {
   EXPECT_NEAR(ground.SizeY, 10, 1e-4f);
 }
 
-TEST(GroundCache, BadSizesAndUnwritableCachesRaise) {
+TEST(GroundCache, BadSizesRaiseAndUnwritableCachesAreSkipped) {
   TTempFolder dir;
   const std::string mesh = dir.File("flat.kvb");
   WriteGridMesh(mesh, 0, 10, 0, 10, 2, [](float, float) { return 0.0f; });
@@ -242,10 +243,15 @@ TEST(GroundCache, BadSizesAndUnwritableCachesRaise) {
     SCOPED_TRACE(n);
     EXPECT_THROW(ground.BuildHeightField("", mesh, n, Mat4Identity), EEngineError);
   }
-  // The field is built before the write fails.
-  EXPECT_THROW(ground.BuildHeightField(dir.File("no/such/folder/ground.bin"), mesh, 8, Mat4Identity), Exception);
+  // A missing folder is made; one that cannot be (a file stands in its place) only costs the
+  // cache: the field is built all the same.
+  ground.BuildHeightField(dir.File("new/folder/ground.bin"), mesh, 8, Mat4Identity);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("new/folder/ground.bin")));
+  WriteFileAtomically(dir.File("blocker"), "not a folder");
+  ground.BuildHeightField(dir.File("blocker/ground.bin"), mesh, 8, Mat4Identity);
   EXPECT_EQ(ground.Size, 8);
   EXPECT_EQ(ground.GetGroundHeight(5, 5), 0.0f);
+  EXPECT_EQ(ReadBytes(dir.File("blocker")), "not a folder");
 }
 
 TEST(GroundCache, NatureBuildMakesTheInstanceAndCachesBesideTheNatureFile) {

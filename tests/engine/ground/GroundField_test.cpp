@@ -19,16 +19,17 @@ TEST(GroundField, BilinearHeightsOnAFourByFourGrid) {
     float x, y, expected;
   } cases[] = {
       {1.5f, 2.25f, Bilinear(1.5f, 2.25f)},  // inside a cell
-      {2.0f, 1.0f, Bilinear(2, 1)},          // a grid point: its own sample, not the lower neighbour's
+      {2.0f, 1.0f, Bilinear(2, 1)},          // a sample's own place
       {2.0f, 1.5f, Bilinear(2, 1.5f)},       // on a line of x only
-      {0.5f, 3.0f, Bilinear(0.5f, 3)},       // on the far line of y
+      {0.5f, 3.0f, Bilinear(0.5f, 3)},       // on the last line of y
       {3.0f, 3.0f, Bilinear(3, 3)},          // the far corner sample
       {0.0f, 0.0f, 0.0f},
-      {-0.5f, 1.0f, Bilinear(0, 1)},  // below the first line the first samples hold
-      {3.5f, 1.0f, -7.0f},            // past the last sample line: outside, Min.z
-      {4.0f, 1.0f, -7.0f},            // the upper edge itself is outside
-      {1.0f, 4.0f, -7.0f},
-      {-1.0f, 1.0f, -7.0f},
+      {-0.5f, 1.0f, Bilinear(0, 1)},   // the lower edge: within half a texel the outer samples hold
+      {3.25f, 1.0f, Bilinear(3, 1)},   // and past the last sample line, up to the upper edge
+      {-0.25f, -0.25f, Bilinear(0, 0)},
+      {3.5f, 1.0f, -7.0f},             // the upper edge itself is outside: Min.z
+      {1.0f, 3.5f, -7.0f},
+      {-0.51f, 1.0f, -7.0f},
       {nan, 1.0f, -7.0f},
       {1.0f, std::numeric_limits<float>::infinity(), -7.0f},
   };
@@ -44,10 +45,12 @@ TEST(GroundField, BilinearHeightsOnAFourByFourGrid) {
 TEST(GroundField, PlacedGridScalesToItsRectangle) {
   TGroundCollision ground;
   TGroundField f = MakeField(4, [](int i, int j) { return float(i + 10 * j); }, 0.0f, 40.0f);
-  f.Min = {-100, 50, 0};
-  f.SizeX = 400;  // 100 m a sample along x
-  f.SizeY = 8;    // 2 m along y
-  f.Max = {300, 58, 40};
+  // 100 m a sample along x, 2 m along y; sample (i, j) at the centre of its cell, (-100 + 100 i,
+  // 50 + 2 j).
+  f.Min = {-150, 49, 0};
+  f.SizeX = 400;
+  f.SizeY = 8;
+  f.Max = {250, 57, 40};
   ground.SetField(f);
   EXPECT_NEAR(ground.GetGroundHeight(50.0f, 53.0f), 1.5f + 15.0f, 1e-4f);
   EXPECT_NEAR(ground.GetGroundHeight(200.0f, 56.0f), 3.0f + 30.0f, 1e-4f);
@@ -69,7 +72,7 @@ TEST(GroundField, BelowGround) {
       {{0.5f, 0.5f, low + 0.01f}, false, -1},  // above it
       {{1.5f, 2.25f, 201.0f}, false, -1},      // under the surface but above Max.z
       {{1.5f, 2.25f, 199.0f}, true, h},
-      {{3.5f, 0.5f, -1000.0f}, false, -1},  // outside the grid
+      {{3.5f, 0.5f, -1000.0f}, false, -1},  // outside the rectangle
       {{0.5f, 0.5f, std::numeric_limits<float>::quiet_NaN()}, false, -1},
   };
   for (const Case& c : cases) {

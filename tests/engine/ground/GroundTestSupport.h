@@ -66,14 +66,14 @@ inline void WriteGridMesh(const std::string& fileName, float x0, float x1, float
   WriteKvb(fileName, data);
 }
 
-// A field of size x size samples over [0, size] x [0, size] (one metre a sample) with
-// H(i, j) = height(i, j).
+// A field of size x size samples, one metre apart, whose sample (i, j) lies at (i, j):
+// H(i, j) = height(i, j). Its rectangle reaches half a metre past the outer samples.
 inline TGroundField MakeField(int size, const std::function<float(int, int)>& height, float minZ, float maxZ) {
   TGroundField f;
   f.Size = size;
   f.SizeX = f.SizeY = float(size);
-  f.Min = {0, 0, minZ};
-  f.Max = {float(size), float(size), maxZ};
+  f.Min = {-0.5f, -0.5f, minZ};
+  f.Max = {float(size) - 0.5f, float(size) - 0.5f, maxZ};
   for (int j = 0; j < size; ++j)
     for (int i = 0; i < size; ++i) f.Heights.push_back(height(i, j));
   return f;

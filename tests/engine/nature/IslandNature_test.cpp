@@ -56,10 +56,10 @@ TEST_P(IslandNature, SkySunLightAndFlare) {
   BuildNature(natureFile, true);
   TNature& nature = *engine.Environment();
   ASSERT_NE(nature.Sky().Model(), nullptr);
-  // The ground field was drawn from the terrain and cached beside the file.
+  // The ground field was drawn from the terrain and cached for the file's folder.
   ASSERT_NE(GroundCollision(), nullptr);
   EXPECT_GT(GroundCollision()->Size, 0);
-  EXPECT_TRUE(fs::exists(folder_ / "data" / "daytimes" / GetParam().name / "ground.cache"));
+  EXPECT_TRUE(fs::exists(folder_ / "user" / "cache" / "data" / "daytimes" / GetParam().name / "ground.cache"));
   // The water was set up with the file's values.
   ASSERT_NE(engine.Water(), nullptr);
   EXPECT_EQ(engine.Water()->FrameCount, 16);
@@ -97,7 +97,10 @@ TEST_P(IslandNature, SkySunLightAndFlare) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
   // The dome fills the top corners (the clear colour is black).
-  for (int x : {2, kWidth - 3}) EXPECT_GT(shot.At(x, kHeight - 3).b, 100) << x;
+  for (int x : {2, kWidth - 3}) {
+    const TSnapshotPixel p = shot.At(x, kHeight - 3);
+    EXPECT_GT(p.r + p.g + p.b, 200) << x;
+  }
   // The sun was in view and not covered: its glow is near white.
   EXPECT_FALSE(nature.LensFlare().Occluded);
   EXPECT_GT(shot.Coverage([](const TSnapshotPixel& p) { return p.r > 235 && p.g > 225 && p.b > 200; }), 0.002);

@@ -133,14 +133,12 @@ TEST_F(NatureBuild, SimpleWaterTakesOnlyItsOwnValues) {
   EXPECT_EQ(WaterCalls(), (std::vector<std::string>{"SimpleSetup(waves.cache,128,16,40,12,0.05,0.2,0.75,1.5)"}));
 }
 
-TEST_F(NatureBuild, MissingWavesFileStopsTheBuild) {
+TEST_F(NatureBuild, MissingWavesFileIsLeftToTheWaterToMake) {
+  // The wave frames are a cache: the water makes a missing file, the build does not stop.
   nature_.CreateWater(TWaterKind::ProjectedGrid);
-  try {
-    BuildNature(Variant(waves_, dir_.File("none.cache")), true);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "File not found: " + dir_.File("none.cache"));
-  }
+  ASSERT_NO_THROW(BuildNature(Variant(waves_, dir_.File("none.cache")), true));
+  ASSERT_FALSE(WaterCalls().empty());
+  EXPECT_EQ(WaterCalls().front().rfind("Setup(none.cache,", 0), 0u) << WaterCalls().front();
 }
 
 // Every element and attribute the build reads is required: deleting one names it.

@@ -129,16 +129,21 @@ TEST(WaveCache, BadSizesAreNamedErrors) {
   }
 }
 
-TEST(WaveCache, UnwritableTargetIsAnErrorAndLeavesNoTemporary) {
+TEST(WaveCache, UnwritableTargetStillGivesTheFramesAndLeavesNoTemporary) {
   const fs::path dir = TestScratchDir();
-  // The target name is a folder: the rename over it fails.
+  // The target name is a folder: the rename over it fails. A cache is only a cache: the frames
+  // come from the generation all the same.
   const fs::path target = dir / "occupied";
   fs::create_directory(target);
-  EXPECT_THROW(LoadWaveCache(target.string(), kF, kN, kK), EEngineError);
+  const TWaveFrames frames = LoadWaveCache(target.string(), kF, kN, kK);
+  ASSERT_EQ(frames.size(), size_t(kF));
+  for (const auto& frame : frames) EXPECT_EQ(frame.size(), size_t(kN) * kN);
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
   EXPECT_TRUE(fs::is_directory(target));
-  // A folder that does not exist.
-  EXPECT_THROW(LoadWaveCache((dir / "nowhere" / "waves.cache").string(), kF, kN, kK), EEngineError);
+  // A folder that does not exist yet is made.
+  const fs::path nested = dir / "nowhere" / "waves.cache";
+  EXPECT_EQ(LoadWaveCache(nested.string(), kF, kN, kK).size(), size_t(kF));
+  EXPECT_TRUE(IsWaveCacheValid(nested.string(), kF, kN, kK));
 }
 
 TEST(WaveCache, LoadWaveFramesSetsTheSizesAndKeepsOldFramesOnError) {

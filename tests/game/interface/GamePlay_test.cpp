@@ -178,10 +178,10 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   EXPECT_FALSE(hud->Visible());
   EXPECT_EQ(arrows("env_arrow") + arrows("env_arrow_turbo") + arrows("nav_arrow"), 0);
 
-  Click(150, 527);  // "EXIT"
+  Click(150, 431);  // "EXIT"
   EXPECT_TRUE(Gui().MainMenu()->ExitDialog()->Visible());
   EXPECT_FALSE(Application().Terminated());
-  Click(98, 506);  // "YES"
+  Click(98, 418);  // "YES"
   EXPECT_TRUE(Application().Terminated());
 }
 

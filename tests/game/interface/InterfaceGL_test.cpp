@@ -134,19 +134,41 @@ TEST_F(InterfaceGLTest, MainMenuAndTheExitDialogWithTheMouse) {
   EXPECT_GT(menu.Coverage(Lit), 0.2);  // the panel and its buttons
   // The yacht waits for the whole cup: its caption is dimmed.
   EXPECT_FLOAT_EQ(FindIn<TAbstractSprite>("Screens", "yacht_caption")->ClrAlpha(), 0.3f);
+  TTransformableGuiComponent& main = gui_->MainMenu()->ScreenSprite();
 
-  Click(150, 527);  // "exito"
+  Click(150, 431);  // "exito"
   EXPECT_TRUE(gui_->MainMenu()->ExitDialog()->Visible());
   TSnapshot dialog = Draw();
   dialog.WritePng("interface_exit_dialog");
-  EXPECT_NE(CountDifferent(menu, dialog, 30, 372, 270, 568), 0);
+  EXPECT_NE(CountDifferent(menu, dialog, 30, 284, 270, 480), 0);
   EXPECT_EQ(CountDifferent(menu, dialog, 440, 0, 800, 600), 0);  // nothing else changed (the cursor moved)
-  Click(202, 506);  // "exit_no"
+  // The dialog covers what lies under it: drawn alone, its inside looks the same.
+  std::vector<TAbstractSprite*> hidden;
+  for (int i = 0; i < main.GetChildCount(); ++i) {
+    auto* sprite = dynamic_cast<TAbstractSprite*>(main.GetChild(i));
+    if (!sprite || sprite == gui_->MainMenu()->ExitDialog() || !sprite->Visible()) continue;
+    sprite->SetVisible(false);
+    hidden.push_back(sprite);
+  }
+  const TSnapshot alone = Draw();
+  EXPECT_EQ(CountDifferent(dialog, alone, 40, 294, 260, 470), 0);
+  for (TAbstractSprite* sprite : hidden) sprite->SetVisible(true);
+  Click(202, 418);  // "exit_no"
   EXPECT_FALSE(gui_->MainMenu()->ExitDialog()->Visible());
   EXPECT_EQ(terminations_, 0);
-  Click(150, 527);
-  Click(98, 506);  // "exit_yes"
+  Click(150, 431);
+  Click(98, 418);  // "exit_yes"
   EXPECT_EQ(terminations_, 1);
+
+  // Every other button the menu shows and enables leads to a screen.
+  for (int i = 0; i < main.GetChildCount(); ++i) {
+    auto* button = dynamic_cast<TGuiControl*>(main.GetChild(i));
+    if (!button || !button->Visible() || !button->Enabled()) continue;
+    SCOPED_TRACE(button->Name());
+    button->DoClick();
+    EXPECT_NE(gui_->MainMenu()->PendingScreen(), 0);
+    Draw(200);
+  }
 }
 
 TEST_F(InterfaceGLTest, RaceMenuShowsLocksAndTheFirstRace) {
@@ -185,6 +207,27 @@ TEST_F(InterfaceGLTest, RaceMenuShowsLocksAndTheFirstRace) {
   EXPECT_EQ(skins[1]->ActiveFrame(), TMenuScreen::kDisabledFrame);
 }
 
+TEST_F(InterfaceGLTest, LockedPaintTellsHowToUnlockItOnHover) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->ShowMainMenu();
+  Click(150, 139);  // "freeride"
+  Draw(200);
+  auto* ride = dynamic_cast<TRideMenu*>(gui_->CurrentScreen());
+  ASSERT_NE(ride, nullptr);
+  ASSERT_FALSE(ride->SkinButtons().at(1)->Enabled());
+  auto* label = FindIn<TTextSprite>("Screens", "paint_label");
+  const std::string plain = label->Lines().at(0);
+  TGuiFramework& f = *gui_->Framework();
+  const auto hover = [&](float x, float y) { f.MouseMove(0, int(x * kWidth / 800.0f), int(y * kHeight / 600.0f)); };
+  hover(432, 350);  // the second paint, locked until the cup's first race is qualified
+  const TSnapshot s = Draw();
+  s.WritePng("interface_locked_paint_hint");
+  EXPECT_EQ(label->Lines().at(0), "Qualify in " + state_->Cup().GetRace(0).title + " to unlock");
+  hover(356, 350);  // the first paint, which is open
+  Draw();
+  EXPECT_EQ(label->Lines().at(0), plain);
+}
+
 TEST_F(InterfaceGLTest, CountdownShowsThree) {
   if (!StartGui()) GTEST_SKIP() << error_;
   gui_->HideScreens();
@@ -199,6 +242,13 @@ TEST_F(InterfaceGLTest, CountdownShowsThree) {
   EXPECT_FALSE(hud->FindComponent("countdown_2")->Visible());
   EXPECT_FALSE(hud->FindComponent("countdown_0")->Visible());
   EXPECT_GT(CountLit(s, 300, 190, 500, 350), 100);  // the big digit in the middle
+  // "GO!" alone: no digit fading out behind it.
+  race_.countdown = 0.5;
+  const TSnapshot go = Draw();
+  go.WritePng("interface_countdown_go");
+  EXPECT_TRUE(hud->FindComponent("countdown_0")->Visible());
+  for (const char* digit : {"countdown_3", "countdown_2", "countdown_1"})
+    EXPECT_FALSE(hud->FindComponent(digit)->Visible()) << digit;
   race_.state = IRaceView::StateRacing;
   race_.countdown = 0.0;
   Draw();
@@ -240,6 +290,26 @@ TEST_F(InterfaceGLTest, HudInTheRace) {
   EXPECT_GT(CountLit(s, 610, 96, 780, 130), 20);  // the loss
   EXPECT_GT(CountLit(s, 660, 470, 780, 560), 20); // the speedometer
   EXPECT_EQ(CountLit(s, 300, 150, 500, 450), 0);  // nothing over the middle of the view
+}
+
+TEST_F(InterfaceGLTest, TurboAskedForWithoutEnergyFlashesTheGaugeRed) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->HideScreens();
+  ShowRace();
+  THumanPlayer& human = *players_.back();
+  race_.state = IRaceView::StateRacing;
+  race_.countdown = 0;
+  const auto red = [](const TSnapshotPixel& p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+  const TSnapshot idle = Draw(5);
+  ASSERT_FALSE(human.CanFireTurbo());
+  human.FireTurbo();  // no energy: "not ready"
+  const TSnapshot flash = Draw(7);  // halfway through the pulse
+  flash.WritePng("interface_turbo_not_ready");
+  // The gauge in the bottom-left corner.
+  EXPECT_EQ(Count(idle, 10, 460, 140, 590, red), 0);
+  EXPECT_GT(Count(flash, 10, 460, 140, 590, red), 200);
+  Draw(30);  // and back
+  EXPECT_EQ(Count(Draw(), 10, 460, 140, 590, red), 0);
 }
 
 TEST_F(InterfaceGLTest, ResultsSlideIn) {

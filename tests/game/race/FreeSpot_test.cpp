@@ -14,21 +14,24 @@
 
 namespace {
 
-// Ground at height 1 (above the water) wherever covers(x, y) says, deep water elsewhere.
+// Ground at height (1 by default: above the water) wherever covers(x, y) says, deep water
+// elsewhere.
 class TTestGround : public IGroundCollision {
 public:
-  explicit TTestGround(std::function<bool(float, float)> covers) : covers_(std::move(covers)) {
+  explicit TTestGround(std::function<bool(float, float)> covers, float height = 1.0f)
+      : covers_(std::move(covers)), height_(height) {
     SetGroundCollisionSource(this);
   }
   ~TTestGround() override { SetGroundCollisionSource(nullptr); }
   float IsBelowGround(const TVec3& p, bool& below) const override {
-    below = covers_(p.x, p.y) && p.z <= 1.0f;
-    return below ? 1.0f : -1.0f;
+    below = covers_(p.x, p.y) && p.z <= height_;
+    return below ? height_ : -1.0f;
   }
   void GetGroundNormal(TVec3& n, float, float, float) const override { n = TVec3{0, 0, 1}; }
 
 private:
   std::function<bool(float, float)> covers_;
+  float height_;
 };
 
 class FreeSpotTest : public PlayerWorld {
@@ -57,10 +60,14 @@ protected:
     wall->ComputeBoundingSphere();
     walls.push_back(std::move(wall));
   }
-  bool Search(float width = 1.2f, float length = 3.0f) {
+  bool Search(float width = 1.2f, float length = 3.0f, float minDistance = 0.0f) {
     TCollisionLayer* layer = solver.GetCollisionLayer(0);
     if (layer) layer->DetectCollisions();  // builds the static clusters
-    return RaceRescue::FindFreeSpot(craft->Node(), craft->PowerBoat(), *shape, layer, width, length);
+    return RaceRescue::FindFreeSpot(craft->Node(), craft->PowerBoat(), *shape, layer, width, length, minDistance);
+  }
+  void Heading(const TVec3& x) {
+    craft->Node().SetOrientation(Vec3Cross(Vec3ZAxis, x), Vec3ZAxis);
+    craft->Node().UpdateWorld(true);
   }
   TVec3 Position() const { return craft->Node().GetPosition(); }
 
@@ -86,9 +93,10 @@ TEST_F(FreeSpotTest, CraftOnTheBeachGoesToTheNearestWaterWithRoomAhead) {
 }
 
 TEST_F(FreeSpotTest, SpotWithoutRoomAheadIsPassedOver) {
-  // Land all round but a 3-unit strip of water across the heading 10 units east, and open
-  // water from 30 units north: the strip is nearer, but has no 7 units clear ahead.
-  TTestGround ground([](float x, float y) { return y < 30.0f && !(x >= 10.0f && x < 13.0f); });
+  // Land all round but a pool of water 3 units across 10 units east, and open water from 30
+  // units north: the pool is nearer, but has no 7 units clear ahead whichever way the craft
+  // faces.
+  TTestGround ground([](float x, float y) { return y < 30.0f && !(x >= 10.0f && x < 13.0f && std::fabs(y) < 1.5f); });
   EXPECT_TRUE(Search());
   EXPECT_GE(Position().y, 30.0f);
   EXPECT_LT(std::fabs(Position().x), 1.5f);
@@ -101,6 +109,34 @@ TEST_F(FreeSpotTest, ShapesOfTheFirstLayerCountAsObstacles) {
   EXPECT_GT(Position().x, 2.0f + 1.5f - 1e-3f);
   EXPECT_LT(Position().x, 2.0f + 1.5f + 1.2f);
   EXPECT_NEAR(Position().y, 0.0f, 1e-3f);
+}
+
+TEST_F(FreeSpotTest, ShallowWaterIsNotFreeWater) {
+  // A sand bar half a metre under the water west of x = 10: the keel clears it now, but a wave
+  // trough would set the craft down on it.
+  TTestGround ground([](float x, float) { return x < 10.0f; }, -0.5f);
+  EXPECT_TRUE(Search());
+  EXPECT_GE(Position().x, 10.0f);
+  EXPECT_LT(Position().x, 10.0f + 1.2f + 1e-3f);
+}
+
+TEST_F(FreeSpotTest, AStuckCraftIsNeverPutBackWhereItWas) {
+  // Nothing the search can see holds it, yet it was stuck here: it goes at least minDistance.
+  EXPECT_TRUE(Search(1.2f, 3.0f, 3.0f));
+  EXPECT_GE(std::hypot(Position().x, Position().y), 3.0f - 1e-3f);
+  EXPECT_LT(std::hypot(Position().x, Position().y), 3.0f + 1.2f);
+}
+
+TEST_F(FreeSpotTest, BeachedCraftFacingTheLandIsTurnedToTheNearestWater) {
+  // Land west of x = 10, the craft on it facing west. Keeping its heading it would need water
+  // 7 units ahead, 17 units out; turned seawards the water's edge will do.
+  TTestGround ground([](float x, float) { return x < 10.0f; });
+  Heading({-1, 0, 0});
+  EXPECT_TRUE(Search());
+  EXPECT_GE(Position().x, 10.0f);
+  EXPECT_LT(Position().x, 12.0f);
+  EXPECT_GT(craft->Node().GetLocalAxisX().x, 0.99f);
+  EXPECT_NEAR(craft->Node().GetLocalAxisZ().z, 1.0f, 1e-3f);
 }
 
 TEST_F(FreeSpotTest, NoSpotPutsTheCraftBackWhereItStartedEvenWithADegenerateHull) {

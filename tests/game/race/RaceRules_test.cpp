@@ -84,16 +84,30 @@ TEST(RaceRules, NextGateWrapsAndTheFinishComesOnceOnTheLastGateOfTheLastLap) {
 TEST(RaceRules, LedgerKeepsTheLeadersLatestTimeAndGivesOthersTheirLoss) {
   TGateLedger ledger(3);
   EXPECT_EQ(ledger.LeaderTime(1), 0.0f);
-  EXPECT_EQ(ledger.Passed(1, 1, 10.0f), 0.0f);
-  EXPECT_EQ(ledger.LeaderTime(1), 10.0f);
-  EXPECT_FLOAT_EQ(ledger.Passed(1, 2, 12.5f), -2.5f);
-  EXPECT_FLOAT_EQ(ledger.Passed(1, 5, 13.0f), -3.0f);
-  EXPECT_EQ(ledger.LeaderTime(1), 10.0f);  // others leave the leader's time alone
-  // The next lap's leader passage replaces it.
-  EXPECT_EQ(ledger.Passed(1, 1, 40.0f), 0.0f);
-  EXPECT_FLOAT_EQ(ledger.Passed(1, 3, 41.0f), -1.0f);
-  // A gate the leader has not passed yet still reads 0.
-  EXPECT_FLOAT_EQ(ledger.Passed(2, 2, 7.0f), -7.0f);
+  struct Pass {
+    int gate, lap, place;
+    float time, loss, leaderTimeAfter;
+  } passes[] = {
+      {1, 0, 1, 10.0f, 0.0f, 10.0f},
+      {1, 0, 2, 12.5f, -2.5f, 10.0f},
+      {1, 0, 5, 13.0f, -3.0f, 10.0f},  // others leave the leader's time alone
+      // The places lag behind the gates: a racer still counted second that is the first through
+      // gate 2 is not behind anyone there, and its time stands until the leader passes.
+      {2, 0, 2, 7.0f, 0.0f, 7.0f},
+      {2, 0, 3, 7.5f, -0.5f, 7.0f},
+      {2, 0, 1, 8.0f, 0.0f, 8.0f},
+      // The next lap: an old lap's time is no one's lead now.
+      {1, 1, 2, 39.0f, 0.0f, 39.0f},
+      {1, 1, 1, 40.0f, 0.0f, 40.0f},
+      {1, 1, 3, 41.0f, -1.0f, 40.0f},
+      // A lapped racer passing behind the leader's later lap is behind it.
+      {1, 0, 4, 42.0f, -2.0f, 40.0f},
+  };
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(testing::Message() << "gate " << p.gate << " lap " << p.lap << " place " << p.place);
+    EXPECT_FLOAT_EQ(ledger.Passed(p.gate, p.lap, p.place, p.time), p.loss);
+    EXPECT_FLOAT_EQ(ledger.LeaderTime(p.gate), p.leaderTimeAfter);
+  }
 }
 
 TEST(RaceRules, StandingsOrderByLapsThenGateOrderThenDistanceToTheSameGate) {

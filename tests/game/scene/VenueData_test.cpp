@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/SceneLoaders.h"
+#include "engine/environment/NatureFile.h"
+#include "engine/resources/ModelFile.h"
 #include "SceneTestSupport.h"
 
 namespace {
@@ -56,13 +58,27 @@ float Distance2D(const TVec3& p) { return std::hypot(p.x, p.y); }
 }  // namespace
 
 TEST_F(VenueData, ThreeDayTimesEachWithTheirOwnEnvironment) {
-  std::set<std::string> natureFiles;
+  std::set<std::string> natureFiles, cubeFaces, domeTextures;
   for (const char* name : {"Time1", "Time2", "Time3"}) {
+    SCOPED_TRACE(name);
     files->SetDefaultPaths();
     venue->SelectDayTime(name);
     natureFiles.insert(venue->NatureFile());
+    // Each day time its own sky: the cube map the water reflects and the dome's picture.
+    const auto nature = LoadNatureDocument(files->FindFile(venue->NatureFile()));
+    cubeFaces.insert(nature->Root().GetEnvCubeMap().GetFront());
+    const TModelFile dome = ReadModelFile(files->FindFile(nature->Root().GetSky().GetMeshFilename()));
+    ASSERT_FALSE(dome.Lods.empty());
+    ASSERT_FALSE(dome.Lods[0].SubMeshes.empty());
+    for (const TModelRenderCase& c : dome.Lods[0].SubMeshes[0].Material.RenderCases)
+      for (const TModelMap& map : c.Maps) {
+        EXPECT_NE(files->FindFile(map.Filename), "");
+        domeTextures.insert(map.Filename);
+      }
   }
   EXPECT_EQ(natureFiles.size(), 3u);
+  EXPECT_EQ(cubeFaces.size(), 3u);
+  EXPECT_EQ(domeTextures.size(), 3u);
   EXPECT_NE(library->GetPropGroup("jumps"), nullptr);
   EXPECT_NE(library->GetPropGroup("obstacles"), nullptr);
   EXPECT_NE(library->GetPropGroup("floatingobjects"), nullptr);

@@ -9,6 +9,7 @@
 #include "engine/resources/ImageMetadata.h"
 #include "engine/resources/ModelFile.h"
 #include "engine/resources/OpenILImage.h"
+#include "tools/assetgen/AssetGen.h"
 
 namespace {
 
@@ -89,20 +90,29 @@ TEST(GeneratedTextures, EngineReadersTakeEveryImageWithItsSidecar) {
   EXPECT_EQ(leafAlpha, (std::set<uint8_t>{0, 255}));
 }
 
-TEST(GeneratedTextures, SkyFacesAreSixEqualSquares) {
+TEST(GeneratedTextures, EveryDayTimeHasItsOwnSkyOfSixEqualSquares) {
   TGeneratedData& data = TGeneratedData::Get();
-  for (const char* face : {"posx", "negx", "posy", "negy", "negz", "posz"}) {
-    SCOPED_TRACE(face);
-    const auto image = LoadImageFile(data.Path(std::string("textures/sky/sky_") + face + ".tga"));
-    EXPECT_EQ(image->pixelCode, kPixelBGR);
-    EXPECT_EQ(image->width, 64);
-    EXPECT_EQ(image->height, 64);
+  std::set<std::vector<uint8_t>> horizons;
+  for (size_t k = 0; k < std::size(kSkyNames); ++k) {
+    SCOPED_TRACE(kSkyNames[k]);
+    const std::string stem = std::string("textures/sky/") + SkyTextureStem(k);
+    for (const char* face : {"posx", "negx", "posy", "negy", "negz", "posz"}) {
+      SCOPED_TRACE(face);
+      const auto image = LoadImageFile(data.Path(stem + face + ".tga"));
+      EXPECT_EQ(image->pixelCode, kPixelBGR);
+      EXPECT_EQ(image->width, 64);
+      EXPECT_EQ(image->height, 64);
+    }
+    // Up is brighter blue than down: +Z against -Z, at the face centres (blue byte first).
+    const auto up = LoadImageFile(data.Path(stem + "posz.tga"));
+    const auto down = LoadImageFile(data.Path(stem + "negz.tga"));
+    const size_t centre = (32 * 64 + 32) * 3;
+    EXPECT_GT(up->pixels[centre], down->pixels[centre] + 40);
+    // The dome's horizon row tells the day times apart.
+    const auto dome = LoadImageFile(data.Path(stem + "dome.tga"));
+    horizons.insert(std::vector<uint8_t>(dome->pixels.begin(), dome->pixels.begin() + 3));
   }
-  // Up is brighter blue than down: +Z against -Z, at the face centres (blue byte first).
-  const auto up = LoadImageFile(data.Path("textures/sky/sky_posz.tga"));
-  const auto down = LoadImageFile(data.Path("textures/sky/sky_negz.tga"));
-  const size_t centre = (32 * 64 + 32) * 3;
-  EXPECT_GT(up->pixels[centre], down->pixels[centre] + 40);
+  EXPECT_EQ(horizons.size(), std::size(kSkyNames));
 }
 
 }  // namespace
