@@ -237,7 +237,8 @@ void TRidePlayerMode::Update(float dt) {
   }
 }
 
-// Upright on the same heading, lifted onto the water, then moved to the nearest free spot.
+// Upright on the same heading, lifted onto the water, then moved to the nearest free spot (which
+// may turn it to face open water).
 void TRidePlayerMode::Rescue() {
   TSceneNode& node = Player().Craft().Node();
   TMat4& m = node.GetLocalMatrixRef();

@@ -135,7 +135,10 @@ bool FindFreeSpot(TSceneNode& node, TBuoyObject& body, TCollisionApprox& shape, 
     if (distance >= bestDistance) continue;
     // Room ahead on the craft's own heading; else facing on along the way out, which led away
     // from what it was stuck on (a beached craft faces the land).
-    for (const TVec3& facing : {heading, direction}) {
+    const TVec3 facings[2] = {heading, direction};
+    for (int f = 0; f < 2; ++f) {
+      const TVec3& facing = facings[f];
+      if (f == 1 && Vec3Dot(facing, heading) > 0.9999f) break;  // tried already
       Face(node, facing);
       StandAt(node, body, spot);
       if (ClearAhead(node, body, shape, layer, clearStep)) {

@@ -125,7 +125,7 @@ TEST(FileServices, FolderListingsAreCachedUntilTheSearchListChangesOrRefresh) {
   EXPECT_EQ(fs.FindFile("later.txt"), base.Path() + "d/Later.txt");
 }
 
-TEST(FileServices, MissingFilesRaiseTheBaseExceptionWithTheBareName) {
+TEST(FileServices, MissingFilesRaiseTheBaseExceptionNamingTheFile) {
   TTempFolder base;
   base.Write("FS.ini", "[Path]\na\\\n");
   base.Write("a/present.txt", "p");
