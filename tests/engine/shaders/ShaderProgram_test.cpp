@@ -84,14 +84,14 @@ TEST_F(ShaderProgramTest, DefinesReachBothSourcesWithAndWithoutVersion) {
   EXPECT_NE(plain.ProgramHandle(), 0u);
   // Without the defines the vertex source does not compile: the error names its file, not its text.
   TShaderProgramObject missing;
-  const std::string m = MessageOf([&] { missing.LoadWithDefines(v2, f2, {}); });
+  const std::string m = WhatOf([&] { missing.LoadWithDefines(v2, f2, {}); });
   EXPECT_TRUE(StartsWith(m, "TShaderProgramObject: VertexShaderError(v2.vert): ")) << m;
   EXPECT_EQ(m.find("gl_Position"), std::string::npos) << m;
   // A pair that compiles but does not link names both files.
   const std::string noMain = folder.Write("nomain.vert", "void helper() {}\n");
   const std::string f3 = folder.Write("f3.frag", "void main() { gl_FragColor = vec4(1.0); }\n");
   TShaderProgramObject unlinked;
-  EXPECT_TRUE(StartsWith(MessageOf([&] { unlinked.LoadWithDefines(noMain, f3, {"SCALE 1.0"}); }),
+  EXPECT_TRUE(StartsWith(WhatOf([&] { unlinked.LoadWithDefines(noMain, f3, {"SCALE 1.0"}); }),
                          "TShaderProgramObject: ShaderLinkError(nomain.vert, f3.frag): "));
 }
 

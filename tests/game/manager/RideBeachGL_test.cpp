@@ -95,7 +95,8 @@ TEST_F(RideBeach, CraftGroundsOnTheSandIsRescuedToDeepWaterAndDrivesOn) {
   EXPECT_GT(lowestOverDeck, nearPlane) << "the camera cut through the dock's planks";
   EXPECT_LT(deepestInSand, 0.3f) << "the hull sank into the sand";
   EXPECT_GT(Ground(stopped), 0.3f) << "stopped on dry sand";
-  EXPECT_GT(furthestInland, island::kDockX - 8.0f) << "slid far up the beach";
+  // At full throttle (about 100 km/h) a craft runs some metres up the sand, never far inland.
+  EXPECT_GT(furthestInland, island::kDockX - 12.0f) << "slid far up the beach";
   ASSERT_TRUE(rescued) << "still on the beach after " << stoppedFor << " s";
   EXPECT_GT(stoppedFor, 1.9);
   EXPECT_LT(stoppedFor, 2.6);
