@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../scene/SceneTestSupport.h"
+#include "core/CacheFiles.h"
 #include "engine/environment/NatureFile.h"
 #include "engine/environment/NaturePaths.h"
 #include "engine/physics/CollisionApprox.h"
@@ -50,7 +51,8 @@ public:
     WavesInvSize2 = w.GetWavesInvSize2();
     WavesBlend = w.GetWavesBlend();
     HeightMult = w.GetHeightMult();
-    LoadWaveFrames(FindNatureDataFile(w.GetWavesFile()), w.GetWavesImageSize(), w.GetWavesFrameCount(),
+    // As the game does: from the user's cache, made when it is missing.
+    LoadWaveFrames(CachePath(w.GetWavesFile()), w.GetWavesImageSize(), w.GetWavesFrameCount(),
                    w.GetWavesPointCount());
   }
   ~TWaveWater() override {
