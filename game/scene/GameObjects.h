@@ -46,7 +46,8 @@ public:
   void Init(const std::string& propName) override;
   std::span<const TPublishedProperty> PublishedProperties() const override;
   void DebugDraw() override;
-  void SetEnabled(bool enabled) override;
+  // The base's switch; with KeepGatesStill the gate body then leaves the solver again.
+  void ApplyEnabled() override;
   void SaveAttributes(TXmlNode& attributes) const override;
   // "Order" only when present (unchanged, no clamping); "Turbo" when present, else false.
   void LoadAttributes(const TXmlNode& attributes) override;
@@ -73,7 +74,8 @@ public:
   TVec3 GateNormal;
   bool AddsTurbo = false;
 
-  // The devel builds keep gates still: enabling a gate leaves its body out of the solver.
+  // The devel builds keep gates still: enabling a gate, or adding it to a visible layer or
+  // showing its layer, leaves its body out of the solver.
   static bool KeepGatesStill;
 
 private:
@@ -175,9 +177,10 @@ public:
   // The craft follows the boat object.
   void WorldChanged() override;
 
-  // Frees the craft; loads fileName (resolved) into a new craft under the scene's root named
-  // node name + "_" + file name without folder, placed like this object. The icon shows only
-  // while there is no craft. SkinID is cleared.
+  // Loads fileName (resolved) into a new craft under the scene's root named node name + "_" +
+  // file name without folder, placed like this object, and frees the old craft; an empty name
+  // frees the craft. The icon shows only while there is no craft. SkinID is cleared. A file
+  // that fails to load raises and changes nothing: craft, BoatFile and SkinID stay.
   void SetBoatFile(const std::string& fileName);
   // Applies the skin of exactly that Id, or none (and SkinID empty) when the craft has none.
   void SetSkinID(const std::string& id);
