@@ -25,5 +25,5 @@ int RunProgram(const TRootOptions& options, const std::function<IRunManager*()>&
   // Ends without freeing: the log is already on disk line by line. A full-screen start gives
   // the desktop its mode back first.
   RestoreDisplayMode();
-  _exit(0);
+  _exit(Application().ExitCode());
 }

@@ -9,7 +9,8 @@
 //    done = false is called again as soon as the queue is empty (a game loop); with done left
 //    true, or with no idle handler, the loop sleeps until the next event;
 //  - Terminate (from any thread) ends the loop after the current step; SIGTERM and SIGINT
-//    reach the loop as SDL_QUIT (SDL's own signal handlers), and so does closing the last window;
+//    reach the loop as SDL_QUIT (SDL's own signal handlers), and so does closing the last window
+//    unless SetQuitOnWindowClose(false) made that the window's close event alone;
 //  - an exception escaping the hook, a handler or the idle handler is caught: the exception
 //    handler gets it when one is set, otherwise the standard error box shows its message with
 //    the application title as caption (headless: stderr and the message-box sink), and the loop
@@ -64,6 +65,10 @@ public:
   // Returns an id for RemoveEventHandler. Handlers may be added or removed while dispatching.
   int AddEventHandler(TEventHandler handler);
   void RemoveEventHandler(int id);
+  // Whether closing the last window also sends SDL_QUIT (the default). A program that asks
+  // before it closes switches it off and handles the window's SDL_WINDOWEVENT_CLOSE; SDL_QUIT
+  // then means a signal.
+  void SetQuitOnWindowClose(bool quit);
   // Replaces the standard error box for exceptions caught by the loop.
   void SetExceptionHandler(TExceptionHandler handler) { onException_ = std::move(handler); }
 
@@ -74,6 +79,9 @@ public:
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // The code the process ends with once the loop is over (0 unless a failure set it).
+  void SetExitCode(int code) { exitCode_ = code; }
+  int ExitCode() const { return exitCode_; }
 
   // What the loop does with a caught exception: the exception handler, or ShowException.
   void HandleException(const std::exception& e);
@@ -96,6 +104,7 @@ private:
   std::vector<std::pair<int, std::shared_ptr<TEventHandler>>> handlers_;
   int nextHandlerId_ = 1;
   std::atomic<bool> terminated_{false};
+  int exitCode_ = 0;
   uint32_t wakeEvent_ = 0;  // an event type of our own that only wakes the loop
 };
 
