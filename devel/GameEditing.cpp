@@ -122,6 +122,8 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
   gEditing = this;
   // Gates stand still in the editor: their bodies stay out of the solver.
   TCheckpoint::KeepGatesStill = true;
+  // Nav and start points are seen and picked by their markers here.
+  TCourseMarker::ShowMarkers = true;
   // The gizmo and the cross are drawn through globals, so the procedure outlives any one session.
   static bool registered = false;
   if (!registered) {

@@ -251,6 +251,15 @@ void TCheckpoint::DebugDraw() {
   DrawOrderLabel(*model, Order);
 }
 
+// ---------------- TCourseMarker ----------------
+
+bool TCourseMarker::ShowMarkers = false;
+
+void TCourseMarker::ApplyEnabled() {
+  TGameObject::ApplyEnabled();
+  if (!ShowMarkers && GetProp()) GetProp()->SetModelVisible(false);
+}
+
 // ---------------- TNavPoint ----------------
 
 const TGameObjectClass& TNavPoint::Class() {
@@ -264,6 +273,7 @@ TNavPoint::~TNavPoint() {
 
 void TNavPoint::Init(const std::string&) {
   TGameObject::Init("NavPoint");
+  ApplyEnabled();
   Order = int(NavPoints().size());
   NavPoints().push_back(this);
   listed_ = true;
@@ -343,6 +353,7 @@ TStartPoint::~TStartPoint() {
 
 void TStartPoint::Init(const std::string&) {
   TGameObject::Init("NavPoint");
+  ApplyEnabled();
   StartPoints().push_back(this);
   listed_ = true;
 }

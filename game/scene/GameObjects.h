@@ -96,9 +96,19 @@ public:
   const TGameObjectClass& GetClass() const override { return Class(); }
 };
 
-class TNavPoint : public TGameObject {
+// Nav points and start points carry a small marker model so the editor can show and pick them;
+// on screen it is the tools' alone: the model stays hidden unless ShowMarkers (the editor sets
+// it), whatever the object's layer does.
+class TCourseMarker : public TGameObject {
 public:
-  TNavPoint(TGameScene& scene, const std::string& name) : TGameObject(scene, name) {}
+  using TGameObject::TGameObject;
+  void ApplyEnabled() override;
+  static bool ShowMarkers;
+};
+
+class TNavPoint : public TCourseMarker {
+public:
+  TNavPoint(TGameScene& scene, const std::string& name) : TCourseMarker(scene, name) {}
   ~TNavPoint() override;
   void Init(const std::string& propName) override;
   static const TGameObjectClass& Class();
@@ -126,9 +136,9 @@ private:
   bool listed_ = false;
 };
 
-class TStartPoint : public TGameObject {
+class TStartPoint : public TCourseMarker {
 public:
-  TStartPoint(TGameScene& scene, const std::string& name) : TGameObject(scene, name) {}
+  TStartPoint(TGameScene& scene, const std::string& name) : TCourseMarker(scene, name) {}
   ~TStartPoint() override;
   void Init(const std::string& propName) override;
   static const TGameObjectClass& Class();

@@ -81,6 +81,7 @@ protected:
     library.reset();
     SetToolInput(nullptr);
     TCheckpoint::KeepGatesStill = false;
+    TCourseMarker::ShowMarkers = false;
     PropModelSupport() = SolidPropModelSupport();
   }
   void Load() {

@@ -146,6 +146,24 @@ TEST_F(EnabledTest, GatesStartOutOfTheSolverAndTheDevelBuildsKeepThemThere) {
   TCheckpoint::KeepGatesStill = false;
 }
 
+// Nav and start point markers are the editor's: the game never shows them, whatever their
+// layer does; with ShowMarkers they follow the layer like any model.
+TEST_F(EnabledTest, CourseMarkersShowOnlyInTheEditor) {
+  for (const bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "editor" : "game");
+    TCourseMarker::ShowMarkers = editor;
+    auto* nav = Make<TNavPoint>(editor ? "navE" : "navG", "Course");
+    auto* start = Make<TStartPoint>(editor ? "startE" : "startG", "Course");
+    TGameLayer* course = scene->GetLayer("Course", false);
+    for (const bool visible : {true, false, true}) {
+      course->SetVisible(visible);
+      EXPECT_EQ(ModelVisible(nav->GetProp()), editor && visible);
+      EXPECT_EQ(ModelVisible(start->GetProp()), editor && visible);
+    }
+  }
+  TCourseMarker::ShowMarkers = false;
+}
+
 TEST(GameObjectRegistry, SortedWithoutCaseAndRefusesDuplicates) {
   const std::vector<std::string> expected = {"Boat",     "CheckpointLeft", "CheckpointRight", "FloatingObject",
                                              "Jump",     "NavPoint",       "Obstacle",        "StartPoint"};
