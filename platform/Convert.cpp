@@ -252,7 +252,7 @@ namespace {
 
 // The general format's layout of scientific digits from to_chars ("[-]d.ddde[+-]xx"):
 // trailing zeros dropped, plain notation unless the exponent is below -5 or at least 15.
-std::string GeneralLayout(std::string_view sci) {
+std::string GeneralFormatLayout(std::string_view sci) {
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
   size_t ePos = sci.find('e');
@@ -300,7 +300,7 @@ std::string FloatToStr(double value) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   if (ec != std::errc()) return "0";
-  return GeneralLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
+  return GeneralFormatLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 std::string SingleToStr(float value) {
@@ -311,7 +311,7 @@ std::string SingleToStr(float value) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   if (ec != std::errc()) return "0";
-  return GeneralLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
+  return GeneralFormatLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 // ---- Booleans ----

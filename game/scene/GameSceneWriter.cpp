@@ -16,7 +16,7 @@ namespace {
 
 // Whether two texts give one value: the same text, the same float, or else the same Boolean
 // ("1" and "true"); two numbers are never compared as Booleans.
-bool SameValue(const std::string& a, const std::string& b) {
+bool SameAttributeValue(const std::string& a, const std::string& b) {
   if (a == b) return true;
   float x = 0.0f, y = 0.0f;
   const bool numberA = TryStrToFloat(a, x), numberB = TryStrToFloat(b, y);
@@ -25,10 +25,10 @@ bool SameValue(const std::string& a, const std::string& b) {
   return TryStrToBool(a, p) && TryStrToBool(b, q) && p == q;
 }
 
-bool SameBits(const TVec3& a, const TVec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameVectorBits(const TVec3& a, const TVec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Translation: each coordinate the object still holds from the file keeps its text.
-void WriteTranslation(TXmlNode& element, const TVec3& value, const TGameObjectSource* source) {
+void WriteSourceTranslation(TXmlNode& element, const TVec3& value, const TGameObjectSource* source) {
   WriteXmlVector3(element, value);
   if (!source) return;
   const TVec3 read = source->local.Translation();
@@ -39,9 +39,9 @@ void WriteTranslation(TXmlNode& element, const TVec3& value, const TGameObjectSo
 }
 
 // An axis the object was not turned about stays as the file wrote it (the reader normalises it).
-void WriteAxis(TXmlNode& element, int row, const TMat4& local, const TGameObjectSource* source) {
+void WriteSourceAxis(TXmlNode& element, int row, const TMat4& local, const TGameObjectSource* source) {
   const TVec3 value = local.Row(row);
-  if (source && SameBits(value, source->local.Row(row))) {
+  if (source && SameVectorBits(value, source->local.Row(row))) {
     const char* const axes[] = {"X", "Y", "Z"};
     const size_t first = size_t(row) * 3;  // Direction is row 1, Up row 2
     bool complete = true;
@@ -60,7 +60,7 @@ void KeepAttributeTexts(TXmlNode& attributes, const TGameObjectSource& source) {
   for (TXmlNode child : attributes.Children()) {
     for (const auto& [name, text] : source.attributes)
       if (name == child.Name()) {
-        if (SameValue(text, child.Text())) child.SetText(text);
+        if (SameAttributeValue(text, child.Text())) child.SetText(text);
         break;
       }
   }
@@ -96,11 +96,11 @@ void TGameSceneWriter::WriteGameObject(TXmlNode& root, const TGameObject& object
     element.WriteString("Prop", source->prop);
   const TMat4& local = object.GetLocalMatrixRef();
   TXmlNode translation = element.AddChild("Translation");
-  WriteTranslation(translation, local.Translation(), source);
+  WriteSourceTranslation(translation, local.Translation(), source);
   TXmlNode direction = element.AddChild("Direction");
-  WriteAxis(direction, 1, local, source);
+  WriteSourceAxis(direction, 1, local, source);
   TXmlNode up = element.AddChild("Up");
-  WriteAxis(up, 2, local, source);
+  WriteSourceAxis(up, 2, local, source);
   TXmlNode attributes = element.AddChild("CustomAttributes");
   object.SaveAttributes(attributes);
   if (source) KeepAttributeTexts(attributes, *source);

@@ -111,7 +111,7 @@ TEST_F(EditorWindows, AnEditLandsInTheRowAndObjectItWasTypedFor) {
     EXPECT_EQ(form->Modified, !c.saves);
   }
   // The save wrote the edit made before it.
-  EXPECT_NE(ReadText(scene->GameSceneFile()).find("<Track3>-15</Track3>"), std::string::npos);
+  EXPECT_NE(ReadSceneFileText(scene->GameSceneFile()).find("<Track3>-15</Track3>"), std::string::npos);
 }
 
 // A value that does not convert: the status says why, the object keeps its value, and the row

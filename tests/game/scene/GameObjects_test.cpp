@@ -311,6 +311,6 @@ TEST_F(GameObjectsTest, AFailedCraftLoadKeepsTheBoatAsItWas) {
   EXPECT_TRUE(ModelVisible(bare->GetProp()));
   const std::string file = folder.Base() + "data/boats.xml";
   scene->Save(file);
-  EXPECT_EQ(ReadText(file).find("Broken"), std::string::npos);
+  EXPECT_EQ(ReadSceneFileText(file).find("Broken"), std::string::npos);
   BoatCraftLoader() = nullptr;
 }

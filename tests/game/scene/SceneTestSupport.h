@@ -148,7 +148,7 @@ private:
 };
 
 // A whole file as bytes ("" when it is missing).
-inline std::string ReadText(const fs::path& file) {
+inline std::string ReadSceneFileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
