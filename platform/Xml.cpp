@@ -152,14 +152,14 @@ void ScanEmptyTagEnds(std::string_view xml, F&& found) {
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Whether the file closes its empty elements as "<a/>" rather than "<a />": its first empty
 // element decides; a file without one takes the library's form.
 bool DetectTightEmptyTags(std::string_view text) {
   bool tight = false;
   ScanEmptyTagEnds(text, [&](size_t slash) {
-    tight = slash > 0 && !IsBlank(text[slash - 1]);
+    tight = slash > 0 && !IsXmlBlank(text[slash - 1]);
     return true;
   });
   return tight;
