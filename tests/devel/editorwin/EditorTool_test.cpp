@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include <memory>
 #include <sstream>
@@ -155,6 +156,47 @@ TEST_F(EditorTool, TheControlWindowAndTheGridAreDrawnOverTheIsland) {
   const TSnapshotPixel inside = shot.At(380, kHeight - 440), outside = shot.At(600, kHeight - 100);
   EXPECT_LT(inside.b, 80);
   EXPECT_GT(outside.b, 150);
+}
+
+// A nav point and a start point on the water ahead of the camera: the editor shows their
+// markers and the nav point's lanes; hiding their layers takes all of it away again.
+TEST_F(EditorTool, CourseMarkersAndLanesShowInTheView) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TGameScene& scene = *session_->GameScene();
+  TEditorWindow& window = *session_->ControlWindow();
+  window.SetVisible(false);
+  session_->Camera()->RotateLocalX(0.3f);
+  session_->Camera()->UpdateWorld(true);
+  TVec3 cross;
+  ASSERT_TRUE(window.form.CrossPoint(cross));
+  TNavPoint* nav = NavPoints(scene).front();
+  TStartPoint* start = nullptr;
+  for (int i = 0; i < scene.ObjectCount() && !start; ++i) start = dynamic_cast<TStartPoint*>(scene.GetObject(i));
+  ASSERT_NE(start, nullptr);
+  nav->SetPosition(cross);
+  nav->UpdateWorld(true);
+  start->SetPosition(cross + Vec3Make(4, 0, 0));
+  start->UpdateWorld(true);
+  auto shoot = [this] {
+    for (int frame = 0; frame < 3; ++frame) Frame(-1000, -1000);
+    return TSnapshot::Read(kWidth, kHeight);
+  };
+  auto differing = [](const TSnapshot& a, const TSnapshot& b) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const TSnapshotPixel p = a.At(x, y), q = b.At(x, y);
+        count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+      }
+    return count;
+  };
+  const TSnapshot shown = shoot();
+  shown.WritePng("editor_course_markers");
+  for (const char* layer : {"Course", "Start"}) scene.GetLayer(layer, false)->SetVisible(false);
+  const TSnapshot hidden = shoot(), again = shoot();
+  const int noise = differing(hidden, again);
+  EXPECT_GT(differing(shown, hidden), noise + 400) << "noise " << noise;
 }
 
 TEST_F(EditorTool, AClickOnAToolWindowDoesNotReachTheScene) {
