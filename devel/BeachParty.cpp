@@ -99,8 +99,7 @@ void TBeachParty::AfterPhysicsStep(double dt) {
 }
 
 void TBeachParty::KeyDown(int key) {
-  TDevelSession::KeyDown(key);
-  if (!craft_) return;
+  if (PassDevelKey(key) || !craft_) return;
   switch (key) {
     case 'M': {
       // Level on the water under the camera, nose turned to the camera's right, at rest.

@@ -1,5 +1,7 @@
 #include "devel/DevelManager.h"
 
+#include "core/Console.h"
+
 #include "devel/DevelSession.h"
 #include "devel/GameEditing.h"
 #include "devel/ImGuiDialogs.h"
@@ -12,6 +14,7 @@
 #include "engine/input/InputManager.h"
 #include "platform/Application.h"
 #include "platform/Assert.h"
+#include "platform/MessageBox.h"
 #include "platform/KeyCodes.h"
 
 namespace {
@@ -52,11 +55,13 @@ TDevelManager::~TDevelManager() {
     if (ToolInput() == layer_.get()) SetToolInput(nullptr);
     if (Engine()) Engine()->SetOverlay(nullptr);
     // The root's own routing again: every event to its input manager.
-    if (HasApplication())
+    if (HasApplication()) {
+      Application().SetQuitOnWindowClose(true);
       Application().SetMessageHook([](const SDL_Event& event, bool& handled) {
         handled = false;
         if (Root()) Root()->AppMessage(event, handled);
       });
+    }
     layer_.reset();
   }
   if (gDevelManager == this) gDevelManager = nullptr;
@@ -73,12 +78,17 @@ void TDevelManager::Initialize() {
     SetDialogs(&layer_->Dialogs());
     SetToolInput(layer_.get());
     Engine()->SetOverlay(layer_.get());
+    // Closing the render window is a request the session may refuse (the editor asks about
+    // unsaved changes); SDL_QUIT then comes only from a signal, which ends the program.
+    Application().SetQuitOnWindowClose(false);
+    const uint32_t renderWindow = SDL_GetWindowID(Root()->MainForm()->Window());
     // ImGui sees every event first; the engine's input gets what ImGui does not want.
-    Application().SetMessageHook([this](const SDL_Event& event, bool& handled) {
+    Application().SetMessageHook([this, renderWindow](const SDL_Event& event, bool& handled) {
       handled = false;
-      // The editor keeps its window layout when the program is asked to end.
-      if (event.type == SDL_QUIT)
-        if (auto* editing = dynamic_cast<TGameEditing*>(session_.get())) editing->Closing();
+      if (event.type == SDL_QUIT) Interrupted();
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+          event.window.windowID == renderWindow)
+        layer_->Post([this] { CloseRequested(); });
       if (layer_->Route(event) && Root()) Root()->AppMessage(event, handled);
     });
   }
@@ -102,8 +112,31 @@ void TDevelManager::Update(double dt) {
 
 void TDevelManager::UpdateInterface(double) {}
 
+void TDevelManager::CloseRequested() {
+  if (auto* editing = dynamic_cast<TGameEditing*>(session_.get()))
+    editing->Leave();
+  else if (Root())
+    Root()->Terminate();
+}
+
+void TDevelManager::Interrupted() {
+  if (auto* editing = dynamic_cast<TGameEditing*>(session_.get())) editing->Interrupted();
+}
+
 void TDevelManager::Load() {
   if (!session_) RaiseAssertionFailed("No session for loading!", "DevelManagement", 87);
-  session_->Load();
+  try {
+    session_->Load();
+  } catch (const std::exception& error) {
+    // A damaged or missing data file: the tool cannot run without its venue. The message names
+    // the file (and line and column for a damaged one); it is not a crash, so it is said as it
+    // is, and the tool ends with a failure code.
+    loadError_ = error.what();
+    ConsoleLog("System", "Loading failed: " + loadError_);
+    ShowMessageBox(loadError_, Application().Title(), TMessageBoxKind::Error);
+    Application().SetExitCode(1);
+    Application().Terminate();
+    return;
+  }
   session_->Activate();
 }

@@ -2,6 +2,7 @@
 // The tools' run manager: forwards the engine's calls to the one devel session. A singleton
 // for the life of the program (the tools never free it; tests do, which frees the session).
 #include <memory>
+#include <string>
 
 #include "engine/RunManager.h"
 #include "engine/input/InterfaceDef.h"
@@ -37,8 +38,18 @@ public:
   void Initialize() override;
   void Update(double dt) override;
   void UpdateInterface(double dt) override;
-  // Fails the assertion "No session for loading!" without a session.
+  // Fails the assertion "No session for loading!" without a session. A session whose load
+  // fails (a missing or damaged data file) is not activated: the error is logged and shown as
+  // it is, and the program ends with exit code 1.
   void Load() override;
+  // The message of the failed load; empty while none failed.
+  const std::string& LoadError() const { return loadError_; }
+
+  // The render window's close button: the editor leaves as on Esc (asking about unsaved
+  // changes), the viewer ends. Runs outside the ImGui frame (posted by the message hook).
+  void CloseRequested();
+  // A signal ends the program: the editor keeps its layout and autosaves unsaved changes.
+  void Interrupted();
 
 private:
   std::unique_ptr<TDevelSession> session_;
@@ -46,6 +57,7 @@ private:
   std::unique_ptr<TImGuiLayer> layer_;
   // The lighting and water tuning windows behind Ctrl+Alt+D and Ctrl+Alt+W.
   std::unique_ptr<TTuningWindows> tuning_;
+  std::string loadError_;
 };
 
 // The manager of the process, or nullptr.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "devel/ToolInput.h"
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
@@ -41,9 +42,9 @@ int TDevelSession::Modifiers() const {
   return modifiers;
 }
 
-void TDevelSession::KeyDown(int key) {
-  if (Engine()) Engine()->HandleDevelKey(key, Modifiers());
-}
+void TDevelSession::KeyDown(int key) { PassDevelKey(key); }
+
+bool TDevelSession::PassDevelKey(int key) { return Engine() && Engine()->HandleDevelKey(key, Modifiers()); }
 
 void TDevelSession::KeyUp(int) {}
 
@@ -99,7 +100,9 @@ void TFreeFlySession::Activate() {
 
 void TFreeFlySession::Update(double dt) {
   TMouseReader& mouse = Input().MouseReader();
-  const bool held = mouse.LeftButton() || mouse.RightButton() || mouse.MiddleButton();
+  // A press on a tool window belongs to the window: grabbing the mouse for the camera would
+  // move the cursor away from the slider being dragged.
+  const bool held = !ToolWantsMouse() && (mouse.LeftButton() || mouse.RightButton() || mouse.MiddleButton());
   if (held != mouse.Captured()) mouse.SetCaptured(held);
   TDevelSession::Update(dt);
 }

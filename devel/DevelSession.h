@@ -47,6 +47,9 @@ public:
   bool flyEnabled = true;
 
 protected:
+  // Hands the key with the modifiers held now to the engine's devel keys; true when the engine
+  // took it (Ctrl+Alt+key), and then the session's own binding of that key must not act too.
+  bool PassDevelKey(int key);
   // Lets a derived session fly another camera for a while (the viewer's water projector).
   void SetFlyCamera(TGameCamera* camera) { flying_ = camera; }
 

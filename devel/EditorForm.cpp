@@ -67,6 +67,17 @@ void TSelectPropFrm::lbPropsDblClick(int index) {
 
 // ---- TPropertyEditor ----------------------------------------------------------------------
 
+bool TPropertyEditor::TRow::IsTrue() const {
+  bool value = false;
+  return TryStrToBool(this->value, value) && value;
+}
+
+int TPropertyEditor::RowOf(const std::string& key) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].key == key) return int(i);
+  return -1;
+}
+
 const TPublishedProperty* TPropertyEditor::Property(int row) const {
   if (!object_ || row < 0 || row >= int(rows_.size())) return nullptr;
   for (const TPublishedProperty& property : object_->PublishedProperties())
@@ -106,6 +117,7 @@ void TPropertyEditor::FillProperties(TGameObject* object, bool update) {
 void TPropertyEditor::Write(int row, const std::string& text, bool refresh) {
   const TPublishedProperty* property = Property(row);
   if (!property) return;
+  const std::string before = property->Get(*object_);
   try {
     property->Set(*object_, text);
     status_.clear();
@@ -115,6 +127,8 @@ void TPropertyEditor::Write(int row, const std::string& text, bool refresh) {
     Refresh();
     throw;
   }
+  // Text that gives the value the object had (an edit taken back) changes nothing.
+  if (changed && property->Get(*object_) != before) changed();
   if (refresh) Refresh();
 }
 
@@ -160,7 +174,9 @@ void TPropertyEditor::ClearFile(int row) {
 // ---- TEditorForm --------------------------------------------------------------------------
 
 TEditorForm::TEditorForm(const std::string& programFolder, TGameLibrary* library)
-    : chooser(library), cfgFile_(programFolder + "EditorCfg.ini") {}
+    : chooser(library), cfgFile_(programFolder + "EditorCfg.ini") {
+  grid.changed = [this] { Modified = true; };
+}
 
 TEditorForm::~TEditorForm() = default;
 
@@ -174,15 +190,21 @@ void TEditorForm::Guarded(const std::function<void()>& handler) {
 }
 
 void TEditorForm::Later(const std::function<void()>& handler) {
-  if (post)
-    post([this, handler] { Guarded(handler); });
-  else
+  // The error line speaks of the last action only.
+  auto run = [this, handler] {
+    LastError.clear();
     Guarded(handler);
+  };
+  if (post)
+    post(run);
+  else
+    run();
 }
 
 void TEditorForm::SetScene(TGameScene* scene) {
   scene_ = scene;
   selection_ = nullptr;
+  Modified = false;
   grid.FillProperties(nullptr, false);
   if (physicsPaused) cbPhysPaused = physicsPaused();
   FillClasses();
@@ -204,11 +226,47 @@ void TEditorForm::SetScene(TGameScene* scene) {
   Visible = ini.ReadBool("EditorForm", "Visible", Visible);
   grid.Visible = Visible;
   FormResize();
+  // Where the user last moved the grid, when the layout says.
+  gridBounds.left = ini.ReadInteger("PropertyForm", "Left", gridBounds.left);
+  gridBounds.top = ini.ReadInteger("PropertyForm", "Top", gridBounds.top);
+  editorBounds = KeepInside(editorBounds, viewWidth_, viewHeight_);
+  gridBounds = KeepInside(gridBounds, viewWidth_, viewHeight_);
+  placeEditor = placeGrid = true;
+}
+
+TEditorForm::TBounds TEditorForm::KeepInside(TBounds b, int viewWidth, int viewHeight) {
+  if (viewWidth <= 0 || viewHeight <= 0) return b;
+  b.width = std::min(b.width, viewWidth);
+  b.height = std::min(b.height, viewHeight);
+  b.left = std::clamp(b.left, 0, viewWidth - b.width);
+  b.top = std::clamp(b.top, 0, viewHeight - b.height);
+  return b;
 }
 
 void TEditorForm::FormResize() {
-  gridBounds.left = editorBounds.left;
-  gridBounds.top = editorBounds.top + editorBounds.height;
+  TBounds docked = gridBounds;
+  docked.left = editorBounds.left;
+  docked.top = editorBounds.top + editorBounds.height;
+  const bool fitsBelow = viewHeight_ <= 0 || docked.top + docked.height <= viewHeight_;
+  const int right = editorBounds.left + editorBounds.width;
+  if (!fitsBelow && right + docked.width <= viewWidth_) {
+    docked.left = right;
+    docked.top = editorBounds.top;
+  } else if (!fitsBelow) {
+    // Room neither below nor beside: the bottom right corner, over the least of the window.
+    docked.left = viewWidth_ - docked.width;
+  }
+  gridBounds = KeepInside(docked, viewWidth_, viewHeight_);
+}
+
+void TEditorForm::SetViewSize(int width, int height) {
+  if (width == viewWidth_ && height == viewHeight_) return;
+  viewWidth_ = width;
+  viewHeight_ = height;
+  editorBounds = KeepInside(editorBounds, width, height);
+  // A grid the new view cannot hold is docked again (below, or beside when it does not fit).
+  if (!(KeepInside(gridBounds, width, height) == gridBounds)) FormResize();
+  placeEditor = placeGrid = true;
 }
 
 void TEditorForm::FormDestroy() {
@@ -225,7 +283,7 @@ void TEditorForm::FormDestroy() {
   bounds("EditorForm", editorBounds, true);
   ini.WriteBool("EditorForm", "StayOnTop", cbStayOnTop);
   ini.WriteBool("EditorForm", "Visible", Visible);
-  bounds("PropertyForm", gridBounds, false);
+  bounds("PropertyForm", gridBounds, true);
 }
 
 void TEditorForm::SelectNode(TGameObject* node) {
@@ -274,7 +332,9 @@ void TEditorForm::RefreshInstances() {
     if (cbFilterView && !(inView && inView(*object))) continue;
     instances.emplace_back(object->GetName(), object);
   }
-  std::stable_sort(instances.begin(), instances.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Names compare without letter case everywhere in the editor; so does the list.
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
   for (size_t i = 0; i < instances.size(); ++i)
     if (instances[i].second == selection_) instanceIndex = int(i);
   lbInstancesClick();
@@ -295,7 +355,11 @@ void TEditorForm::cbPhysPausedClick() {
 }
 
 void TEditorForm::btnSaveSceneClick() {
-  if (scene_) scene_->Save();
+  if (!scene_) return;
+  // What was typed into the grid belongs in the file.
+  grid.CommitRow(true);
+  scene_->Save();
+  Modified = false;
 }
 
 void TEditorForm::cbLayerVisibleClick() {
@@ -314,6 +378,7 @@ void TEditorForm::btnRenameLayerClick() {
     if (!name.empty() && !IsDefaultLayer(name) && (!other || other == layer)) break;
   }
   layer->SetName(name);
+  Modified = true;
   RefreshLayers();
 }
 
@@ -326,6 +391,7 @@ void TEditorForm::btnLayerAddClick() {
     if (!name.empty() && !scene_->Layers().FindLayer(name) && !IsDefaultLayer(name)) break;
   }
   scene_->Layers().CurrentLayer = scene_->Layers().AddLayer(name);
+  Modified = true;
   RefreshLayers();
   RefreshInstances();
 }
@@ -341,6 +407,7 @@ void TEditorForm::btnLayerDeleteClick() {
   for (int i = 0; i < layer->Count(); ++i) members.push_back(layer->GetObject(i));
   for (TGameObject* member : members) member->SetLayer("default");
   if (layer->Count() == 0) scene_->Layers().DeleteLayer(name);
+  Modified = true;
   RefreshLayers();
   RefreshInstances();
 }
@@ -385,6 +452,7 @@ void TEditorForm::btnCreateGameObjectInstanceClick() {
     name += "_" + prop;
   }
   TGameObject* object = cls->Create(*scene_, prop, name);
+  Modified = true;
   TGameLayer* layer = scene_->Layers().CurrentLayer;
   if (!layer) {
     ConsoleLog("Editor", "Assertion failed: no current layer (GameEditForm, line 200)");
@@ -418,6 +486,7 @@ void TEditorForm::btnDeleteInstanceClick() {
   std::erase_if(instances, [&](const auto& entry) { return entry.second == object; });
   grid.FillProperties(nullptr, false);
   selection_ = nullptr;
+  Modified = true;
   if (TSceneNode* parent = object->GetParent())
     parent->FreeChild(object);
   else
@@ -430,6 +499,7 @@ void TEditorForm::btnDuplicateInstanceClick() {
   if (!selection_ || !scene_) return;
   const std::string prop = selection_->GetProp() ? selection_->GetProp()->GetHandle() : std::string();
   TGameObject* copy = selection_->GetClass().Create(*scene_, prop, selection_->GetName() + "2");
+  Modified = true;
   if (TGameLayer* layer = scene_->Layers().CurrentLayer)
     layer->Add(copy);
   else
@@ -444,12 +514,14 @@ void TEditorForm::btnRenameInstanceClick() {
   std::string name = selection_->GetName();
   if (!Ask(Format("Rename object \"%s\"?", name.c_str()), "Enter new name: ", name)) return;
   selection_->SetName(name);
+  Modified = true;
   if (instanceIndex >= 0 && instanceIndex < int(instances.size())) instances[size_t(instanceIndex)].first = name;
 }
 
 void TEditorForm::btnSetInstanceLayerClick() {
   if (!selection_ || !scene_ || !scene_->Layers().CurrentLayer) return;
   selection_->SetLayer(scene_->Layers().CurrentLayer->GetName());
+  Modified = true;
   RefreshInstances();
 }
 
@@ -457,12 +529,14 @@ void TEditorForm::btnSetCameraPosClick() {
   if (!selection_ || !cameraMatrix) return;
   selection_->GetLocalMatrixRef() = cameraMatrix();
   selection_->UpdateWorld(true);
+  Modified = true;
 }
 
 void TEditorForm::btnWaterAlignClick() {
   if (!selection_) return;
   selection_->MakeUpright();
   selection_->UpdateWorld(true);
+  Modified = true;
 }
 
 // ---- TEditorWindow ------------------------------------------------------------------------

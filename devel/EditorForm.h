@@ -52,6 +52,8 @@ public:
     std::string key, value;
     TPropertyKind kind;
     bool fileName = false;  // shown with a picker button; changes only through it
+    // A Boolean row's value as the pick list shows it ("true" in any letter case, or a number).
+    bool IsTrue() const;
   };
   // Fills the rows from object (null: none); Update keeps the rows and replaces their values.
   // A pending row of the previous object is written first.
@@ -60,7 +62,8 @@ public:
   // Writes the pending row's text into its property; a conversion error leaves the value, shows
   // the error in the status line and passes on. With refresh the rows are read back.
   void CommitRow(bool refresh);
-  // The user typed into row: it becomes pending (a Boolean pick is written at once).
+  // The user typed into row: it becomes pending (a Boolean pick is written at once). The
+  // pending text belongs to the shown object: showing another writes it there first.
   void ValListStringsChange(int row, const std::string& text);
   // Enter in the current row: written at once.
   void ValListKeyDown();
@@ -72,6 +75,8 @@ public:
   void ClearFile(int row);
 
   const std::vector<TRow>& Rows() const { return rows_; }
+  // The row of the property of that name; -1 when none.
+  int RowOf(const std::string& key) const;
   TGameObject* Object() const { return object_; }
   const std::string& Caption() const { return caption_; }
   const std::string& Status() const { return status_; }
@@ -80,6 +85,8 @@ public:
   // The file question (caption, initial file; true with the chosen file). Default: the dialogs'
   // text question.
   std::function<bool(const std::string& caption, std::string& file)> pickFile;
+  // Called after a value was written into the object.
+  std::function<void()> changed;
 
 private:
   const TPublishedProperty* Property(int row) const;
@@ -94,6 +101,11 @@ private:
 class TEditorForm {
 public:
   static constexpr const char* kCaption = "Tessaloure";
+  // A window's bounds (left, top, width, height) as "EditorCfg.ini" keeps them.
+  struct TBounds {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const TBounds&) const = default;
+  };
   // programFolder holds "EditorCfg.ini" (with its trailing separator).
   TEditorForm(const std::string& programFolder, TGameLibrary* library);
   ~TEditorForm();
@@ -118,12 +130,14 @@ public:
   void RefreshLayers();
   void RefreshInstances();
   void ViewChanged();
-  void FormDestroy();  // writes "EditorCfg.ini"
+  // Writes "EditorCfg.ini"; a file that cannot be written raises.
+  void FormDestroy();
   // Where the cross is drawn: the camera ray's hit on the water's top plane closer than 200 m.
   bool CrossPoint(TVec3& point) const;
 
   void cbPhysPausedClick();
   void cbStayOnTopClick() {}
+  // Writes the pending grid edit, then the scene; the scene is unmodified afterwards.
   void btnSaveSceneClick();
   void cbLayerListChange();
   void cbLayerVisibleClick();
@@ -144,7 +158,7 @@ public:
   // Runs a handler; an exception is logged and kept in LastError, and the editor goes on.
   void Guarded(const std::function<void()>& handler);
   // Runs a handler guarded through post (outside the drawing, where a question may be asked),
-  // or at once without it.
+  // or at once without it. The error of an earlier action is cleared first.
   void Later(const std::function<void()>& handler);
   std::function<void(std::function<void()>)> post;
   // The white cross where a new object would be placed (a debug-draw procedure).
@@ -152,6 +166,9 @@ public:
   // The window's title: the caption, which the session changes with the gizmo's axes.
   std::string Caption = kCaption;
   std::string LastError;
+  // Whether the scene changed since it was loaded or saved: every handler that changes an
+  // object, a layer or a property sets it; "Save Scene" clears it.
+  bool Modified = false;
 
   // Controls.
   bool cbPhysPaused = false, cbStayOnTop = false, cbLayerVisible = true;
@@ -165,12 +182,17 @@ public:
   bool Visible = true;
   // The window takes the focus in its next frame (the session's Space key).
   bool FocusNext = false;
-  // Window bounds (left, top, width, height) as "EditorCfg.ini" keeps them.
-  struct TBounds {
-    int left = 0, top = 0, width = 0, height = 0;
-  };
   TBounds mainWindow, editorBounds{0, 0, 435, 461}, gridBounds{0, 461, 340, 400};
+  // Docks the grid below this window, or beside it when it does not fit below, inside the view.
   void FormResize();
+  // The render window's client size the tool windows must stay inside. A change of size moves
+  // and shrinks both windows into it.
+  void SetViewSize(int width, int height);
+  // b moved and shrunk to lie inside a view of that size (unchanged without a view).
+  static TBounds KeepInside(TBounds b, int viewWidth, int viewHeight);
+  // The windows take their bounds in their next frame (set when the layout was read, the view
+  // changed or the grid was docked); otherwise the user moves and sizes them.
+  bool placeEditor = true, placeGrid = true;
 
   TGameObject* Selection() const { return selection_; }
   TGameScene* Scene() const { return scene_; }
@@ -179,6 +201,7 @@ public:
 
 private:
   std::string cfgFile_;
+  int viewWidth_ = 0, viewHeight_ = 0;
   TGameScene* scene_ = nullptr;
   TGameObject* selection_ = nullptr;
 };
@@ -205,6 +228,9 @@ public:
   void Select(TGameObject* object) override { form.SelectNode(object); }
   bool ViewFilter() const override { return form.cbFilterView; }
   void RefreshList() override { form.RefreshInstances(); }
+  bool Modified() const override { return form.Modified; }
+  void SetModified(bool modified) override { form.Modified = modified; }
+  void CommitEdit() override { form.grid.CommitRow(true); }
   // Writes the layout with the render window's bounds.
   void Close() override;
 

@@ -42,14 +42,29 @@ void StayOnTop(const TEditorForm& form) {
   if (form.cbStayOnTop) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 }
 
+// The next window at bounds: at once when placed (layout read, view changed, grid docked),
+// else only when it first appears, so the user moves and sizes it from then on.
+void PlaceNextWindow(const TEditorForm::TBounds& bounds, bool& place) {
+  const ImGuiCond cond = place ? ImGuiCond_Always : ImGuiCond_Appearing;
+  ImGui::SetNextWindowPos(ImVec2(float(bounds.left), float(bounds.top)), cond);
+  ImGui::SetNextWindowSize(ImVec2(float(bounds.width), float(bounds.height)), cond);
+  place = false;
+}
+
+TEditorForm::TBounds CurrentWindowBounds() {
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  return {int(pos.x), int(pos.y), int(size.x), int(size.y)};
+}
+
 }  // namespace
 
 void DrawEditorForm(TEditorForm& form) {
   if (!form.Visible) return;
   // Handlers run after the frame (they may ask questions), guarded.
   auto run = [&form](void (TEditorForm::*handler)()) { form.Later([&form, handler] { (form.*handler)(); }); };
-  ImGui::SetNextWindowPos(ImVec2(float(form.editorBounds.left), float(form.editorBounds.top)), ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(float(form.editorBounds.width), float(form.editorBounds.height)), ImGuiCond_Appearing);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  form.SetViewSize(int(display.x), int(display.y));
+  PlaceNextWindow(form.editorBounds, form.placeEditor);
   if (form.FocusNext) ImGui::SetNextWindowFocus();
   form.FocusNext = false;
   const std::string title = form.Caption + "###" + TEditorForm::kCaption;
@@ -124,67 +139,75 @@ void DrawEditorForm(TEditorForm& form) {
     ImGui::PopID();
   }
   if (!form.LastError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", form.LastError.c_str());
-  // Moving or resizing docks the grid below.
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  form.editorBounds = {int(pos.x), int(pos.y), int(size.x), int(size.y)};
-  form.FormResize();
+  // Moving or resizing the window docks the grid again.
+  if (const TEditorForm::TBounds now = CurrentWindowBounds(); !(now == form.editorBounds)) {
+    form.editorBounds = now;
+    form.FormResize();
+    form.placeGrid = true;
+  }
   ImGui::End();
 }
 
 void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
   if (!form.Visible || !grid.Visible) return;
-  static TCellBuffer buffer;
-  static int editing = -1;
-  ImGui::SetNextWindowPos(ImVec2(float(form.gridBounds.left), float(form.gridBounds.top)), ImGuiCond_Always);
-  ImGui::SetNextWindowSize(ImVec2(float(form.gridBounds.width), float(form.gridBounds.height)), ImGuiCond_Appearing);
+  PlaceNextWindow(form.gridBounds, form.placeGrid);
   const std::string title = (grid.Caption().empty() ? std::string("Properties") : grid.Caption()) + "###PropertyEditor";
   if (!ImGui::Begin(title.c_str(), &grid.Visible)) {
     ImGui::End();
     return;
   }
   StayOnTop(form);
-  const ImVec2 size = ImGui::GetWindowSize();
-  form.gridBounds.width = int(size.x);
-  form.gridBounds.height = int(size.y);
+  form.gridBounds = CurrentWindowBounds();
+  // What the user does in the grid is a new action: the last error goes first.
+  auto act = [&form](const std::function<void()>& action) {
+    form.Guarded([&] {
+      form.LastError.clear();
+      action();
+    });
+  };
   if (ImGui::BeginTable("ValList", 2, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
     ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 150);
     ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, 190);
+    // Cells are widgets of their object and property: an edit never moves to another row or
+    // another object, whatever is clicked or picked meanwhile.
+    ImGui::PushID(grid.Object());
     for (int row = 0; row < int(grid.Rows().size()); ++row) {
       const TPropertyEditor::TRow& r = grid.Rows()[size_t(row)];
-      ImGui::PushID(row);
+      ImGui::PushID(r.key.c_str());
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
       ImGui::TextUnformatted(r.key.c_str());
       ImGui::TableSetColumnIndex(1);
       ImGui::SetNextItemWidth(-1);
-      form.Guarded([&] {
-        if (r.kind == TPropertyKind::Boolean) {
-          int index = r.value == "True" ? 1 : 0;
-          static const char* names[] = {"False", "True"};
-          if (ImGui::Combo("##v", &index, names, 2)) grid.ValListStringsChange(row, names[index]);
-        } else if (r.fileName) {
-          ImGui::TextUnformatted(r.value.c_str());
-          ImGui::SameLine();
-          if (ImGui::SmallButton("...")) form.Later([&grid, row] { grid.ValListEditButtonClick(row); });
-          ImGui::SameLine();
-          if (ImGui::SmallButton("x")) grid.ClearFile(row);
-        } else {
-          if (editing != row) buffer.Set(r.value);
-          if (ImGui::InputText("##v", buffer.text.data(), buffer.text.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
-            grid.ValListStringsChange(row, buffer.text.data());
-            grid.ValListKeyDown();
-            editing = -1;
-          } else if (ImGui::IsItemActive()) {
-            editing = row;
-          } else if (ImGui::IsItemDeactivatedAfterEdit()) {
-            grid.ValListStringsChange(row, buffer.text.data());
-            editing = -1;
-            grid.ValListSelectCell(-1);
-          }
-        }
-      });
+      if (r.kind == TPropertyKind::Boolean) {
+        int index = r.IsTrue() ? 1 : 0;
+        static const char* names[] = {"False", "True"};
+        if (ImGui::Combo("##v", &index, names, 2)) act([&] { grid.ValListStringsChange(row, names[index]); });
+      } else if (r.fileName) {
+        ImGui::TextUnformatted(r.value.c_str());
+        ImGui::SameLine();
+        // The picker runs after the frame: on this object's row of that name, if still shown.
+        if (ImGui::SmallButton("..."))
+          form.Later([&grid, object = grid.Object(), key = r.key] {
+            if (grid.Object() == object) grid.ValListEditButtonClick(grid.RowOf(key));
+          });
+        ImGui::SameLine();
+        if (ImGui::SmallButton("x")) act([&] { grid.ClearFile(row); });
+      } else {
+        // The row's own text is the buffer; while the cell is active ImGui keeps what is typed.
+        TCellBuffer buffer;
+        buffer.Set(r.value);
+        const bool enter =
+            ImGui::InputText("##v", buffer.text.data(), buffer.text.size(), ImGuiInputTextFlags_EnterReturnsTrue);
+        if (ImGui::IsItemEdited()) grid.ValListStringsChange(row, buffer.text.data());
+        if (enter)
+          act([&] { grid.ValListKeyDown(); });
+        else if (ImGui::IsItemDeactivatedAfterEdit())
+          act([&] { grid.ValListSelectCell(-1); });
+      }
       ImGui::PopID();
     }
+    ImGui::PopID();
     ImGui::EndTable();
   }
   ImGui::Separator();

@@ -21,6 +21,12 @@ public:
   // Whether the object list shows only what is in view; RefreshList rebuilds it then.
   virtual bool ViewFilter() const = 0;
   virtual void RefreshList() = 0;
+  // Whether the scene has changes that are not saved; the session sets it for its own changes
+  // (a gizmo drag) and clears it when it saved.
+  virtual bool Modified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+  // Writes what is being typed into the property grid into its object.
+  virtual void CommitEdit() = 0;
   // The program ends: the window writes its layout.
   virtual void Close() = 0;
 };

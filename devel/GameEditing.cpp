@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "core/Console.h"
@@ -26,6 +27,7 @@
 #include "game/scene/GameScene.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
+#include "platform/Exception.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -120,6 +122,8 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
   gEditing = this;
   // Gates stand still in the editor: their bodies stay out of the solver.
   TCheckpoint::KeepGatesStill = true;
+  // Nav and start points are seen and picked by their markers here.
+  TCourseMarker::ShowMarkers = true;
   // The gizmo and the cross are drawn through globals, so the procedure outlives any one session.
   static bool registered = false;
   if (!registered) {
@@ -158,8 +162,59 @@ void TGameEditing::SetEditorWindow(std::unique_ptr<IEditorWindow> window) {
   editorWindow_ = dynamic_cast<TEditorWindow*>(window_.get());
 }
 
-void TGameEditing::Closing() {
-  if (window_) window_->Close();
+void TGameEditing::Closing() { KeepLayout(true); }
+
+void TGameEditing::KeepLayout(bool tellUser) {
+  if (!window_) return;
+  try {
+    window_->Close();
+  } catch (const std::exception& error) {
+    // A layout that cannot be kept must not keep the editor from ending (a read-only program
+    // folder); it is said once, and never in a box while a signal ends the program.
+    ConsoleLog("Editor", error.what());
+    if (tellUser && !layoutFailureReported_) {
+      layoutFailureReported_ = true;
+      ShowMessageBox(std::string(error.what()) + "\nThe window layout is not saved.", "Tessaloure",
+                     TMessageBoxKind::Warning);
+    }
+  }
+}
+
+bool TGameEditing::Modified() const { return window_ && window_->Modified(); }
+
+void TGameEditing::SetModified(bool value) {
+  if (window_) window_->SetModified(value);
+}
+
+std::string TGameEditing::AutosaveFile() const {
+  const std::string file = gameScene_ ? gameScene_->GameSceneFile() : std::string();
+  if (file.empty()) return {};
+  const std::filesystem::path path(file);
+  const std::string stem = (path.parent_path() / path.stem()).string() + ".autosave";
+  for (int n = 0;; ++n) {
+    const std::string name = stem + (n ? std::to_string(n) : std::string()) + path.extension().string();
+    std::error_code ignored;
+    if (name != file && !std::filesystem::exists(name, ignored)) return name;
+  }
+}
+
+void TGameEditing::Interrupted() {
+  KeepLayout(false);
+  if (!gameScene_ || !window_) return;
+  try {
+    window_->CommitEdit();
+  } catch (const std::exception& error) {
+    ConsoleLog("Editor", error.what());
+  }
+  if (!Modified()) return;
+  const std::string file = AutosaveFile();
+  try {
+    if (file.empty()) throw EEngineError("TGameEditing: the scene has no file to save beside");
+    gameScene_->Save(file);
+    ConsoleLog("Editor", "Unsaved changes written to " + file);
+  } catch (const std::exception& error) {
+    ConsoleLog("Editor", std::string("Unsaved changes lost: ") + error.what());
+  }
 }
 
 bool TGameEditing::InView(const TGameObject& object) const {
@@ -203,7 +258,7 @@ TPickView TGameEditing::CurrentView() const {
 void TGameEditing::KeyDown(int key) {
   const bool mouseButton = key == 1 || key == 2 || key == 4;
   if (mouseButton ? ToolWantsMouse() : ToolWantsKeyboard()) return;
-  TDevelSession::KeyDown(key);
+  if (PassDevelKey(key)) return;
   switch (key) {
     case VK_SPACE:
       window_->BringToFront();
@@ -238,12 +293,20 @@ void TGameEditing::KeyUp(int key) {
 }
 
 void TGameEditing::Leave() {
-  if (modified_ && gameScene_) {
+  // A value still being typed is part of the work; one that does not convert keeps the editor
+  // open with the grid saying why.
+  try {
+    window_->CommitEdit();
+  } catch (const std::exception& error) {
+    ConsoleLog("Editor", error.what());
+    return;
+  }
+  if (Modified() && gameScene_) {
     const int answer = askSave ? askSave("Save the changes to the game scene?") : -1;
     if (answer < 0) return;
     if (answer > 0) {
       gameScene_->Save();
-      modified_ = false;
+      SetModified(false);
     }
   }
   Closing();
@@ -260,7 +323,7 @@ void TGameEditing::Update(double dt) {
     if (left && gizmo_->GrabbedAxis() != TManipulator::AxisNone) {
       if (gizmo_->DragAxis(CurrentView(), mouse.CapturePointX(), mouse.CapturePointY(), mouse.CursorX(),
                            mouse.CursorY(), mouse.Captured()))
-        modified_ = true;
+        SetModified(true);
       mouse.SetCaptured(false);
       dragged = true;
     } else if (!left && mouseFree) {

@@ -6,8 +6,10 @@
 //
 // Keys: Space shows the control window, R rotates, T translates, Tab switches between the
 // object's axes and the world's (the window's caption says which), the left mouse button picks,
-// Esc leaves (asking first when the scene has unsaved changes). Keys and the mouse are ignored
-// while a tool window wants them (ToolInput.h).
+// Esc leaves (asking first when the scene has unsaved changes); closing the render window
+// leaves the same way. Keys and the mouse are ignored while a tool window wants them
+// (ToolInput.h). A signal (SIGTERM, SIGINT) ends the editor without asking: unsaved changes go
+// to an autosave file beside the scene file (Interrupted).
 //
 // Lifecycle: constructed before the engine starts (touches no GL), Load once from the engine's
 // first load, then Activate; Update every logic step. Main thread only.
@@ -54,18 +56,27 @@ public:
   // The viewport picking uses when set (width and height above 0); else the engine's.
   int viewWidth = 0, viewHeight = 0;
 
-  // Esc: leaves at once without changes; with changes asks whether to save them first (yes
-  // saves, no leaves as it is, cancel stays).
+  // Esc or the window's close button: leaves at once without changes; with changes asks
+  // whether to save them first (yes saves, no leaves as it is, cancel stays). What is being
+  // typed into the property grid counts as a change.
   void Leave();
-  bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
+  // The program is ending on a signal: the layout is kept and unsaved changes are written to
+  // AutosaveFile (never over the scene file itself), whose name is logged.
+  void Interrupted();
+  // The first free name beside the scene file: "Race1.autosave.xml", then "Race1.autosave1.xml"
+  // and so on; empty when no scene file is loaded.
+  std::string AutosaveFile() const;
+  // Whether the scene has unsaved changes (the control window keeps the flag).
+  bool Modified() const;
+  void SetModified(bool value);
 
   void SetSettings(TIniFile* settings) { settings_ = settings; }
   // Replaces the control window (tests).
   void SetEditorWindow(std::unique_ptr<IEditorWindow> window);
   // The control window when it is the editor's own (not a test's), else null.
   TEditorWindow* ControlWindow() const { return editorWindow_; }
-  // The program is asked to end: the control window keeps its layout.
+  // The program is asked to end: the control window keeps its layout. A layout that cannot be
+  // written is reported once (the program ends all the same); never raises.
   void Closing();
   // Whether any part of the object's model lies in the camera's view ("Filter View").
   bool InView(const TGameObject& object) const;
@@ -82,6 +93,8 @@ public:
   std::function<void(bool visible)> showCursor;
 
 private:
+  void KeepLayout(bool tellUser);
+
   std::unique_ptr<TGroundCollision> ground_;
   std::unique_ptr<TGameLibrary> library_;
   std::unique_ptr<TGameScene> gameScene_;
@@ -89,5 +102,5 @@ private:
   TEditorWindow* editorWindow_ = nullptr;
   TManipulator* gizmo_ = nullptr;
   TIniFile* settings_ = nullptr;
-  bool modified_ = false;
+  bool layoutFailureReported_ = false;
 };

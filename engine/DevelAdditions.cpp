@@ -111,14 +111,20 @@ std::string CameraPositionLine(float x, float y, float z) {
   return Format("X=\"%0.3f\" Y=\"%0.3f\" Z=\"%0.3f\"", x, y, z);
 }
 
-void TEngine::EnableDevel(bool viewer) {
+void TEngine::EnableDevel(bool viewer, TIniFile* toolSettings) {
   devel_.enabled = true;
   devel_.viewer = viewer;
-  devel_.showSceneNodes = engineIni_->ReadBool(kDebug, kShowSceneNodes, false);
+  toolSettings_ = toolSettings;
+  devel_.showSceneNodes = DebugSwitch(kShowSceneNodes);
   if (solver_) {
-    solver_->ShowCollisions = engineIni_->ReadBool(kDebug, kShowCollisions, false);
-    solver_->ShowAnchors = engineIni_->ReadBool(kDebug, kShowAnchors, false);
+    solver_->ShowCollisions = DebugSwitch(kShowCollisions);
+    solver_->ShowAnchors = DebugSwitch(kShowAnchors);
   }
+}
+
+bool TEngine::DebugSwitch(const char* name) const {
+  if (toolSettings_ && toolSettings_->ValueExists(kDebug, name)) return toolSettings_->ReadBool(kDebug, name, false);
+  return engineIni_->ReadBool(kDebug, name, false);
 }
 
 bool TEngine::HandleDevelKey(int key, int modifiers) {
@@ -126,7 +132,7 @@ bool TEngine::HandleDevelKey(int key, int modifiers) {
   // A toggle is written at once, so the next start shows what was last chosen.
   auto toggle = [this](bool& flag, const char* name) {
     flag = !flag;
-    engineIni_->WriteBool(kDebug, name, flag);
+    (toolSettings_ ? *toolSettings_ : *engineIni_).WriteBool(kDebug, name, flag);
   };
   switch (key) {
     case 'A':
@@ -190,7 +196,7 @@ void TEngine::SetPaused(bool value) {
 }
 
 void TEngine::DevelRenderTargetCreating() {
-  if (devel_.enabled && engineIni_->ReadBool(kDebug, "Veyra", false)) GLCaps().EXT_framebuffer_object = false;
+  if (devel_.enabled && DebugSwitch("Veyra")) GLCaps().EXT_framebuffer_object = false;
 }
 
 void TEngine::DbgRender() {
@@ -228,6 +234,13 @@ void DbgRenderView(const TDbgView& view) {
     TDbgDrawProc proc = DbgDrawProcs()[i];
     proc();
   }
+  // The game scene's marks (gate orders, lanes, start boxes), every frame and behind what
+  // stands in front of them.
+  if (view.extraDrawing) {
+    glEnable(GL_DEPTH_TEST);
+    for (const auto& draw : *view.extraDrawing)
+      if (draw) draw();
+  }
 
   if (view.solver && view.solver->ShowCollisions) {
     for (int l = 0; l < view.solver->GetCollisionLayerCount(); ++l) {
@@ -244,9 +257,6 @@ void DbgRenderView(const TDbgView& view) {
     DrawNodeTree(*view.scene);
     TDbgEnvelopeDrawer drawer;
     DrawEnvelopes(*view.scene, drawer);
-    if (view.extraDrawing)
-      for (const auto& draw : *view.extraDrawing)
-        if (draw) draw();
     glEnable(GL_DEPTH_TEST);
   }
 

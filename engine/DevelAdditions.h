@@ -61,8 +61,9 @@ class TSceneNode;
 class TCamera;
 
 // What the debug view draws, in world space through the render camera: the debug lines
-// (emptied afterwards unless paused), the registered procedures, the collision shapes when the
-// solver shows them, the scene nodes and envelopes when showSceneNodes. Needs a current context.
+// (emptied afterwards unless paused), the registered procedures, the extra drawing (with the
+// depth test), the collision shapes when the solver shows them, the scene nodes and envelopes
+// when showSceneNodes. Needs a current context.
 struct TDbgView {
   const TPhysicsSolver* solver = nullptr;
   const TSceneNode* scene = nullptr;

@@ -178,7 +178,10 @@ public:
 
   // ---- Developer tools (DevelAdditions.cpp) ------------------------------------------------
   // Switches the additions on and reads the [Debug] keys; the tools call it before Initialize.
-  void EnableDevel(bool viewer);
+  // toolSettings: the tools' own settings file (not owned), where the Ctrl+Alt toggles are
+  // written, so the engine settings the game shares stay as they are; a switch it lacks is
+  // read from "Engine.ini". Null: "Engine.ini" for both.
+  void EnableDevel(bool viewer, TIniFile* toolSettings = nullptr);
   TDevelState& Devel() { return devel_; }
   // Ctrl+Alt keys; modifiers kDevelShift | kDevelAlt | kDevelCtrl. True when handled.
   bool HandleDevelKey(int key, int modifiers);
@@ -220,6 +223,8 @@ private:
   void RenderGui();
 
   std::unique_ptr<TIniFile> engineIni_;
+  TIniFile* toolSettings_ = nullptr;  // the tools' [Debug] switches (DevelAdditions.cpp)
+  bool DebugSwitch(const char* name) const;
   IIdleHost* host_;
   std::unique_ptr<IFrameClock> clock_;
   TMainForm* renderControl_ = nullptr;

@@ -61,7 +61,11 @@ TRoot::TRoot(const TRootOptions& options)
     // Edit boxes type through the main window's keyboard focus.
     SetGuiKeyboardFocus(&inputManager_->KeyboardFocus());
     systemIni_ = std::make_unique<TIniFile>(fileServices_->UserFile("System.ini"));
-    if (devel_) developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
+    if (devel_) {
+      developmentIni_ = std::make_unique<TIniFile>(fileServices_->BaseFolder() + "Development.ini");
+      // Made on the first toggle: the user folder holds no such file at first.
+      toolSettings_ = std::make_unique<TIniFile>(fileServices_->UserFolder() + "Tools.ini");
+    }
     LogBuild();
   } catch (...) {
     // A root that failed to start leaves nothing pointing at it.
@@ -103,7 +107,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
     ReportInitializationError(e);
     std::_Exit(1);
   }
-  if (devel_) engine_->EnableDevel(viewer_);
+  if (devel_) engine_->EnableDevel(viewer_, toolSettings_.get());
   engine_->Initialize(form);
   // The quadtree reads its settings once more, before any part exists.
   engine_->Quadtree()->Initialize(engine_->EngineIni());

@@ -59,6 +59,9 @@ public:
   TIniFile& SystemIni() { return *systemIni_; }
   // The settings file: "System.ini" in the game, "Development.ini" in the tools.
   TIniFile& SettingsIni() { return devel_ ? *developmentIni_ : *systemIni_; }
+  // The tools' own settings in the user folder, "Tools.ini": their Ctrl+Alt debug switches
+  // (the [Debug] section), apart from the "Engine.ini" the game reads. Null in the game.
+  TIniFile* ToolSettings() const { return toolSettings_.get(); }
   TMainForm* MainForm() const { return mainForm_.get(); }
   TEngine* EngineObject() const { return engine_.get(); }
   bool Devel() const { return devel_; }
@@ -70,6 +73,7 @@ private:
   std::unique_ptr<TInputManager> inputManager_;
   std::unique_ptr<TIniFile> systemIni_;
   std::unique_ptr<TIniFile> developmentIni_;
+  std::unique_ptr<TIniFile> toolSettings_;
   std::unique_ptr<TMainForm> mainForm_;
   std::unique_ptr<TEngine> engine_;
   std::unique_ptr<class TApplicationIdleHost> idleHost_;

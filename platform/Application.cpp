@@ -119,6 +119,10 @@ void TApplication::RemoveEventHandler(int id) {
     }
 }
 
+void TApplication::SetQuitOnWindowClose(bool quit) {
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, quit ? "1" : "0");
+}
+
 void TApplication::Terminate() {
   terminated_ = true;
   // Wake a loop that sleeps in SDL_WaitEvent (SDL_PushEvent is thread-safe).

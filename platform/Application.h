@@ -9,9 +9,10 @@
 //    done = false is called again as soon as the queue is empty (a game loop); with done left
 //    true, or with no idle handler, the loop sleeps until the next event;
 //  - Terminate (from any thread) ends the loop after the current step; SIGTERM and SIGINT
-//    reach the loop as SDL_QUIT (SDL's own signal handlers), and so does closing the last window;
-//    when a step never returns, the shutdown watchdog ends the process a few seconds after such
-//    a signal (ShutdownWatchdog.h);
+//    reach the loop as SDL_QUIT (SDL's own signal handlers), and so does closing the last window
+//    unless SetQuitOnWindowClose(false) made that the window's close event alone; when a step
+//    never returns, the shutdown watchdog ends the process a few seconds after such a signal
+//    (ShutdownWatchdog.h);
 //  - an exception escaping the hook, a handler or the idle handler is caught: the exception
 //    handler gets it when one is set, otherwise the standard error box shows its message with
 //    the application title as caption (headless: stderr and the message-box sink), and the loop
@@ -66,6 +67,10 @@ public:
   // Returns an id for RemoveEventHandler. Handlers may be added or removed while dispatching.
   int AddEventHandler(TEventHandler handler);
   void RemoveEventHandler(int id);
+  // Whether closing the last window also sends SDL_QUIT (the default). A program that asks
+  // before it closes switches it off and handles the window's SDL_WINDOWEVENT_CLOSE; SDL_QUIT
+  // then means a signal.
+  void SetQuitOnWindowClose(bool quit);
   // Replaces the standard error box for exceptions caught by the loop.
   void SetExceptionHandler(TExceptionHandler handler) { onException_ = std::move(handler); }
 

@@ -249,15 +249,11 @@ double StrToDoubleDef(std::string_view text, double def) {
   return TryStrToDouble(text, v) ? v : def;
 }
 
-std::string FloatToStr(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0.0) return "0";
-  // 15 significant digits, then the layout of the general format.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  if (ec != std::errc()) return "0";
-  std::string_view sci(buf, static_cast<size_t>(end - buf));  // [-]d.ddddddddddddde[+-]xx
+namespace {
+
+// The general format's layout of scientific digits from to_chars ("[-]d.ddde[+-]xx"):
+// trailing zeros dropped, plain notation unless the exponent is below -5 or at least 15.
+std::string GeneralFormatLayout(std::string_view sci) {
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
   size_t ePos = sci.find('e');
@@ -293,6 +289,30 @@ std::string FloatToStr(double value) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string FloatToStr(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0.0) return "0";
+  // 15 significant digits, then the layout of the general format.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  if (ec != std::errc()) return "0";
+  return GeneralFormatLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
+}
+
+std::string SingleToStr(float value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0.0f) return "0";
+  // The fewest digits that read back as this very float.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return "0";
+  return GeneralFormatLayout(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 // ---- Booleans ----

@@ -36,6 +36,10 @@ double StrToDoubleDef(std::string_view text, double def);
 
 // Floating-point to text (a float argument widens to double, which is what gets written).
 std::string FloatToStr(double value);
+// A single-precision value in the same layout with the fewest significant digits that read
+// back as the same float: 0.1f writes "0.1", not the widened "0.100000001490116". Data the
+// tools save goes through this, so an untouched value keeps the text it was read from.
+std::string SingleToStr(float value);
 
 // Booleans.
 bool TryStrToBool(std::string_view text, bool& value);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -112,6 +113,73 @@ std::string DetectIndent(std::string_view text) {
     if (pos > start && pos < text.size() && text[pos] == '<') return std::string(text.substr(start, pos - start));
   }
   return "\t";
+}
+
+// Calls found(pos) with the position of the "/" of each "/>" that closes an empty element, in
+// order, until it returns true. Text, attribute values, comments, CDATA, processing
+// instructions and declarations are passed over.
+template <typename F>
+void ScanEmptyTagEnds(std::string_view xml, F&& found) {
+  size_t i = 0;
+  auto skipPast = [&](std::string_view end) {
+    const size_t stop = xml.find(end, i);
+    i = stop == std::string_view::npos ? xml.size() : stop + end.size();
+  };
+  while (i < xml.size()) {
+    if (xml[i] != '<') {
+      ++i;
+    } else if (xml.substr(i, 4) == "<!--") {
+      skipPast("-->");
+    } else if (xml.substr(i, 9) == "<![CDATA[") {
+      skipPast("]]>");
+    } else if (xml.substr(i, 2) == "<?" || xml.substr(i, 2) == "<!") {
+      skipPast(">");
+    } else {
+      // An element tag: quotes are the only place a ">" may stand inside it.
+      char quote = 0;
+      for (++i; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          if (xml[i - 1] == '/' && found(i - 1)) return;
+          ++i;
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether the file closes its empty elements as "<a/>" rather than "<a />": its first empty
+// element decides; a file without one takes the library's form.
+bool DetectTightEmptyTags(std::string_view text) {
+  bool tight = false;
+  ScanEmptyTagEnds(text, [&](size_t slash) {
+    tight = slash > 0 && !IsXmlBlank(text[slash - 1]);
+    return true;
+  });
+  return tight;
+}
+
+// The library's " />" ending of empty elements as "/>".
+std::string TightenEmptyTags(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size());
+  size_t copied = 0;
+  ScanEmptyTagEnds(xml, [&](size_t slash) {
+    if (slash > 0 && xml[slash - 1] == ' ') {
+      out.append(xml, copied, slash - 1 - copied);
+      copied = slash;
+    }
+    return false;
+  });
+  out.append(xml, copied, std::string::npos);
+  return out;
 }
 
 std::string S(std::string_view v) { return std::string(v); }
@@ -273,6 +341,28 @@ void TXmlNode::WriteInteger(std::string_view attribute, int64_t value) { WriteSt
 void TXmlNode::WriteFloat(std::string_view attribute, double value) { WriteString(attribute, FloatToStr(value)); }
 void TXmlNode::WriteBool(std::string_view attribute, bool value) { WriteString(attribute, BoolToStr(value)); }
 
+namespace {
+
+// The text a single-precision value is written with, given the text there now (null: none).
+std::string SingleText(const char* current, float value) {
+  float old = 0.0f;
+  if (current && TryStrToFloat(current, old) && old == value && std::signbit(old) == std::signbit(value)) return current;
+  return SingleToStr(value);
+}
+
+}  // namespace
+
+void TXmlNode::WriteSingle(std::string_view attribute, float value) {
+  pugi::xml_attribute a = node_.attribute(S(attribute).c_str());
+  WriteString(attribute, SingleText(a ? a.value() : nullptr, value));
+}
+
+void TXmlNode::WriteChildSingle(std::string_view child, float value) {
+  const TXmlNode c = Child(child);
+  const std::string current = c ? c.Text() : std::string();
+  WriteChildString(child, SingleText(c ? current.c_str() : nullptr, value));
+}
+
 void TXmlNode::WriteChildString(std::string_view child, std::string_view text) {
   TXmlNode c = Child(child);
   if (!c) c = AddChild(child);
@@ -319,6 +409,7 @@ void TXmlDocument::LoadFromString(std::string_view bytes, const std::string& fil
   }
   crlf_ = utf8.find("\r\n") != std::string::npos;
   indent_ = DetectIndent(utf8);
+  tightEmptyTags_ = DetectTightEmptyTags(utf8);
 
   const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
                          pugi::parse_doctype;
@@ -341,6 +432,7 @@ std::string TXmlDocument::SaveToString() const {
   std::ostringstream out;
   doc_->save(out, indent_.c_str(), pugi::format_indent, pugi::encoding_utf8);
   std::string utf8 = std::move(out).str();
+  if (tightEmptyTags_) utf8 = TightenEmptyTags(utf8);
   if (crlf_) {
     std::string withCr;
     withCr.reserve(utf8.size() + utf8.size() / 16);
@@ -385,6 +477,7 @@ TXmlNode TXmlDocument::Create(std::string_view rootName, std::string_view encodi
   doc_->reset();
   crlf_ = false;
   bom_ = false;
+  tightEmptyTags_ = false;
   // Not `indent_ = "\t"`: GCC 12 at -O2 warns (-Wrestrict) that the literal may overlap the
   // string's own buffer, which it cannot; a character fill takes another path.
   indent_.assign(1, '\t');
@@ -392,6 +485,15 @@ TXmlNode TXmlDocument::Create(std::string_view rootName, std::string_view encodi
   decl.append_attribute("version") = "1.0";
   if (!encoding.empty()) decl.append_attribute("encoding") = S(encoding).c_str();
   return TXmlNode(doc_->append_child(S(rootName).c_str()), this);
+}
+
+TXmlLayout TXmlDocument::Layout() const { return {indent_, crlf_, bom_, tightEmptyTags_}; }
+
+void TXmlDocument::SetLayout(const TXmlLayout& layout) {
+  indent_ = layout.indent.empty() ? std::string(1, '\t') : layout.indent;
+  crlf_ = layout.crlf;
+  bom_ = layout.bom;
+  tightEmptyTags_ = layout.tightEmptyTags;
 }
 
 TXmlNode TXmlDocument::DocumentElement() const { return TXmlNode(doc_->document_element(), this); }

@@ -11,8 +11,9 @@
 // character references (&#NNN;). All text handed in and out of these classes is UTF-8.
 //
 // Formatting: comments, processing instructions and the declaration are kept; saving indents
-// with the unit the loaded file used (a tab by default) and keeps CRLF line ends and a UTF-8
-// byte-order mark when the file had them, so a file in that layout is written back byte for byte.
+// with the unit the loaded file used (a tab by default) and keeps CRLF line ends, a UTF-8
+// byte-order mark and empty elements closed as "<a/>" when the file had them (the library's
+// own form is "<a />"), so a file in that layout is written back byte for byte.
 //
 // Values: typed reads go through the locale-independent conversions of platform/Convert.h.
 // A missing attribute or child gives the caller's default, or for the Required* variants an
@@ -28,6 +29,15 @@
 #include <vector>
 
 class TXmlDocument;
+
+// How a document is laid out on disk, as read from its file; a document made anew has the
+// defaults. A writer that builds a new document in place of a file it read takes the file's.
+struct TXmlLayout {
+  std::string indent = "\t";
+  bool crlf = false;
+  bool bom = false;
+  bool tightEmptyTags = false;  // "<a/>" rather than "<a />"
+};
 
 class TXmlNode {
 public:
@@ -91,9 +101,15 @@ public:
   void WriteString(std::string_view attribute, std::string_view value);
   void WriteInteger(std::string_view attribute, int64_t value);
   void WriteFloat(std::string_view attribute, double value);
+  // A single-precision value: text already there that reads as this very float stays as it is
+  // (an untouched value keeps its spelling, "0.50" included); otherwise the float's shortest
+  // text (SingleToStr), never the widened double's noise.
+  void WriteSingle(std::string_view attribute, float value);
   void WriteBool(std::string_view attribute, bool value);
   // Adds or replaces a child element holding only text.
   void WriteChildString(std::string_view child, std::string_view text);
+  // As WriteSingle, for a child element's text.
+  void WriteChildSingle(std::string_view child, float value);
   void RemoveAttribute(std::string_view attribute);
   void RemoveChild(const TXmlNode& child);
 
@@ -127,6 +143,8 @@ public:
   TXmlNode Create(std::string_view rootName, std::string_view encoding = {});
 
   const std::string& FileName() const { return fileName_; }
+  TXmlLayout Layout() const;
+  void SetLayout(const TXmlLayout& layout);
   // The encoding the declaration names ("" when none; then the file is UTF-8).
   std::string Encoding() const;
   TXmlNode DocumentElement() const;
@@ -140,4 +158,5 @@ private:
   std::string indent_ = "\t";
   bool crlf_ = false;
   bool bom_ = false;
+  bool tightEmptyTags_ = false;
 };

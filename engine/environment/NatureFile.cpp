@@ -10,9 +10,7 @@
 
 namespace NatureXml {
 
-void TXMLNatureElement::SetChildFloat(std::string_view child, float value) {
-  Node.WriteChildString(child, FloatToStr(value));
-}
+void TXMLNatureElement::SetChildFloat(std::string_view child, float value) { Node.WriteChildSingle(child, value); }
 
 void TXMLNatureElement::SetChildInteger(std::string_view child, int32_t value) {
   Node.WriteChildString(child, IntToStr(value));

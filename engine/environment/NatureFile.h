@@ -10,7 +10,8 @@
 // raises EEngineError naming the element and attribute. Numbers use "." whatever the locale.
 //
 // Saving goes through TNatureDocument::Save, which keeps the file's comments and layout and
-// replaces the file only once the new one is written.
+// replaces the file only once the new one is written. A number set to the value it was read
+// as keeps its text; a new one is written in the shortest text of the float.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,9 +66,9 @@ public:
   float GetX() const { return Node.RequiredFloat("X"); }
   float GetY() const { return Node.RequiredFloat("Y"); }
   float GetZ() const { return Node.RequiredFloat("Z"); }
-  void SetX(float value) { Node.WriteFloat("X", value); }
-  void SetY(float value) { Node.WriteFloat("Y", value); }
-  void SetZ(float value) { Node.WriteFloat("Z", value); }
+  void SetX(float value) { Node.WriteSingle("X", value); }
+  void SetY(float value) { Node.WriteSingle("Y", value); }
+  void SetZ(float value) { Node.WriteSingle("Z", value); }
   TVec3 GetVector() const { return {GetX(), GetY(), GetZ()}; }
   void SetVector(const TVec3& v);
 };
@@ -119,8 +120,8 @@ public:
   using TXMLNatureElement::TXMLNatureElement;
   float GetLengthScale() const { return Node.RequiredFloat("LengthScale"); }
   float GetSizeScale() const { return Node.RequiredFloat("SizeScale"); }
-  void SetLengthScale(float v) { Node.WriteFloat("LengthScale", v); }
-  void SetSizeScale(float v) { Node.WriteFloat("SizeScale", v); }
+  void SetLengthScale(float v) { Node.WriteSingle("LengthScale", v); }
+  void SetSizeScale(float v) { Node.WriteSingle("SizeScale", v); }
 };
 
 // The "Flare" children of "LensEffect", in file order.

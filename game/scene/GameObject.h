@@ -13,6 +13,7 @@
 // prop takes part in drawing, physics and collision while both are set, so hiding a layer and
 // showing it again brings its objects back as they were.
 // Main thread only.
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -36,6 +37,19 @@ struct TGameObjectClass {
   // The virtual constructor: a new object of the class named name in the scene, with the prop
   // propName (empty: none; ignored by classes with their own prop).
   TGameObject* (*Create)(TGameScene& scene, const std::string& propName, const std::string& name);
+};
+
+// What a "GameScene" file said of an object when it was read, kept so that a save writes what
+// was not changed as it stood in the file: a value the object still holds keeps its text, an
+// axis that was not turned keeps the vector as written (the reader normalises it), a prop
+// attribute stays where the file had one.
+struct TGameObjectSource {
+  TMat4 local;                        // the local matrix right after reading
+  std::array<std::string, 9> vectors;  // Translation, Direction, Up: X, Y and Z as read
+  bool hasProp = false;               // the element carried a Prop attribute
+  std::string prop;                   // its text
+  // The "CustomAttributes" children as read, name and text, in file order.
+  std::vector<std::pair<std::string, std::string>> attributes;
 };
 
 // A published property, for the editor's property grid: its text as the "GameScene" file
@@ -82,13 +96,20 @@ public:
   TGameScene& GetScene() const { return scene_; }
   int GetSavedLayerID() const { return savedLayerID_; }
 
-  // Re-applies the enabled state to the prop (the layer calls it when its visibility changes).
-  void ApplyEnabled();
+  // The file's record of the object; null for an object the file did not make.
+  const TGameObjectSource* Source() const { return source_.get(); }
+  void SetSource(std::unique_ptr<TGameObjectSource> source) { source_ = std::move(source); }
+
+  // Re-applies the enabled state to the prop: every path that switches the prop (SetEnabled,
+  // a layer's Add and SetVisible) goes through here, so a class that keeps part of its prop
+  // switched off overrides this one.
+  virtual void ApplyEnabled();
 
 private:
   friend class TGameLayer;
   TGameScene& scene_;
   std::unique_ptr<TProp> prop_;
+  std::unique_ptr<TGameObjectSource> source_;
   TGameLayer* layer_ = nullptr;
   int savedLayerID_ = 0;
   bool enabled_ = true;

@@ -65,12 +65,11 @@ void InsertOrder(std::vector<T*>& list, T* self, int value) {
   self->Order = value;
 }
 
-// Custom-attribute text: numbers in the general format, Booleans "true"/"false".
-void WriteValue(TXmlNode& attributes, const char* name, double value) {
-  attributes.WriteChildString(name, FloatToStr(value));
-}
+// Custom-attribute text: single-precision numbers in their shortest text, Booleans
+// "true"/"false".
+void WriteValue(TXmlNode& attributes, const char* name, float value) { attributes.WriteChildSingle(name, value); }
 
-std::string FloatText(float value) { return FloatToStr(value); }
+std::string FloatText(float value) { return SingleToStr(value); }
 
 TPropBounds ModelBounds(TSceneObject& model, bool world) {
   const TPropModelSupport& support = PropModelSupport();
@@ -159,8 +158,8 @@ std::span<const TPublishedProperty> TCheckpoint::PublishedProperties() const {
   return properties;
 }
 
-void TCheckpoint::SetEnabled(bool enabled) {
-  TGameObject::SetEnabled(enabled);
+void TCheckpoint::ApplyEnabled() {
+  TGameObject::ApplyEnabled();
   if (KeepGatesStill && GetProp() && GetProp()->GetBody()) GetProp()->GetBody()->SetSimulated(false);
 }
 
@@ -256,6 +255,15 @@ void TCheckpoint::DebugDraw() {
   DrawOrderLabel(*model, Order);
 }
 
+// ---------------- TCourseMarker ----------------
+
+bool TCourseMarker::ShowMarkers = false;
+
+void TCourseMarker::ApplyEnabled() {
+  TGameObject::ApplyEnabled();
+  if (!ShowMarkers && GetProp()) GetProp()->SetModelVisible(false);
+}
+
 // ---------------- TNavPoint ----------------
 
 const TGameObjectClass& TNavPoint::Class() {
@@ -269,6 +277,7 @@ TNavPoint::~TNavPoint() {
 
 void TNavPoint::Init(const std::string&) {
   TGameObject::Init("NavPoint");
+  ApplyEnabled();
   Order = int(NavPoints().size());
   NavPoints().push_back(this);
   listed_ = true;
@@ -348,6 +357,7 @@ TStartPoint::~TStartPoint() {
 
 void TStartPoint::Init(const std::string&) {
   TGameObject::Init("NavPoint");
+  ApplyEnabled();
   StartPoints().push_back(this);
   listed_ = true;
 }
@@ -405,16 +415,21 @@ void TBoat::FreeCraft() {
 }
 
 void TBoat::SetBoatFile(const std::string& fileName) {
-  FreeCraft();
   if (!fileName.empty()) {
     const TBoatCraftLoader& loader = BoatCraftLoader();
     if (!loader) throw EEngineError(Format("TBoat.SetBoatFile: no craft loader for %s", fileName.c_str()));
-    BoatFile = std::filesystem::path(fileName).filename().string();
-    craft_ = loader(GetScene().RootNode(), GetName() + "_" + BoatFile, fileName);
+    const std::string file = std::filesystem::path(fileName).filename().string();
+    // The new craft first: a file that does not load leaves the boat, its craft and its file
+    // name as they were, so a save never writes a name the next load fails on.
+    IBoatCraft* craft = loader(GetScene().RootNode(), GetName() + "_" + file, fileName);
+    FreeCraft();
+    craft_ = craft;
+    BoatFile = file;
     TSceneNode* node = craft_->CraftNode();
     node->GetLocalMatrixRef() = GetLocalMatrixRef();
     node->UpdateWorld(true);
   } else {
+    FreeCraft();
     BoatFile.clear();
   }
   SetEnabled(craft_ == nullptr);

@@ -46,7 +46,8 @@ public:
   void Init(const std::string& propName) override;
   std::span<const TPublishedProperty> PublishedProperties() const override;
   void DebugDraw() override;
-  void SetEnabled(bool enabled) override;
+  // The base's switch; with KeepGatesStill the gate body then leaves the solver again.
+  void ApplyEnabled() override;
   void SaveAttributes(TXmlNode& attributes) const override;
   // "Order" only when present (unchanged, no clamping); "Turbo" when present, else false.
   void LoadAttributes(const TXmlNode& attributes) override;
@@ -73,7 +74,8 @@ public:
   TVec3 GateNormal;
   bool AddsTurbo = false;
 
-  // The devel builds keep gates still: enabling a gate leaves its body out of the solver.
+  // The devel builds keep gates still: enabling a gate, or adding it to a visible layer or
+  // showing its layer, leaves its body out of the solver.
   static bool KeepGatesStill;
 
 private:
@@ -94,9 +96,19 @@ public:
   const TGameObjectClass& GetClass() const override { return Class(); }
 };
 
-class TNavPoint : public TGameObject {
+// Nav points and start points carry a small marker model so the editor can show and pick them;
+// on screen it is the tools' alone: the model stays hidden unless ShowMarkers (the editor sets
+// it), whatever the object's layer does.
+class TCourseMarker : public TGameObject {
 public:
-  TNavPoint(TGameScene& scene, const std::string& name) : TGameObject(scene, name) {}
+  using TGameObject::TGameObject;
+  void ApplyEnabled() override;
+  static bool ShowMarkers;
+};
+
+class TNavPoint : public TCourseMarker {
+public:
+  TNavPoint(TGameScene& scene, const std::string& name) : TCourseMarker(scene, name) {}
   ~TNavPoint() override;
   void Init(const std::string& propName) override;
   static const TGameObjectClass& Class();
@@ -124,9 +136,9 @@ private:
   bool listed_ = false;
 };
 
-class TStartPoint : public TGameObject {
+class TStartPoint : public TCourseMarker {
 public:
-  TStartPoint(TGameScene& scene, const std::string& name) : TGameObject(scene, name) {}
+  TStartPoint(TGameScene& scene, const std::string& name) : TCourseMarker(scene, name) {}
   ~TStartPoint() override;
   void Init(const std::string& propName) override;
   static const TGameObjectClass& Class();
@@ -175,9 +187,10 @@ public:
   // The craft follows the boat object.
   void WorldChanged() override;
 
-  // Frees the craft; loads fileName (resolved) into a new craft under the scene's root named
-  // node name + "_" + file name without folder, placed like this object. The icon shows only
-  // while there is no craft. SkinID is cleared.
+  // Loads fileName (resolved) into a new craft under the scene's root named node name + "_" +
+  // file name without folder, placed like this object, and frees the old craft; an empty name
+  // frees the craft. The icon shows only while there is no craft. SkinID is cleared. A file
+  // that fails to load raises and changes nothing: craft, BoatFile and SkinID stay.
   void SetBoatFile(const std::string& fileName);
   // Applies the skin of exactly that Id, or none (and SkinID empty) when the craft has none.
   void SetSkinID(const std::string& id);

@@ -175,6 +175,7 @@ void TGameScene::LoadGameScene(const std::string& fileName) {
 
 void TGameScene::ClearObjects() {
   gameSceneFile_.clear();
+  gameSceneLayout_ = TXmlLayout();
   while (!objects_.empty()) {
     TGameObject* object = objects_.front();
     if (TSceneNode* parent = object->GetParent())

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/scene/SceneryFile.h"
+#include "platform/Xml.h"
 
 class TGameObject;
 class TSceneNode;
@@ -127,6 +128,10 @@ public:
   bool Loaded() const { return loaded_; }
   const std::string& NatureFile() const { return natureFile_; }
   const std::string& GameSceneFile() const { return gameSceneFile_; }
+  // How the loaded game-scene file is laid out (indentation, line ends, empty elements); a save
+  // writes the same way. The defaults until a file is loaded.
+  const TXmlLayout& GameSceneLayout() const { return gameSceneLayout_; }
+  void SetGameSceneLayout(const TXmlLayout& layout) { gameSceneLayout_ = layout; }
 
   TNatureBuild BuildNature;
 
@@ -141,6 +146,7 @@ private:
   bool loaded_ = false;
   std::string natureFile_;
   std::string gameSceneFile_;
+  TXmlLayout gameSceneLayout_;
   TDevelState* devel_ = nullptr;
   size_t debugSlot_ = 0;
 };

@@ -49,14 +49,15 @@ TVec3 ReadXmlVector3(const TXmlNode& element) {
 }
 
 void WriteXmlVector3(TXmlNode& element, const TVec3& v) {
-  element.WriteFloat("X", v.x);
-  element.WriteFloat("Y", v.y);
-  element.WriteFloat("Z", v.z);
+  element.WriteSingle("X", v.x);
+  element.WriteSingle("Y", v.y);
+  element.WriteSingle("Z", v.z);
 }
 
 void TGameSceneBuilder::LoadGameScene(TGameScene& scene, const std::string& fileName) {
   TXmlDocument document;
   document.LoadFromFile(fileName);
+  scene.SetGameSceneLayout(document.Layout());
   // Class names, props and values all come from this file: its errors name it.
   NamingFile(fileName, [&] { ParseGameScene(scene, document.RequiredDocumentElement("GameScene")); });
   if (!OrdersArePermutation(Checkpoints()))
@@ -84,8 +85,25 @@ TGameObject* TGameSceneBuilder::ParseGameObject(TGameScene& scene, const TXmlNod
   object->TranslateBy(ReadXmlVector3(element.RequiredChild("Translation")));
   const TVec3 direction = ReadAxis(element, "Direction", Vec3Make(0.0f, 1.0f, 0.0f), name);
   const TVec3 up = ReadAxis(element, "Up", Vec3Make(0.0f, 0.0f, 1.0f), name);
-  if (const TXmlNode attributes = element.Child("CustomAttributes")) object->LoadAttributes(attributes);
+  const TXmlNode attributes = element.Child("CustomAttributes");
+  if (attributes) object->LoadAttributes(attributes);
   object->SetOrientation(direction, up);
   object->UpdateWorld(true);
+  object->SetSource(ReadSource(*object, element, attributes));
   return object;
+}
+
+std::unique_ptr<TGameObjectSource> TGameSceneBuilder::ReadSource(const TGameObject& object, const TXmlNode& element,
+                                                                 const TXmlNode& attributes) {
+  auto source = std::make_unique<TGameObjectSource>();
+  source->local = object.GetLocalMatrixRef();
+  const char* const vectors[] = {"Translation", "Direction", "Up"};
+  const char* const axes[] = {"X", "Y", "Z"};
+  for (int v = 0; v < 3; ++v)
+    for (int a = 0; a < 3; ++a) source->vectors[size_t(v * 3 + a)] = element.Child(vectors[v]).ReadString(axes[a]);
+  source->hasProp = element.HasAttribute("Prop");
+  source->prop = element.ReadString("Prop");
+  if (attributes)
+    for (const TXmlNode& child : attributes.Children()) source->attributes.emplace_back(child.Name(), child.Text());
+  return source;
 }

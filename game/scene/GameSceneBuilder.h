@@ -11,17 +11,20 @@
 //     </GameObject>
 //   </GameScene>
 //
-// Value text: numbers with "." and the general format of up to 15 significant digits of the
-// value widened to double (FloatToStr); Booleans "true"/"false" written, and read as "True" or
-// "False" in any letter case or a number (non-zero is true). Prop is used only by classes with
-// a prop group. Objects are made in file order; an error stops the reading and the objects
-// made so far stay in the scene.
+// Value text: numbers with "." ; the editor writes single-precision values in their shortest
+// text (SingleToStr); Booleans "true"/"false" written, and read as "True" or "False" in any
+// letter case or a number (non-zero is true). Prop is used only by classes with a prop group.
+// Objects are made in file order; an error stops the reading and the objects made so far stay
+// in the scene. Each object keeps a record of how the file gave it (TGameObjectSource), and the
+// scene the file's layout, for the editor's save.
+#include <memory>
 #include <string>
 
 #include "engine/math/Math.h"
 
 class TGameObject;
 class TGameScene;
+struct TGameObjectSource;
 class TXmlNode;
 
 class TGameSceneBuilder {
@@ -36,6 +39,10 @@ public:
   // the normalised Direction and Up (a zero one is logged and replaced by (0, 1, 0) or
   // (0, 0, 1)), then the world update.
   TGameObject* ParseGameObject(TGameScene& scene, const TXmlNode& element);
+
+private:
+  static std::unique_ptr<TGameObjectSource> ReadSource(const TGameObject& object, const TXmlNode& element,
+                                                       const TXmlNode& attributes);
 };
 
 // A vector element's X, Y and Z (all required), and its writing.

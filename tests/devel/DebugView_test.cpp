@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "engine/DevelAdditions.h"
 #include "engine/physics/CollisionApprox.h"
@@ -136,6 +138,47 @@ TEST_F(DebugView, SwitchesOffDrawNothingAndLinesLastOneFrame) {
     EXPECT_GT(TSnapshot::Read(256, 256).Coverage(Is(255, 255, 0)), 0.001) << frame;
   }
   EXPECT_EQ(DbgLines().size(), 1u);
+}
+
+// The extra drawing (the editor's game-scene marks) comes in every frame, scene nodes shown or
+// not, and what stands nearer in the depth buffer hides it: a yellow line across the view with
+// a wall in front of its right half.
+TEST_F(DebugView, ExtraDrawingEveryFrameBehindNearerThings) {
+  const std::vector<std::function<void()>> extra = {[] {
+    DbgSetColorRGB(1, 1, 0);
+    DbgDrawLine({-4, 0, 1}, {4, 0, 1});
+  }};
+  for (const bool nodes : {false, true}) {
+    SCOPED_TRACE(nodes ? "scene nodes shown" : "scene nodes hidden");
+    glClearColor(0.05f, 0.05f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The wall, in depth only, half way between the camera and the line, on its right.
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DbgBegin();
+    glBegin(GL_QUADS);
+    glVertex3f(-0.1f, -6, -5);
+    glVertex3f(10, -6, -5);
+    glVertex3f(10, -6, 10);
+    glVertex3f(-0.1f, -6, 10);
+    glEnd();
+    DbgEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    TDbgView view;
+    view.camera = &camera_;
+    view.showSceneNodes = nodes;
+    view.scene = nodes ? &scene_ : nullptr;
+    view.extraDrawing = &extra;
+    DbgRenderView(view);
+    const TSnapshot shot = TSnapshot::Read(256, 256);
+    if (!nodes) shot.WritePng("devel_debug_extra_behind_wall");
+    int left = 0, right = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (Is(255, 255, 0)(shot.At(x, y))) ++(x < 128 ? left : right);
+    EXPECT_GT(left, 30);
+    EXPECT_LT(right, left / 10);
+  }
 }
 
 TEST_F(DebugView, LeavesTheGLStateAsItFoundIt) {

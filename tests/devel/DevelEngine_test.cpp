@@ -106,6 +106,27 @@ TEST_F(DevelEngine, ToggleKeysNeedCtrlAndAltAndWriteBackKeepingTheRestOfTheFile)
   }
 }
 
+// The tools keep their switches in their own settings: "Engine.ini", which the game reads too,
+// stays as it was; a switch the tools' file lacks comes from "Engine.ini".
+TEST_F(DevelEngine, TheToolsSwitchesGoToTheirOwnSettings) {
+  WriteText(IniPath(), "[ObjectRenderer]\nWaitVerticalBlank=0\n[Debug]\nShowSceneNodes=1\nPhysics_ShowCollisions=0\n");
+  const std::string engineText = ReadText(IniPath());
+  const fs::path toolsPath = folder_.Path() / "Tools.ini";
+  WriteText(toolsPath, "[Debug]\nPhysics_ShowAnchors=1\nShowSceneNodes=0\n");
+  TIniFile tools(toolsPath.string());
+  engine_->EnableDevel(false, &tools);
+  EXPECT_FALSE(engine_->Devel().showSceneNodes);  // the tools' file first
+  EXPECT_TRUE(engine_->Solver()->ShowAnchors);
+  EXPECT_FALSE(engine_->Solver()->ShowCollisions);  // from "Engine.ini"
+
+  for (int key : {'C', 'A', 'N'}) ASSERT_TRUE(engine_->HandleDevelKey(key, kCtrlAlt));
+  EXPECT_EQ(ReadText(IniPath()), engineText);
+  TIniFile written(toolsPath.string());
+  EXPECT_TRUE(written.ReadBool("Debug", "Physics_ShowCollisions", false));
+  EXPECT_FALSE(written.ReadBool("Debug", "Physics_ShowAnchors", true));
+  EXPECT_TRUE(written.ReadBool("Debug", "ShowSceneNodes", false));
+}
+
 TEST_F(DevelEngine, WindowKeysWireframeAndUnknownKeys) {
   engine_->EnableDevel(false);
   int lighting = 0, tuning = 0;

@@ -8,10 +8,14 @@
 
 #include "devel/DevelManager.h"
 #include "devel/DevelSession.h"
+#include "devel/ToolInput.h"
 #include "engine/input/InputManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
+#include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/MessageBox.h"
+#include "platform/Xml.h"
 #include "tests/devel/DevelTestSupport.h"
 
 using namespace devel_test;
@@ -263,6 +267,37 @@ TEST(DevelManager, LoadsThenActivatesAndForwardsSteps) {
   EXPECT_EQ(DevelManager(), nullptr);
 }
 
+// A damaged data file at the first load: the message as the loader gives it (file, line and
+// column), in a box without the words of a crash; the session is not activated and the tool
+// ends with exit code 1.
+TEST(DevelManager, AFailedLoadIsReportedAsItIsAndEndsTheTool) {
+  struct TDamagedScene : TDevelSession {
+    using TDevelSession::TDevelSession;
+    void Load() override {
+      TXmlDocument document;
+      document.LoadFromString("<?xml version=\"1.0\"?>\n<GameScene>\n\t<GameObject Name=\"Nav0 />\n</GameScene>\n",
+                              "/data/Race1.xml");
+    }
+  };
+  TInputManager input;
+  std::vector<std::string> boxes;
+  SetMessageBoxSink([&](const std::string& line) { boxes.push_back(line); });
+  {
+    TDevelManager manager(input);
+    manager.SetSession(std::make_unique<TDamagedScene>(input));
+    manager.Load();
+    EXPECT_FALSE(input.MouseReader().Captured());  // never activated
+    EXPECT_NE(manager.LoadError().find("/data/Race1.xml"), std::string::npos) << manager.LoadError();
+  }
+  SetMessageBoxSink(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const char* part : {"Race1.xml", "line 3, column"}) EXPECT_NE(boxes[0].find(part), std::string::npos) << boxes[0];
+  for (const char* crash : {"Unhandled exception", "at address"}) EXPECT_EQ(boxes[0].find(crash), std::string::npos) << boxes[0];
+  EXPECT_EQ(Application().ExitCode(), 1);
+  EXPECT_TRUE(Application().Terminated());
+  DestroyApplication();
+}
+
 TEST(DevelManager, BindingsAreTheGamesWithoutSpace) {
   TInputManager input;
   TDevelManager manager(input);
@@ -323,6 +358,20 @@ TEST(FreeFlySession, CapturesTheMouseOnlyWhileAButtonIsHeld) {
   fake->button = false;
   step();
   EXPECT_FALSE(input.MouseReader().Captured());
+
+  // A press on a tool window is the window's: the camera does not take the mouse.
+  struct TWindowWantsMouse : IToolInput {
+    bool WantsKeyboard() const override { return false; }
+    bool WantsMouse() const override { return true; }
+  } window;
+  SetToolInput(&window);
+  fake->button = true;
+  const int x = fake->x;
+  step();
+  step();
+  SetToolInput(nullptr);
+  EXPECT_FALSE(input.MouseReader().Captured());
+  EXPECT_EQ(fake->x, x);  // the cursor stays on the window's slider
 }
 
 }  // namespace

@@ -134,9 +134,10 @@ protected:
     root_.reset();
     DestroyApplication();
   }
-  // Starts the tool with the session made once the root exists; false without a display (a
-  // failing load is a fault).
-  bool StartTool(bool viewer, const std::function<std::unique_ptr<TDevelSession>()>& makeSession) {
+  // Starts the tool with the session made once the root exists; false without a display or
+  // when the load failed (a fault unless loadMayFail).
+  bool StartTool(bool viewer, const std::function<std::unique_ptr<TDevelSession>()>& makeSession,
+                 bool loadMayFail = false) {
     TRootOptions options = DevelRootOptions(viewer, "Build test");
     options.basePath = folder_.Path().string() + "/";
     root_ = std::make_unique<TRoot>(options);
@@ -148,6 +149,11 @@ protected:
     } catch (const EEngineError& e) {
       error_ = e.what();
       if (Engine() && Engine()->HasGL()) ADD_FAILURE() << "start-up failed: " << error_;
+      return false;
+    }
+    if (!manager_->LoadError().empty()) {
+      error_ = manager_->LoadError();
+      if (Engine()->HasGL() && !loadMayFail) ADD_FAILURE() << "load failed: " << error_;
       return false;
     }
     return Engine()->HasGL();

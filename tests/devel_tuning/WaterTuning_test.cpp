@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "devel/DevelWindow.h"
 #include "devel/WaterTuning.h"
 #include "platform/Exception.h"
 #include "tests/devel_tuning/TuningTestSupport.h"
@@ -184,6 +189,42 @@ TEST_F(WaterTuningTest, SaveThenResetGivesBackEveryValueAndLeavesTheRestOfTheFil
     EXPECT_EQ(form.Position(static_cast<V>(i)), positions[i]) << WaterSlider(static_cast<V>(i)).name;
   }
   EXPECT_EQ(form.DeepColorPanel(), (std::array<uint8_t, 3>{26, 51, 76}));
+}
+
+// The shipped "Nature" files: saved as read, by both windows, they keep every byte; a value
+// moved in the water window changes its line and no other.
+TEST(ShippedNatureFiles, SaveKeepsWhatWasNotChanged) {
+  for (const char* dayTime : {"morning", "noon", "evening"}) {
+    SCOPED_TRACE(dayTime);
+    TTempFolder folder;
+    const std::string original =
+        ReadFile((std::filesystem::path(TEST_DIST_DIR) / "data" / "daytimes" / dayTime / "Nature.xml").string());
+    ASSERT_FALSE(original.empty());
+    TFakeWaterTuning water;
+    TFakeNatureTuning nature;
+    water.file = nature.file = folder.Write("Nature.xml", original);
+    TWaterTuningForm waterForm(water);
+    TDevelWindow lighting(nature);
+    waterForm.ResetClick();
+    lighting.ResetClick();
+    waterForm.SaveClick();
+    EXPECT_EQ(ReadFile(water.file), original);
+    lighting.SaveClick();
+    EXPECT_EQ(ReadFile(water.file), original);
+
+    waterForm.SetPosition(V::HeightMult, 333);
+    waterForm.SaveClick();
+    std::vector<std::string> before, after;
+    for (auto [text, lines] : {std::pair{original, &before}, std::pair{ReadFile(water.file), &after}}) {
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) lines->push_back(line);
+    }
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::string> changed;
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) changed.push_back(after[i]);
+    EXPECT_EQ(changed, std::vector<std::string>{"\t\t<HeightMult>0.333</HeightMult>"});
+  }
 }
 
 TEST_F(WaterTuningTest, AMissingOrIncompleteFileRaisesAndChangesNothing) {

@@ -113,6 +113,24 @@ TEST_F(CommaLocale, FloatsWriteFifteenSignificantDigitsOfTheWidenedValue) {
   EXPECT_EQ(StrToDouble(FloatToStr(-std::numeric_limits<double>::max())), -std::numeric_limits<double>::max());
 }
 
+// Single-precision values as the tools save them: the text a data file gave reads back to the
+// same float and is written the same way again, not as the widened double.
+TEST(Convert, SingleToStrWritesTheShortestTextOfTheFloat) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.01f, "0.01"},      {126.37f, "126.37"}, {-0.55f, "-0.55"},      {0.1f, "0.1"},
+      {10.0f, "10"},        {-1.0f, "-1"},       {0.0f, "0"},            {-0.0f, "0"},
+      {1e20f, "1E20"},      {1.5e-6f, "1.5E-6"}, {0.00001f, "0.00001"},  {16777216.0f, "16777216"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SingleToStr(c.value), c.text) << c.value;
+  for (float f : {1.0f / 3.0f, 123.456f, -7.77e-8f, std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()})
+    EXPECT_EQ(StrToFloat(SingleToStr(f)), f) << f;
+}
+
 TEST(Convert, NumbersAndTheirErrors) {
   EXPECT_EQ(StrToInt("42"), 42);
   EXPECT_EQ(StrToInt(" -42 "), -42);

@@ -82,6 +82,33 @@ TEST_F(XmlFileTest, LegacyEncodingReadsAsUtf8AndWritesBackByteForByte) {
   EXPECT_EQ(again.DocumentElement().ReadString("Poznámka"), "Ž \u65E5 ok");
 }
 
+// A file that closes empty elements as "<a/>" is written back that way; " />" inside text, an
+// attribute value or a comment is not a tag's end and stays; a file in the library's own form
+// ("<a />", or no empty element at all) keeps that form.
+TEST(Xml, EmptyElementsKeepTheFormTheFileUsed) {
+  const std::string tight =
+      "<?xml version=\"1.0\"?>\n<R>\n\t<!-- a <b /> here -->\n\t<A X=\"1 /> 2\"/>\n\t<B>x /&gt; y</B>\n"
+      "\t<C>\n\t\t<D/>\n\t</C>\n</R>\n";
+  const std::string spaced = "<?xml version=\"1.0\"?>\n<R>\n\t<A X=\"1\" />\n</R>\n";
+  for (const bool isTight : {true, false}) {
+    const std::string& text = isTight ? tight : spaced;
+    TXmlDocument doc;
+    doc.LoadFromString(text);
+    EXPECT_EQ(doc.SaveToString(), text);
+    EXPECT_EQ(doc.Layout().tightEmptyTags, isTight);
+  }
+  // An element added to a tight file follows the file.
+  TXmlDocument doc;
+  doc.LoadFromString(tight);
+  doc.DocumentElement().AddChild("E").WriteString("Y", "2");
+  EXPECT_NE(doc.SaveToString().find("\t<E Y=\"2\"/>\n</R>"), std::string::npos) << doc.SaveToString();
+  // The layout carries over to a document made anew.
+  TXmlDocument fresh;
+  fresh.Create("R").AddChild("A");
+  fresh.SetLayout(doc.Layout());
+  EXPECT_EQ(fresh.SaveToString(), "<?xml version=\"1.0\"?>\n<R>\n\t<A/>\n</R>\n");
+}
+
 TEST_F(XmlFileTest, ParseAndEncodingErrorsNameTheFile) {
   struct Case {
     const char* name;

@@ -357,6 +357,53 @@ TEST(ProgramFolder, RebuildKeepsThePlayersSettingsAndRefreshesTheData) {
   fs::remove_all(root);
 }
 
+// The editor saves into the program folder: a rebuild keeps that save and says so, refreshes
+// the data nobody changed, and a deleted save comes back as the source's.
+TEST(ProgramFolder, ASaveInTheProgramFolderSurvivesARebuild) {
+  const fs::path root = fs::temp_directory_path() / ("engine-dist-save-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path source = root / "data", dist = root / "dist", log = root / "assemble.txt";
+  WriteText(source / "data" / "Race1.xml", "<GameScene v=\"1\"/>");
+  WriteText(source / "data" / "Ride.xml", "<GameScene v=\"1\"/>");
+  auto assemble = [&] {
+    const std::string command = std::string("\"") + CMAKE_COMMAND_PATH + "\" -DSOURCE=\"" + source.string() +
+                                "\" -DDEST=\"" + dist.string() + "\" -P \"" + DIST_SCRIPT_PATH + "\" > \"" +
+                                log.string() + "\" 2>&1";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(assemble(), 0);
+  EXPECT_EQ(ReadText(dist / "data" / "Race1.xml"), "<GameScene v=\"1\"/>");
+
+  // The designer saves Race1 in the program folder; the sources of both scenes change.
+  WriteText(dist / "data" / "Race1.xml", "<GameScene saved=\"1\"/>");
+  WriteText(source / "data" / "Race1.xml", "<GameScene v=\"2\"/>");
+  WriteText(source / "data" / "Ride.xml", "<GameScene v=\"2\"/>");
+  for (int build = 0; build < 2; ++build) {
+    ASSERT_EQ(assemble(), 0);
+    EXPECT_EQ(ReadText(dist / "data" / "Race1.xml"), "<GameScene saved=\"1\"/>") << build;
+    EXPECT_EQ(ReadText(dist / "data" / "Ride.xml"), "<GameScene v=\"2\"/>");
+    const std::string said = ReadText(log);
+    EXPECT_NE(said.find("Kept " + (dist / "data" / "Race1.xml").string()), std::string::npos) << said;
+    EXPECT_EQ(said.find("Ride.xml"), std::string::npos) << said;
+  }
+
+  // Copied back into the sources, the save is the shipped version and is quiet again.
+  WriteText(source / "data" / "Race1.xml", "<GameScene saved=\"1\"/>");
+  ASSERT_EQ(assemble(), 0);
+  EXPECT_EQ(ReadText(log).find("Kept"), std::string::npos) << ReadText(log);
+  WriteText(source / "data" / "Race1.xml", "<GameScene v=\"3\"/>");
+  ASSERT_EQ(assemble(), 0);
+  EXPECT_EQ(ReadText(dist / "data" / "Race1.xml"), "<GameScene v=\"3\"/>");
+
+  // A save the designer deletes gives the source's again.
+  WriteText(dist / "data" / "Race1.xml", "<GameScene saved=\"2\"/>");
+  ASSERT_EQ(assemble(), 0);
+  fs::remove(dist / "data" / "Race1.xml");
+  ASSERT_EQ(assemble(), 0);
+  EXPECT_EQ(ReadText(dist / "data" / "Race1.xml"), "<GameScene v=\"3\"/>");
+  fs::remove_all(root);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, MissingSettings,
                          ::testing::Combine(::testing::Values("Brisalune", "Tessaloure", "Pellucivar"),
                                             ::testing::Values("Engine.ini", "System.ini")),

@@ -36,6 +36,8 @@ void GenerateFonts(const TAssetOutput& out);
 void GenerateWater(const TAssetOutput& out);
 void GenerateWakeTextures(const TAssetOutput& out);
 void GenerateUiAssets(const TAssetOutput& out);
+// The prop library's models: ramp, barrel, crate, ball, boat icon, course marker (Props.cpp).
+void GenerateProps(const TAssetOutput& out);
 
 // One atlas font: the characters of a system face (a fontconfig pattern) at pixelSize, in cells
 // of cellWidth x cellHeight texels, written as <file>.tga and its "BitmapFont" description

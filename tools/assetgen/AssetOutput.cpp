@@ -29,4 +29,5 @@ void GenerateAll(const TAssetOutput& out) {
   GenerateWater(out);
   GenerateWakeTextures(out);
   GenerateUiAssets(out);
+  GenerateProps(out);
 }

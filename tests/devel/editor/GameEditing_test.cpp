@@ -2,6 +2,9 @@
 // the cursor, the keys, dragging through the logic step, and leaving with and without changes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "EditorTestSupport.h"
 #include "devel/GameEditing.h"
 #include "devel/ToolInput.h"
@@ -10,6 +13,7 @@
 #include "game/scene/GameObjects.h"
 #include "platform/IniFile.h"
 #include "platform/KeyCodes.h"
+#include "platform/MessageBox.h"
 #include "tests/devel/DevelTestSupport.h"
 #include "tests/game/scene/SceneTestSupport.h"
 
@@ -77,6 +81,7 @@ protected:
     library.reset();
     SetToolInput(nullptr);
     TCheckpoint::KeepGatesStill = false;
+    TCourseMarker::ShowMarkers = false;
     PropModelSupport() = SolidPropModelSupport();
   }
   void Load() {
@@ -291,6 +296,68 @@ TEST_F(EditingTest, EscLeavesAtOnceWithoutChangesAndAsksWithThem) {
   EXPECT_FALSE(session->Modified());
   EXPECT_NE(devel_test::ReadText(file).find("X=\"1\" Y=\"2\" Z=\"3\""), std::string::npos);
   EXPECT_EQ(asked, 3);
+}
+
+// A change made in the control window counts as much as a drag: Esc asks.
+TEST_F(EditingTest, EscAsksAfterAChangeInTheControlWindow) {
+  Load();
+  int asked = 0;
+  session->askSave = [&](const std::string&) {
+    ++asked;
+    return -1;
+  };
+  TEditorForm& form = session->ControlWindow()->form;
+  for (size_t i = 0; i < form.classList.size(); ++i)
+    if (form.classList[i].first == "NavPoint") form.classIndex = int(i);
+  form.btnCreateGameObjectInstanceClick();
+  ASSERT_TRUE(session->Modified());
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(terminated, 0);
+}
+
+// A program folder the editor may not write to: the layout cannot be kept, which is said once,
+// and Esc still ends the editor. (Root writes into a read-only folder: there a folder in the
+// layout file's place refuses the write.)
+TEST_F(EditingTest, EscEndsTheEditorInAReadOnlyProgramFolder) {
+  Load();
+  std::vector<std::string> boxes;
+  SetMessageBoxSink([&](const std::string& line) { boxes.push_back(line); });
+  const std::string base = folder.Base();
+  const bool root = geteuid() == 0;
+  if (root)
+    fs::create_directories(base + "EditorCfg.ini/taken");
+  else
+    ASSERT_EQ(chmod(base.c_str(), 0555), 0);
+  devel_test::Release(input, VK_ESCAPE);
+  session->Closing();  // ending once more says nothing more
+  if (!root) chmod(base.c_str(), 0755);
+  SetMessageBoxSink(nullptr);
+  EXPECT_EQ(terminated, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Unable to write to " + base + "EditorCfg.ini"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(fs::is_regular_file(base + "EditorCfg.ini"));
+}
+
+// Ended by a signal, the editor keeps unsaved changes in an autosave beside the scene file,
+// never over it, and logs the name; a second autosave takes the next free name.
+TEST_F(EditingTest, ASignalWritesUnsavedChangesToAnAutosaveBesideTheScene) {
+  Load();
+  const std::string file = session->GameScene()->GameSceneFile();
+  session->Interrupted();  // nothing changed: nothing written
+  EXPECT_FALSE(fs::exists(file.substr(0, file.size() - 4) + ".autosave.xml"));
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    const std::string expected = file.substr(0, file.size() - 4) + ".autosave" + (n ? "1" : "") + ".xml";
+    EXPECT_EQ(session->AutosaveFile(), expected);
+    Object("Near")->SetPosition(Vec3Make(1, 2, 3 + float(n)));
+    session->SetModified(true);
+    session->Interrupted();
+    EXPECT_EQ(devel_test::ReadText(file), kTrack);
+    EXPECT_NE(devel_test::ReadText(expected).find("X=\"1\" Y=\"2\" Z=\"" + std::to_string(3 + n) + "\""),
+              std::string::npos);
+    EXPECT_TRUE(folder.log.Contains("Unsaved changes written to " + expected));
+  }
 }
 
 }  // namespace

@@ -64,11 +64,14 @@ TEST_F(EditorFormGL, SnapshotOfTheWindowsOverTheScene) {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(context);
 
-  // The sea shows right of the windows; the windows cover the left with light text.
-  const TSnapshotPixel sea = s.At(620, 20);
+  // The sea shows right of the control window (top right: GL rows go bottom-up); the grid that
+  // does not fit below it sits inside the window's bottom right corner; light text on both.
+  const TSnapshotPixel sea = s.At(620, 700);
   EXPECT_GT(sea.b, sea.r + 60);
   EXPECT_GT(s.Coverage([](const TSnapshotPixel& p) { return p.r > 180 && p.g > 180 && p.b > 180; }), 0.005);
   EXPECT_EQ(form.grid.Object(), form.Selection());
+  EXPECT_LE(form.gridBounds.left + form.gridBounds.width, 640);
+  EXPECT_LE(form.gridBounds.top + form.gridBounds.height, 720);
 }
 
 }  // namespace

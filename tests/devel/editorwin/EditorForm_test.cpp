@@ -207,6 +207,12 @@ TEST_F(EditorForm, InstanceFilters) {
   form->ViewChanged();
   EXPECT_EQ(Listed(), std::vector<std::string>{"navB"});
 
+  // Names sort as they compare, without letter case.
+  form->cbFilterView = false;
+  for (const char* name : {"c", "a", "B"}) Make<TNavPoint>(name, "other");
+  form->RefreshInstances();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "B", "c", "nav", "navB"}));
+
   // With "Filter layer" and no layers at all the list is empty.
   form->cbFilterClass = form->cbFilterView = false;
   form->cbFilterLayer = true;
@@ -215,9 +221,53 @@ TEST_F(EditorForm, InstanceFilters) {
   EXPECT_TRUE(form->instances.empty());
 }
 
+// Every change the window makes marks the scene modified, so leaving asks first; "Save Scene"
+// clears the mark. Showing a layer or picking a class changes nothing in the file.
+TEST_F(EditorForm, EveryChangeMarksTheSceneModifiedAndSaveClearsIt) {
+  struct TCase {
+    const char* change;
+    std::vector<TScriptedDialogs::TAnswer> answers;
+    std::function<void()> act;
+    bool modifies;
+  };
+  auto selectFirst = [&] {
+    form->instanceIndex = 0;
+    form->lbInstancesClick();
+  };
+  const TCase cases[] = {
+      {"create instance", {}, [&] { PickClass("NavPoint"); form->btnCreateGameObjectInstanceClick(); }, true},
+      {"delete", {{true, ""}}, [&] { selectFirst(); form->btnDeleteInstanceClick(); }, true},
+      {"duplicate", {}, [&] { selectFirst(); form->btnDuplicateInstanceClick(); }, true},
+      {"rename", {{true, "m"}}, [&] { selectFirst(); form->btnRenameInstanceClick(); }, true},
+      {"add layer", {{true, "extra"}}, [&] { form->btnLayerAddClick(); }, true},
+      {"set layer", {{true, "extra"}}, [&] { selectFirst(); form->btnLayerAddClick(); form->Modified = false; form->btnSetInstanceLayerClick(); }, true},
+      {"rename layer", {{true, "extra"}, {true, "renamed"}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnRenameLayerClick(); }, true},
+      {"delete layer", {{true, "extra"}, {true, ""}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnLayerDeleteClick(); }, true},
+      {"set camera position", {}, [&] { selectFirst(); form->btnSetCameraPosClick(); }, true},
+      {"water align", {}, [&] { selectFirst(); form->btnWaterAlignClick(); }, true},
+      {"property edit", {}, [&] { selectFirst(); form->grid.ValListStringsChange(1, "12"); form->grid.ValListKeyDown(); }, true},
+      {"property typed back to its value", {}, [&] { selectFirst(); form->grid.ValListStringsChange(1, "10"); form->grid.ValListKeyDown(); }, false},
+      {"layer hidden", {}, [&] { form->cbLayerVisible = false; form->cbLayerVisibleClick(); }, false},
+      {"class picked", {}, [&] { PickClass("Jump"); form->cbClassListChange(); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.change);
+    folder.Write("marks.xml", GameSceneText(GameObjectText("n", "NavPoint", "default")));
+    scene->LoadGameScene("marks.xml");
+    form->SetScene(scene.get());
+    EXPECT_FALSE(form->Modified);
+    dialogs.answers = c.answers;
+    c.act();
+    EXPECT_EQ(form->Modified, c.modifies);
+    form->btnSaveSceneClick();
+    EXPECT_FALSE(form->Modified);
+  }
+}
+
 TEST_F(EditorForm, ConfigRoundTrip) {
   form->SetScene(scene.get());
   form->editorBounds = {10, 20, 435, 461};
+  form->FormResize();  // as moving the window does
   form->mainWindow = {1, 2, 800, 600};
   form->gridBounds.width = 333;
   form->cbStayOnTop = true;
@@ -308,26 +358,10 @@ TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
 }  // namespace
 
 // ---- Drawing without GL: every window for a few frames in a bare ImGui context ------------
-#include <imgui.h>
-
+#include "BareImGui.h"
 #include "devel/EditorFormDraw.h"
 
 namespace {
-
-struct TBareImGui {
-  TBareImGui() {
-    context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1024, 768);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  ~TBareImGui() { ImGui::DestroyContext(context); }
-  ImGuiContext* context;
-};
 
 TEST_F(EditorForm, DrawsEveryWindowForThreeFrames) {
   // ImGui asserts on clashing ids and unbalanced Begin/End, so drawing through is the check.

@@ -8,8 +8,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "devel/DevelMain.h"
@@ -156,6 +158,47 @@ TEST_F(EditorTool, TheControlWindowAndTheGridAreDrawnOverTheIsland) {
   EXPECT_GT(outside.b, 150);
 }
 
+// A nav point and a start point on the water ahead of the camera: the editor shows their
+// markers and the nav point's lanes; hiding their layers takes all of it away again.
+TEST_F(EditorTool, CourseMarkersAndLanesShowInTheView) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TGameScene& scene = *session_->GameScene();
+  TEditorWindow& window = *session_->ControlWindow();
+  window.SetVisible(false);
+  session_->Camera()->RotateLocalX(0.3f);
+  session_->Camera()->UpdateWorld(true);
+  TVec3 cross;
+  ASSERT_TRUE(window.form.CrossPoint(cross));
+  TNavPoint* nav = NavPoints(scene).front();
+  TStartPoint* start = nullptr;
+  for (int i = 0; i < scene.ObjectCount() && !start; ++i) start = dynamic_cast<TStartPoint*>(scene.GetObject(i));
+  ASSERT_NE(start, nullptr);
+  nav->SetPosition(cross);
+  nav->UpdateWorld(true);
+  start->SetPosition(cross + Vec3Make(4, 0, 0));
+  start->UpdateWorld(true);
+  auto shoot = [this] {
+    for (int frame = 0; frame < 3; ++frame) Frame(-1000, -1000);
+    return TSnapshot::Read(kWidth, kHeight);
+  };
+  auto differing = [](const TSnapshot& a, const TSnapshot& b) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const TSnapshotPixel p = a.At(x, y), q = b.At(x, y);
+        count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+      }
+    return count;
+  };
+  const TSnapshot shown = shoot();
+  shown.WritePng("editor_course_markers");
+  for (const char* layer : {"Course", "Start"}) scene.GetLayer(layer, false)->SetVisible(false);
+  const TSnapshot hidden = shoot(), again = shoot();
+  const int noise = differing(hidden, again);
+  EXPECT_GT(differing(shown, hidden), noise + 400) << "noise " << noise;
+}
+
 TEST_F(EditorTool, AClickOnAToolWindowDoesNotReachTheScene) {
   IGNORE_DRIVER_LEAKS();
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
@@ -233,6 +276,64 @@ TEST_F(EditorTool, ClickedCreateAndSaveGiveTheGameOneMoreNavPointInOrder) {
   EXPECT_EQ(orders[1].second, selected->GetName());
 }
 
+// Closing the render window asks about unsaved changes as Esc does (cancel keeps the editor,
+// yes saves and ends it); a signal ends it without asking and keeps the changes in an
+// autosave beside the scene, which stays as it was last saved.
+TEST_F(EditorTool, ClosingTheWindowAsksAndASignalAutosaves) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), "0");
+  int asked = 0, answer = -1, ended = 0;
+  session_->askSave = [&](const std::string&) {
+    ++asked;
+    return answer;
+  };
+  session_->terminate = [&] { ++ended; };
+  TGameScene& scene = *session_->GameScene();
+  const std::string file = scene.GameSceneFile();
+  auto closeWindow = [&] {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(root_->MainForm()->Window());
+    SDL_PushEvent(&e);
+    Application().ProcessMessages();
+    manager_->Update(0.025);  // the close runs outside the window's frame
+  };
+  closeWindow();  // nothing changed: no question
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(asked, 0);
+
+  TGameObject& moved = *scene.GetObject(0);
+  moved.SetPosition(Vec3Make(11, 22, 33));
+  session_->SetModified(true);
+  closeWindow();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(Application().Terminated());
+  answer = 1;
+  closeWindow();
+  EXPECT_EQ(ended, 2);
+  const std::string saved = ReadText(file);
+  EXPECT_NE(saved.find("X=\"11\" Y=\"22\" Z=\"33\""), std::string::npos);
+
+  moved.SetPosition(Vec3Make(44, 55, 66));
+  session_->SetModified(true);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Application().ProcessMessages();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_EQ(ReadText(file), saved);
+  const std::string autosave = file.substr(0, file.size() - 4) + ".autosave.xml";
+  EXPECT_NE(ReadText(autosave).find("X=\"44\" Y=\"55\" Z=\"66\""), std::string::npos);
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(folder_.Path() / "user"))
+    if (entry.path().string().ends_with("Log.txt")) log += ReadText(entry.path());
+  EXPECT_NE(log.find("Unsaved changes written to " + autosave), std::string::npos) << log;
+}
+
 // "EditorCfg.ini" puts the render window where it was, and ending the tool writes the layout.
 TEST_F(EditorTool, TheLayoutFileMovesTheRenderWindowAndIsWrittenOnClosing) {
   IGNORE_DRIVER_LEAKS();
@@ -248,7 +349,10 @@ TEST_F(EditorTool, TheLayoutFileMovesTheRenderWindowAndIsWrittenOnClosing) {
   EXPECT_TRUE(form.cbStayOnTop);
   Engine()->Render(true);
   EXPECT_EQ(form.editorBounds.left, 5);  // the control window opened there
-  EXPECT_EQ(form.gridBounds.top, 6 + form.editorBounds.height);  // the grid docked below it
+  // Below the window the grid would leave the 640 x 480 render window: it stays inside.
+  EXPECT_GE(form.gridBounds.top, 0);
+  EXPECT_LE(form.gridBounds.top + form.gridBounds.height, 480);
+  EXPECT_LE(form.gridBounds.left + form.gridBounds.width, 640);
 
   form.cbStayOnTop = false;
   session_->Closing();

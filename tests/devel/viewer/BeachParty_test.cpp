@@ -163,6 +163,12 @@ TEST_F(ViewerTest, KeysPlaceRightBoostPauseAndSwitchTheCamera) {
   Release(Input(), 'P');
   EXPECT_FALSE(Engine()->Paused());
   EXPECT_FALSE(Engine()->physicsPaused);
+  // Ctrl+Alt+P is the camera log's key alone: it does not pause as well.
+  Press(Input(), VK_CONTROL);
+  Press(Input(), VK_MENU);
+  Press(Input(), 'P');
+  ReleaseAll(Input());
+  EXPECT_FALSE(Engine()->Paused());
 
   // F1: chase camera, then the free camera without a look-at target; T toggles the target.
   Press(Input(), VK_F1);

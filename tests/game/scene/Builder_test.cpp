@@ -115,10 +115,11 @@ TEST(GameSceneValueText, NumbersInTheGeneralFormat) {
       {double(1e-5f), "9.99999974737875E-6"}, {1e15, "1E15"}, {0.0, "0"}, {123456.5, "123456.5"},
       {0.0001, "0.0001"}};
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.first), c.second) << c.second;
+  // The scene's vectors are single precision: the shortest text that reads back the same.
   TXmlDocument doc;
   TXmlNode v = doc.Create("Translation");
   WriteXmlVector3(v, Vec3Make(0.1f, -1.0f, 250.0f));
-  EXPECT_EQ(v.ReadString("X"), "0.100000001490116");
+  EXPECT_EQ(v.ReadString("X"), "0.1");
   EXPECT_EQ(v.ReadString("Y"), "-1");
   EXPECT_EQ(v.ReadString("Z"), "250");
   EXPECT_FLOAT_EQ(ReadXmlVector3(v).x, 0.1f);

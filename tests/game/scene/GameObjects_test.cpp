@@ -161,7 +161,7 @@ TEST_F(GameObjectsTest, CustomAttributesReadAsPresentAndWriteTheirText) {
   nav->SaveAttributes(root);
   EXPECT_EQ(root.ChildString("Order"), "2");
   EXPECT_EQ(root.ChildString("Dist"), "10");
-  EXPECT_EQ(root.ChildString("Track1"), "0.100000001490116");
+  EXPECT_EQ(root.ChildString("Track1"), "0.1");
   EXPECT_EQ(root.ChildString("Track3"), "-1");
   TXmlNode gateAttributes = out.DocumentElement().AddChild("Gate");
   gate->SaveAttributes(gateAttributes);
@@ -297,5 +297,36 @@ TEST_F(GameObjectsTest, BoatIconShowsOnlyWithoutCraftAndTheCraftFollows) {
   EXPECT_EQ(boat->GetCraft(), nullptr);
   EXPECT_TRUE(ModelVisible(boat->GetProp()));
   EXPECT_EQ(root.FindChild("Boat1_Racer.xml", false), nullptr);
+  BoatCraftLoader() = nullptr;
+}
+
+// A craft file that does not load changes nothing: the boat keeps its craft, skin and file
+// name, so a save never writes a name on which the next load of the scene fails.
+TEST_F(GameObjectsTest, AFailedCraftLoadKeepsTheBoatAsItWas) {
+  BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string& file) -> IBoatCraft* {
+    if (file.find("Broken") != std::string::npos) throw EEngineError("TWaterCraft.LoadBoat: " + file + ": damaged");
+    return parent->CreateChild<TFakeCraft>(name);
+  };
+  auto* boat = Make<TBoat>("Boat1", "Boats");
+  boat->SetBoatFile("boats/Racer.xml");
+  boat->SetSkinID("Blue");
+  IBoatCraft* craft = boat->GetCraft();
+  ASSERT_NE(craft, nullptr);
+  EXPECT_THROW(boat->SetBoatFile("boats/Broken.xml"), EEngineError);
+  EXPECT_EQ(boat->BoatFile, "Racer.xml");
+  EXPECT_EQ(boat->GetCraft(), craft);
+  EXPECT_EQ(boat->SkinID, "Blue");
+  EXPECT_FALSE(ModelVisible(boat->GetProp()));
+  EXPECT_EQ(root.FindChild("Boat1_Broken.xml", false), nullptr);
+
+  // Without a craft before, it stays without one and the icon shows.
+  auto* bare = Make<TBoat>("Boat2", "Boats");
+  EXPECT_THROW(bare->SetBoatFile("boats/Broken.xml"), EEngineError);
+  EXPECT_EQ(bare->BoatFile, "");
+  EXPECT_EQ(bare->GetCraft(), nullptr);
+  EXPECT_TRUE(ModelVisible(bare->GetProp()));
+  const std::string file = folder.Base() + "data/boats.xml";
+  scene->Save(file);
+  EXPECT_EQ(ReadSceneFileText(file).find("Broken"), std::string::npos);
   BoatCraftLoader() = nullptr;
 }

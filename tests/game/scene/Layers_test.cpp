@@ -122,9 +122,46 @@ TEST_F(EnabledTest, GatesStartOutOfTheSolverAndTheDevelBuildsKeepThemThere) {
   EXPECT_TRUE(InSolver(gate));
   TCheckpoint::KeepGatesStill = true;
   gate->SetEnabled(true);
-  TCheckpoint::KeepGatesStill = false;
   EXPECT_FALSE(InSolver(gate));
   EXPECT_TRUE(ModelVisible(gate->GetProp()));
+
+  // Every way the tools switch a gate on leaves its body out: joining a visible layer, showing
+  // its layer again, a gate read from a file.
+  auto* joined = CreateGameObject<TRightCheckpoint>(*scene, "", "joined");
+  joined->SetLayer("Gates");
+  EXPECT_FALSE(InSolver(joined));
+  TGameLayer* gates = scene->GetLayer("Gates", false);
+  gates->SetVisible(false);
+  gates->SetVisible(true);
+  EXPECT_FALSE(InSolver(joined));
+  EXPECT_TRUE(ModelVisible(joined->GetProp()));
+  folder.Write("gate.xml", GameSceneText(GameObjectText("Loaded", "CheckpointLeft", "Gates", "", "",
+                                                        "X=\"255\" Y=\"97\" Z=\"0\"")));
+  scene->LoadGameScene("gate.xml");
+  TGameObject* loaded = scene->GetObject(0);
+  EXPECT_FALSE(InSolver(loaded));
+  // Physics running in the editor does not move it.
+  for (int step = 0; step < 40; ++step) solver.Step(0.0125);
+  EXPECT_EQ(loaded->GetPosition(), Vec3Make(255, 97, 0));
+  TCheckpoint::KeepGatesStill = false;
+}
+
+// Nav and start point markers are the editor's: the game never shows them, whatever their
+// layer does; with ShowMarkers they follow the layer like any model.
+TEST_F(EnabledTest, CourseMarkersShowOnlyInTheEditor) {
+  for (const bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "editor" : "game");
+    TCourseMarker::ShowMarkers = editor;
+    auto* nav = Make<TNavPoint>(editor ? "navE" : "navG", "Course");
+    auto* start = Make<TStartPoint>(editor ? "startE" : "startG", "Course");
+    TGameLayer* course = scene->GetLayer("Course", false);
+    for (const bool visible : {true, false, true}) {
+      course->SetVisible(visible);
+      EXPECT_EQ(ModelVisible(nav->GetProp()), editor && visible);
+      EXPECT_EQ(ModelVisible(start->GetProp()), editor && visible);
+    }
+  }
+  TCourseMarker::ShowMarkers = false;
 }
 
 TEST(GameObjectRegistry, SortedWithoutCaseAndRefusesDuplicates) {

@@ -154,6 +154,12 @@ private:
   std::unique_ptr<TConsole> console_;
 };
 
+// A whole file as bytes ("" when it is missing).
+inline std::string ReadSceneFileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A game-object file with the given objects.
 inline std::string GameSceneText(const std::string& objects, const std::string& encoding = "utf-8") {
   return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<GameScene>\n" + objects + "</GameScene>\n";

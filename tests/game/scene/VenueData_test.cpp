@@ -124,6 +124,28 @@ TEST_F(VenueData, RideAndTrialHoldTheMarkersTheSessionsLookFor) {
   EXPECT_GE(Checkpoints().size(), 4u);
 }
 
+// Everything a shipped game scene holds has a model, so the editor can see and pick it and
+// its view filter lists it; every group prop a designer may choose has one too.
+TEST_F(VenueData, EveryObjectAndEveryChoosablePropHasAModel) {
+  for (const char* name : {"Ride", "Trial", "Race1", "Race2", "Race3", "Race4"}) {
+    venue->SetGameScene(name);
+    for (int i = 0; i < venue->ObjectCount(); ++i) {
+      const TGameObject& object = *venue->GetObject(i);
+      EXPECT_TRUE(object.GetProp() && object.GetProp()->GetModel())
+          << name << ": " << object.GetName() << " (" << GameObjectClassName(object.GetClass()) << ")";
+    }
+  }
+  for (const char* group : {"jumps", "obstacles", "floatingobjects"}) {
+    const std::vector<std::string>* props = library->GetPropGroup(group);
+    ASSERT_NE(props, nullptr) << group;
+    for (const std::string& handle : *props) {
+      TSceneNode holder("holder");
+      const std::unique_ptr<TProp> prop = library->CreateProp(handle, &holder);
+      EXPECT_NE(prop->GetModel(), nullptr) << group << ": " << handle;
+    }
+  }
+}
+
 TEST_F(VenueData, TheDeferredPropLoadsWhenATrackFirstUsesIt) {
   TProp* barrel = library->FindProp("barrel");
   ASSERT_NE(barrel, nullptr);

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "game/scene/GameSceneWriter.h"
 #include "platform/Exception.h"
 #include "platform/Xml.h"
@@ -33,8 +37,8 @@ TEST_F(WriterTest, ThreeObjectsInTheLayoutTheGameReads) {
   const std::string expected =
       "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"
       "<GameScene>\n"
-      "\t<GameObject Name=\"Gate \x8E\" ClassName=\"CheckpointLeft\" Layer=\"Race\" Prop=\"checkpoint_left\">\n"
-      "\t\t<Translation X=\"10.5\" Y=\"-3\" Z=\"0.100000001490116\" />\n"
+      "\t<GameObject Name=\"Gate \x8E\" ClassName=\"CheckpointLeft\" Layer=\"Race\">\n"
+      "\t\t<Translation X=\"10.5\" Y=\"-3\" Z=\"0.1\" />\n"
       "\t\t<Direction X=\"0\" Y=\"2\" Z=\"0\" />\n"
       "\t\t<Up X=\"0\" Y=\"0\" Z=\"1\" />\n"
       "\t\t<CustomAttributes>\n"
@@ -42,7 +46,7 @@ TEST_F(WriterTest, ThreeObjectsInTheLayoutTheGameReads) {
       "\t\t\t<Turbo>false</Turbo>\n"
       "\t\t</CustomAttributes>\n"
       "\t</GameObject>\n"
-      "\t<GameObject Name=\"Nav0\" ClassName=\"NavPoint\" Layer=\"Course\" Prop=\"NavPoint\">\n"
+      "\t<GameObject Name=\"Nav0\" ClassName=\"NavPoint\" Layer=\"Course\">\n"
       "\t\t<Translation X=\"0\" Y=\"0\" Z=\"0\" />\n"
       "\t\t<Direction X=\"0\" Y=\"1\" Z=\"0\" />\n"
       "\t\t<Up X=\"0\" Y=\"0\" Z=\"1\" />\n"
@@ -167,6 +171,58 @@ TEST_P(ShippedScenes, LoadSaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(Records(*venue), before);
   venue->Save(second);
   EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+}
+
+// A shipped scene saved untouched is the file itself; moved and turned, one object changes its
+// own lines and no other (a designer's edit is an edit of one object in the file's history).
+TEST_P(ShippedScenes, AnEditOfOneObjectChangesThatObjectsLinesOnly) {
+  venue->SetGameScene(GetParam());
+  const std::string original = ReadBytes(venue->GameSceneFile());
+  const std::string same = (out / "same.xml").string(), edited = (out / "edited.xml").string();
+  venue->Save(same);
+  EXPECT_EQ(ReadBytes(same), original);
+
+  TGameObject& object = *venue->GetObject(venue->ObjectCount() / 2);
+  object.SetPosition(object.GetPosition() + Vec3Make(2.5f, 0, 0));
+  object.RotateLocalZ(0.3f);
+  object.UpdateWorld(true);
+  venue->Save(edited);
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> list;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) list.push_back(line);
+    return list;
+  };
+  const std::vector<std::string> before = lines(original), after = lines(ReadBytes(edited));
+  ASSERT_EQ(after.size(), before.size());
+  // The object's element in the file: from its start tag to the next end tag.
+  size_t first = 0;
+  while (first < before.size() && before[first].find("Name=\"" + object.GetName() + "\"") == std::string::npos) ++first;
+  size_t last = first;
+  while (last < before.size() && before[last].find("</GameObject>") == std::string::npos) ++last;
+  ASSERT_LT(last, before.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(i);
+  ASSERT_EQ(changed.size(), 2u) << object.GetName();  // its Translation and Direction
+  for (size_t i : changed) {
+    EXPECT_GT(i, first);
+    EXPECT_LT(i, last);
+  }
+  EXPECT_NE(after[changed[0]].find("<Translation"), std::string::npos) << after[changed[0]];
+  EXPECT_NE(after[changed[1]].find("<Direction"), std::string::npos) << after[changed[1]];
+
+  // Read back, the edited object is where it was left (its X axis is derived from Direction
+  // and Up, which a hand-written file gives to four places only).
+  const TMat4 expected = object.GetLocalMatrixRef();
+  const std::string name = object.GetName();
+  venue->LoadGameScene(edited);
+  for (int i = 0; i < venue->ObjectCount(); ++i)
+    if (venue->GetObject(i)->GetName() == name) {
+      const TMat4& read = venue->GetObject(i)->GetLocalMatrixRef();
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(read.m[r][c], expected.m[r][c], 1e-4f) << r << "," << c;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Venue, ShippedScenes, ::testing::Values("Ride", "Trial", "Race1", "Race2", "Race3", "Race4"));
