@@ -21,9 +21,10 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
 
-# One test executable per test folder, made of every *_test.cpp in it.
+# One test executable per test folder, made of every *_test.cpp in it. SERIAL names suites that
+# must have the machine (and the display) to themselves.
 function(engine_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;SERIAL" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
   if(NOT srcs)
     return()
@@ -35,5 +36,5 @@ function(engine_test name)
     TEST_DIST_DIR="${DIST_DIR}"
     TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # The rest of the test environment (sound driver, leak suppressions) comes from scripts/test.sh.
-  engine_add_suite_tests(${name} "${name}.")
+  engine_add_suite_tests(${name} "${name}." ${T_SERIAL})
 endfunction()

@@ -2,8 +2,10 @@
 # process of its own, with the suite's tests one after another in it. A process per test cost
 # a start-up (sanitizer runtime, GL context, shader compiles) per test, which on a small CI
 # machine took longer than the tests themselves. The suites are listed when CTest starts, from
-# the program as built (like gtest_discover_tests' PRE_TEST mode).
+# the program as built (like gtest_discover_tests' PRE_TEST mode). Suites named after the prefix
+# run with nothing else beside them (RUN_SERIAL).
 function(engine_add_suite_tests target prefix)
+  set(serial "${ARGN}")
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   set(exe "$<TARGET_FILE:${target}>")
@@ -11,7 +13,7 @@ function(engine_add_suite_tests target prefix)
 "if(EXISTS \"${exe}\")
   if(NOT EXISTS \"${ctest_file}\" OR \"${exe}\" IS_NEWER_THAN \"${ctest_file}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/SuiteTestsList.cmake\")
-    engine_list_suites(\"${exe}\" \"${prefix}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${ctest_file}\")
+    engine_list_suites(\"${exe}\" \"${prefix}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${ctest_file}\" \"${serial}\")
   endif()
   include(\"${ctest_file}\")
 else()

@@ -1,6 +1,6 @@
 # Run by CTest (see SuiteTests.cmake): lists a test program's suites and writes one add_test
 # per suite into ctest_file.
-function(engine_list_suites exe prefix workdir ctest_file)
+function(engine_list_suites exe prefix workdir ctest_file serial)
   execute_process(COMMAND "${exe}" --gtest_list_tests
     WORKING_DIRECTORY "${workdir}"
     OUTPUT_VARIABLE listing
@@ -27,6 +27,10 @@ function(engine_list_suites exe prefix workdir ctest_file)
         string(APPEND content
           "add_test(\"${prefix}${suite}\" \"${exe}\" \"--gtest_filter=${suite}.*\")\n"
           "set_tests_properties(\"${prefix}${suite}\" PROPERTIES ENVIRONMENT \"ENGINE_HEADLESS=1\" WORKING_DIRECTORY \"${workdir}\")\n")
+        list(FIND serial "${suite}" at)  # CTest's scripts run without IN_LIST
+        if(NOT at EQUAL -1)
+          string(APPEND content "set_tests_properties(\"${prefix}${suite}\" PROPERTIES RUN_SERIAL TRUE)\n")
+        endif()
       endif()
     endif()
   endforeach()
