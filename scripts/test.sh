@@ -4,6 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export ENGINE_HEADLESS=1 ALSOFT_DRIVERS=null
+# The software rasteriser draws on the test's own thread: its worker threads, caught mid-exit by
+# the leak checker's tracer, made about one run in six of a GL suite fail after its tests had
+# passed. CTest's parallel jobs keep the cores busy instead.
+export LP_NUM_THREADS=0
 # GL, X11 and audio drivers keep memory for the life of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc)
