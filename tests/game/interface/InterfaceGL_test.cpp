@@ -218,7 +218,7 @@ TEST_F(InterfaceGLTest, LockedPaintTellsHowToUnlockItOnHover) {
   auto* label = FindIn<TTextSprite>("Screens", "paint_label");
   const std::string plain = label->Lines().at(0);
   TGuiFramework& f = *gui_->Framework();
-  const auto hover = [&](float x, float y) { f.MouseMove(0, int(x * kWidth / 800.0f), int(y * kHeight / 600.0f)); };
+  const auto hover = [&](float x, float y) { f.MouseMove(0, int(x * kHalfWidth / 800.0f), int(y * kHalfHeight / 600.0f)); };
   hover(432, 350);  // the second paint, locked until the cup's first race is qualified
   const TSnapshot s = Draw();
   s.WritePng("interface_locked_paint_hint");
