@@ -101,9 +101,9 @@ void TPropertyEditor::FillProperties(TGameObject* object, bool update) {
   caption_ = object->GetClass().TypeName;
   size_t index = 0;
   for (const TPublishedProperty& property : object->PublishedProperties()) {
+    // A property's text is the scene file's (numbers in their shortest exact form): shown as
+    // it stands, a commit of the shown text keeps the value and the grid shows what a save writes.
     std::string value = property.Get(*object);
-    float number = 0;
-    if (property.Kind == TPropertyKind::Float && TryStrToFloat(value, number)) value = Format("%0.3g", double(number));
     const bool fileName = property.Kind == TPropertyKind::String && std::string(property.Name).ends_with("File");
     if (update && index < rows_.size())
       rows_[index].value = value;

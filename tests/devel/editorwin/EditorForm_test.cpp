@@ -308,14 +308,14 @@ TEST_F(EditorForm, PropertyRowsCommitAndStatus) {
   EXPECT_EQ(grid.Rows()[2].value, "-1");
   nav->Dist = 0.12345f;
   grid.Refresh();
-  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+  EXPECT_EQ(grid.Rows()[1].value, "0.12345");
 
   // Bad text: the value stays, the status line names the error, the cell keeps the cursor.
   grid.ValListStringsChange(1, "abc");
   EXPECT_FALSE(grid.ValListSelectCell(2));
   EXPECT_FLOAT_EQ(nav->Dist, 0.12345f);
   EXPECT_NE(grid.Status().find("abc"), std::string::npos) << grid.Status();
-  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+  EXPECT_EQ(grid.Rows()[1].value, "0.12345");
   grid.ValListStringsChange(1, "2.5");
   grid.ValListKeyDown();
   EXPECT_FLOAT_EQ(nav->Dist, 2.5f);
@@ -326,6 +326,26 @@ TEST_F(EditorForm, PropertyRowsCommitAndStatus) {
   grid.FillProperties(nullptr, false);
   EXPECT_FLOAT_EQ(nav->Dist, 4.0f);
   EXPECT_TRUE(grid.Rows().empty());
+}
+
+// A number shows as the scene file writes it: an edit typed back to the shown text and
+// committed keeps the value to the last bit, and what the grid shows is what a save writes.
+TEST_F(EditorForm, NumbersShowAsTheFileWritesThemAndSurviveACommit) {
+  auto* nav = Make<TNavPoint>("n");
+  const std::string file = folder.Base() + "data/numbers.xml";
+  TPropertyEditor grid;
+  for (const float value : {1234.5678f, 0.1f, -1.0f, 123456792.0f, 0.000012345f}) {
+    SCOPED_TRACE(value);
+    nav->Dist = value;
+    grid.FillProperties(nav, false);
+    const int row = grid.RowOf("Dist");
+    const std::string shown = grid.Rows()[size_t(row)].value;
+    scene->Save(file);
+    EXPECT_NE(ReadSceneFileText(file).find("<Dist>" + shown + "</Dist>"), std::string::npos) << shown;
+    grid.ValListStringsChange(row, shown);
+    grid.ValListKeyDown();
+    EXPECT_EQ(nav->Dist, value) << shown;
+  }
 }
 
 TEST_F(EditorForm, CheckpointOrderIsClampedAndShownAsSet) {
