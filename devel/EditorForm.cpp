@@ -193,6 +193,7 @@ void TEditorForm::Later(const std::function<void()>& handler) {
   // The error line speaks of the last action only.
   auto run = [this, handler] {
     LastError.clear();
+    Notice.clear();
     Guarded(handler);
   };
   if (post)
@@ -360,6 +361,14 @@ void TEditorForm::btnSaveSceneClick() {
   grid.CommitRow(true);
   scene_->Save();
   Modified = false;
+  std::string empty;
+  const TGameLayerManager& layers = scene_->Layers();
+  for (int i = 0; i < layers.Count(); ++i) {
+    const TGameLayer* layer = layers.GetLayer(i);
+    if (layer->Count() == 0 && !IsDefaultLayer(layer->GetName()))
+      empty += (empty.empty() ? "\"" : ", \"") + layer->GetName() + "\"";
+  }
+  if (!empty.empty()) Notice = "Saved; layers without objects are not kept in the file: " + empty;
 }
 
 void TEditorForm::cbLayerVisibleClick() {
@@ -378,7 +387,7 @@ void TEditorForm::btnRenameLayerClick() {
     if (!name.empty() && !IsDefaultLayer(name) && (!other || other == layer)) break;
   }
   layer->SetName(name);
-  Modified = true;
+  if (layer->Count() > 0) Modified = true;
   RefreshLayers();
 }
 
@@ -391,7 +400,8 @@ void TEditorForm::btnLayerAddClick() {
     if (!name.empty() && !scene_->Layers().FindLayer(name) && !IsDefaultLayer(name)) break;
   }
   scene_->Layers().CurrentLayer = scene_->Layers().AddLayer(name);
-  Modified = true;
+  Notice = Format("Layer \"%s\" is saved once an object is in it: the scene file keeps layers only as its objects' Layer",
+                  name.c_str());
   RefreshLayers();
   RefreshInstances();
 }
@@ -407,7 +417,7 @@ void TEditorForm::btnLayerDeleteClick() {
   for (int i = 0; i < layer->Count(); ++i) members.push_back(layer->GetObject(i));
   for (TGameObject* member : members) member->SetLayer("default");
   if (layer->Count() == 0) scene_->Layers().DeleteLayer(name);
-  Modified = true;
+  if (!members.empty()) Modified = true;
   RefreshLayers();
   RefreshInstances();
 }

@@ -166,8 +166,12 @@ public:
   // The window's title: the caption, which the session changes with the gizmo's axes.
   std::string Caption = kCaption;
   std::string LastError;
+  // What the last action wants the user to know besides errors (cleared with LastError).
+  std::string Notice;
   // Whether the scene changed since it was loaded or saved: every handler that changes an
-  // object, a layer or a property sets it; "Save Scene" clears it.
+  // object, a layer or a property sets it; "Save Scene" clears it. A "GameScene" file holds a
+  // layer only as the Layer of its objects, so adding, renaming or deleting an empty layer
+  // changes nothing to save; adding one and saving while one exists say so in Notice.
   bool Modified = false;
 
   // Controls.

@@ -139,6 +139,7 @@ void DrawEditorForm(TEditorForm& form) {
     ImGui::PopID();
   }
   if (!form.LastError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", form.LastError.c_str());
+  if (!form.Notice.empty()) ImGui::TextWrapped("%s", form.Notice.c_str());
   // Moving or resizing the window docks the grid again.
   if (const TEditorForm::TBounds now = CurrentWindowBounds(); !(now == form.editorBounds)) {
     form.editorBounds = now;

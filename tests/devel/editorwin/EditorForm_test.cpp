@@ -239,10 +239,13 @@ TEST_F(EditorForm, EveryChangeMarksTheSceneModifiedAndSaveClearsIt) {
       {"delete", {{true, ""}}, [&] { selectFirst(); form->btnDeleteInstanceClick(); }, true},
       {"duplicate", {}, [&] { selectFirst(); form->btnDuplicateInstanceClick(); }, true},
       {"rename", {{true, "m"}}, [&] { selectFirst(); form->btnRenameInstanceClick(); }, true},
-      {"add layer", {{true, "extra"}}, [&] { form->btnLayerAddClick(); }, true},
       {"set layer", {{true, "extra"}}, [&] { selectFirst(); form->btnLayerAddClick(); form->Modified = false; form->btnSetInstanceLayerClick(); }, true},
-      {"rename layer", {{true, "extra"}, {true, "renamed"}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnRenameLayerClick(); }, true},
-      {"delete layer", {{true, "extra"}, {true, ""}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnLayerDeleteClick(); }, true},
+      {"rename layer", {{true, "extra"}, {true, "renamed"}}, [&] { selectFirst(); form->btnLayerAddClick(); form->btnSetInstanceLayerClick(); form->Modified = false; form->btnRenameLayerClick(); }, true},
+      {"delete layer", {{true, "extra"}, {true, ""}}, [&] { selectFirst(); form->btnLayerAddClick(); form->btnSetInstanceLayerClick(); form->Modified = false; form->btnLayerDeleteClick(); }, true},
+      // The file keeps a layer only as its objects' Layer: an empty one changes nothing in it.
+      {"empty layer added", {{true, "extra"}}, [&] { form->btnLayerAddClick(); }, false},
+      {"empty layer renamed", {{true, "extra"}, {true, "renamed"}}, [&] { form->btnLayerAddClick(); form->btnRenameLayerClick(); }, false},
+      {"empty layer deleted", {{true, "extra"}, {true, ""}}, [&] { form->btnLayerAddClick(); form->btnLayerDeleteClick(); }, false},
       {"set camera position", {}, [&] { selectFirst(); form->btnSetCameraPosClick(); }, true},
       {"water align", {}, [&] { selectFirst(); form->btnWaterAlignClick(); }, true},
       {"property edit", {}, [&] { selectFirst(); form->grid.ValListStringsChange(1, "12"); form->grid.ValListKeyDown(); }, true},
@@ -262,6 +265,43 @@ TEST_F(EditorForm, EveryChangeMarksTheSceneModifiedAndSaveClearsIt) {
     form->btnSaveSceneClick();
     EXPECT_FALSE(form->Modified);
   }
+}
+
+// A "GameScene" file holds a layer only as the Layer of its objects, so a new layer is saved
+// once an object is in it. Until then the window says so, when the layer is made and when the
+// scene is saved; "default" is made again whenever it is asked for and goes unmentioned.
+TEST_F(EditorForm, AnEmptyLayerIsNotSavedAndTheWindowSaysSo) {
+  folder.Write("layers.xml", GameSceneText(GameObjectText("n", "NavPoint", "default")));
+  auto reopen = [&] {
+    form->SelectNode(nullptr);
+    scene->LoadGameScene("layers.xml");
+    form->SetScene(scene.get());
+    form->instanceIndex = 0;
+    form->lbInstancesClick();
+    ASSERT_NE(form->Selection(), nullptr);
+  };
+  reopen();
+  Answer(true, "buoys");
+  form->Later([&] { form->btnLayerAddClick(); });
+  EXPECT_FALSE(form->Modified);
+  EXPECT_NE(form->Notice.find("\"buoys\""), std::string::npos) << form->Notice;
+  form->Later([&] { form->btnSaveSceneClick(); });
+  EXPECT_NE(form->Notice.find("buoys"), std::string::npos) << form->Notice;
+  reopen();
+  EXPECT_EQ(scene->Layers().FindLayer("buoys"), nullptr);
+
+  // The object moved into it: saved and read back; "default", empty now, is not named.
+  Answer(true, "buoys");
+  form->Later([&] { form->btnLayerAddClick(); });
+  form->Later([&] { form->btnSetInstanceLayerClick(); });
+  EXPECT_TRUE(form->Modified);
+  EXPECT_EQ(form->Notice, "");
+  form->Later([&] { form->btnSaveSceneClick(); });
+  EXPECT_EQ(form->Notice, "");
+  EXPECT_EQ(form->LastError, "");
+  reopen();
+  ASSERT_NE(scene->Layers().FindLayer("buoys"), nullptr);
+  EXPECT_EQ(scene->GetObject(0)->LayerName(), "buoys");
 }
 
 TEST_F(EditorForm, ConfigRoundTrip) {
@@ -361,6 +401,58 @@ TEST_F(EditorForm, CheckpointOrderIsClampedAndShownAsSet) {
   EXPECT_EQ(gates[0]->Order, 3);
   EXPECT_EQ(gates[3]->Order, 0);
   EXPECT_EQ(grid.Rows()[0].value, "3");
+}
+
+// A skin the boat cannot wear (no craft yet, or none of that Id or number) is refused with the
+// reason on the grid's status line and the window's error line; the boat keeps its skin and
+// the scene is not modified.
+TEST_F(EditorForm, ASkinTheBoatCannotWearIsRefusedWithTheReason) {
+  BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string&) -> IBoatCraft* {
+    return parent->CreateChild<TFakeCraft>(name);
+  };
+  struct TCase {
+    bool craft;
+    const char *key, *text;
+    const char* reason;  // empty: taken
+    const char* skinAfter;
+  };
+  const TCase cases[] = {
+      {false, "SkinID", "Red", "BoatFile", ""},
+      {false, "SkinNum", "0", "BoatFile", ""},
+      {false, "SkinID", "", "", ""},  // what it has: nothing to refuse
+      {true, "SkinID", "red", "\"red\"", "Blue"},  // Ids compare exactly
+      {true, "SkinNum", "2", "0 to 1", "Blue"},
+      {true, "SkinID", "Red", "", "Red"},
+      {true, "SkinNum", "-1", "", ""},
+      {true, "SkinID", "", "", ""},
+  };
+  form->SetScene(scene.get());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " := \"" + c.text + "\"");
+    form->SelectNode(nullptr);
+    scene->ClearObjects();
+    auto* boat = Make<TBoat>("Boat1");
+    if (c.craft) {
+      boat->SetBoatFile("racer.xml");
+      boat->SetSkinID("Blue");
+    }
+    form->SelectNode(boat);
+    form->Modified = false;
+    TPropertyEditor& grid = form->grid;
+    grid.ValListStringsChange(grid.RowOf(c.key), c.text);
+    form->Later([&] { grid.ValListKeyDown(); });  // Enter, as the window runs it
+    EXPECT_EQ(boat->SkinID, c.skinAfter);
+    if (*c.reason) {
+      EXPECT_NE(grid.Status().find(c.reason), std::string::npos) << grid.Status();
+      EXPECT_EQ(form->LastError, grid.Status());
+      EXPECT_FALSE(form->Modified);
+    } else {
+      EXPECT_EQ(grid.Status(), "");
+      EXPECT_EQ(form->LastError, "");
+    }
+  }
+  form->SelectNode(nullptr);
+  BoatCraftLoader() = nullptr;
 }
 
 TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
