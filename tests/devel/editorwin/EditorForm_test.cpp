@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../game/scene/SceneTestSupport.h"
+#include "RowKindsObject.h"
 #include "engine/DevelAdditions.h"
 #include "engine/physics/RigidBody.h"
 #include "platform/IniFile.h"
@@ -467,7 +470,121 @@ TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
   EXPECT_EQ(grid.PendingRow(), -1);
 }
 
+// A string list is edited in the strings editor, opened on the list's text: "Cancel" keeps the
+// list, "Okay" gives it the memo's lines. Typed text never reaches it.
+TEST_F(EditorForm, AStringListRowEditsInTheStringsEditor) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  form->SetScene(scene.get());
+  form->SelectNode(object);
+  TPropertyEditor& grid = form->grid;
+  EXPECT_EQ(grid.Caption(), "TRowKindsObject");
+  const int row = grid.RowOf("Notes");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "first\nsecond\n");
+  EXPECT_TRUE(grid.Rows()[size_t(row)].Ellipsis());
+  grid.ValListStringsChange(row, "typed");
+  grid.ValListKeyDown();
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+
+  grid.ValListEditButtonClick(row);  // no editor to run: cancelled
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+  std::vector<std::string> opened;
+  bool okay = false;
+  grid.editStrings = [&](TStringsEditForm& editor) {
+    opened.push_back(editor.mLines);
+    editor.mLines = "one\r\ntwo\nthree";
+    okay ? editor.btnOkayClick() : editor.btnCancelClick();
+    return true;
+  };
+  grid.ValListEditButtonClick(row);
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+  EXPECT_FALSE(form->Modified);
+  okay = true;
+  grid.ValListEditButtonClick(row);
+  EXPECT_EQ(opened, (std::vector<std::string>{"first\nsecond\n", "first\nsecond\n"}));
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "one\ntwo\nthree\n");
+  EXPECT_TRUE(form->Modified);
+}
+
+// A colour shows by its name, or as "$" and eight hex digits; the colour dialog starts at it
+// (a system colour resolved) and OK writes the chosen colour, Cancel nothing.
+TEST_F(EditorForm, AColourRowShowsItsNameAndEditsInTheColourDialog) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  TPropertyEditor& grid = form->grid;
+  grid.FillProperties(object, false);
+  const int row = grid.RowOf("Tint");
+  struct TShown {
+    TColor color;
+    const char* text;
+  };
+  for (const TShown& c : {TShown{clRed, "clRed"}, TShown{clBtnFace, "clBtnFace"}, TShown{clNone, "clNone"},
+                          TShown{0x408040, "$00408040"}, TShown{clSystemColor | 99, "$FF000063"}}) {
+    object->Tint = c.color;
+    grid.Refresh();
+    EXPECT_EQ(grid.Rows()[size_t(row)].value, c.text);
+  }
+  grid.ValListStringsChange(row, "clBlue");  // typed text is not taken
+  grid.ValListKeyDown();
+  EXPECT_EQ(object->Tint, clSystemColor | 99);
+
+  struct TPick {
+    TColor before;
+    float start[3];  // where the dialog starts
+    bool ok;
+    float chosen[3];
+    TColor after;
+    const char* shown;
+  };
+  const TPick picks[] = {
+      {clRed, {1, 0, 0}, true, {0, 0, 1}, clBlue, "clBlue"},
+      {clBtnFace, {240 / 255.0f, 240 / 255.0f, 240 / 255.0f}, true, {0.25f, 0.5f, 0.25f}, 0x408040, "$00408040"},
+      {clRed, {1, 0, 0}, false, {0, 1, 0}, clRed, "clRed"},
+  };
+  for (const TPick& p : picks) {
+    SCOPED_TRACE(p.shown);
+    object->Tint = p.before;
+    grid.Refresh();
+    float started[3] = {-1, -1, -1};
+    grid.pickColour = [&](const std::string& caption, float rgb[3]) {
+      EXPECT_EQ(caption, "Tint");
+      std::copy_n(rgb, 3, started);
+      std::copy_n(p.chosen, 3, rgb);
+      return p.ok;
+    };
+    grid.ValListEditButtonClick(row);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(started[i], p.start[i]);
+    EXPECT_EQ(object->Tint, p.after);
+    EXPECT_EQ(grid.Rows()[size_t(row)].value, p.shown);
+  }
+}
+
+// Another object shows by its name, "nil" for none; the row has no editor and takes no text.
+TEST_F(EditorForm, AnObjectRowShowsTheNameAndCannotBeChanged) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  TPropertyEditor& grid = form->grid;
+  grid.FillProperties(object, false);
+  const int row = grid.RowOf("Target");
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "nil");
+  EXPECT_TRUE(grid.Rows()[size_t(row)].readOnly);
+  object->Target = Make<TNavPoint>("Gate7");
+  grid.Refresh();
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "Gate7");
+  int asked = 0;
+  grid.editStrings = [&](TStringsEditForm&) { return ++asked, false; };
+  grid.pickColour = [&](const std::string&, float*) { return ++asked, false; };
+  grid.pickFile = [&](const std::string&, std::string&) { return ++asked, false; };
+  grid.ValListEditButtonClick(row);
+  grid.ValListStringsChange(row, "other");
+  EXPECT_EQ(grid.PendingRow(), -1);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "Gate7");
+  object->Target = nullptr;
+}
+
 }  // namespace
+
+// ---- Drawing without GL}  // namespace
 
 // ---- Drawing without GL: every window for a few frames in a bare ImGui context ------------
 #include "BareImGui.h"
