@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Console.h"
+#include "devel/ColorNames.h"
 #include "devel/EditorFormDraw.h"
 #include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
@@ -101,14 +102,16 @@ void TPropertyEditor::FillProperties(TGameObject* object, bool update) {
   caption_ = object->GetClass().TypeName;
   size_t index = 0;
   for (const TPublishedProperty& property : object->PublishedProperties()) {
+    // A property's text is the scene file's (numbers in their shortest exact form): shown as
+    // it stands, a commit of the shown text keeps the value and the grid shows what a save writes.
     std::string value = property.Get(*object);
-    float number = 0;
-    if (property.Kind == TPropertyKind::Float && TryStrToFloat(value, number)) value = Format("%0.3g", double(number));
+    int32_t color = 0;
+    if (property.Kind == TPropertyKind::Color && TryStrToInt(value, color)) value = ColorToString(color);
     const bool fileName = property.Kind == TPropertyKind::String && std::string(property.Name).ends_with("File");
     if (update && index < rows_.size())
       rows_[index].value = value;
     else
-      rows_.push_back({property.Name, value, property.Kind, fileName});
+      rows_.push_back({property.Name, value, property.Kind, fileName, !property.Set});
     ++index;
   }
   busy_ = false;
@@ -116,7 +119,7 @@ void TPropertyEditor::FillProperties(TGameObject* object, bool update) {
 
 void TPropertyEditor::Write(int row, const std::string& text, bool refresh) {
   const TPublishedProperty* property = Property(row);
-  if (!property) return;
+  if (!property || !property->Set) return;
   const std::string before = property->Get(*object_);
   try {
     property->Set(*object_, text);
@@ -134,7 +137,7 @@ void TPropertyEditor::Write(int row, const std::string& text, bool refresh) {
 
 void TPropertyEditor::CommitRow(bool refresh) {
   const int row = pending_;
-  if (row < 0 || !object_ || row >= int(rows_.size()) || rows_[size_t(row)].fileName) {
+  if (row < 0 || !object_ || row >= int(rows_.size()) || !rows_[size_t(row)].Typed()) {
     pending_ = -1;
     return;
   }
@@ -143,7 +146,7 @@ void TPropertyEditor::CommitRow(bool refresh) {
 }
 
 void TPropertyEditor::ValListStringsChange(int row, const std::string& text) {
-  if (busy_ || row < 0 || row >= int(rows_.size()) || rows_[size_t(row)].fileName) return;
+  if (busy_ || row < 0 || row >= int(rows_.size()) || !rows_[size_t(row)].Typed()) return;
   rows_[size_t(row)].value = text;
   pending_ = row;
   if (rows_[size_t(row)].kind == TPropertyKind::Boolean) CommitRow(true);
@@ -161,10 +164,24 @@ bool TPropertyEditor::ValListSelectCell(int) {
 }
 
 void TPropertyEditor::ValListEditButtonClick(int row) {
-  if (!Property(row) || !rows_[size_t(row)].fileName) return;
-  std::string file = rows_[size_t(row)].value;
-  const bool chosen = pickFile ? pickFile(rows_[size_t(row)].key, file) : Ask(rows_[size_t(row)].key, "File name", file);
-  if (chosen) Write(row, file, true);
+  const TPublishedProperty* property = Property(row);
+  if (!property || !property->Set) return;
+  const TRow& r = rows_[size_t(row)];
+  if (r.fileName) {
+    std::string file = r.value;
+    if (pickFile ? pickFile(r.key, file) : Ask(r.key, "File name", file)) Write(row, file, true);
+  } else if (r.kind == TPropertyKind::Strings) {
+    TStringsEditForm form;
+    form.Open(property->Get(*object_));
+    if (editStrings && editStrings(form) && form.Result() == TStringsEditForm::kOk) Write(row, form.mLines, true);
+  } else if (r.kind == TPropertyKind::Color) {
+    // The dialog starts at the colour itself, a system colour resolved.
+    const TColorRGBA start = TColorToColorRGBA(TColor(StrToIntDef(property->Get(*object_), 0)), 1.0f);
+    float rgb[3] = {start.r, start.g, start.b};
+    IToolDialogs* dialogs = ToolDialogs();
+    const bool chosen = pickColour ? pickColour(r.key, rgb) : dialogs && dialogs->ChooseColour(r.key, rgb);
+    if (chosen) Write(row, IntToStr(Color3ToTColor(ColorRGBAMake(rgb[0], rgb[1], rgb[2], 1.0f))), true);
+  }
 }
 
 void TPropertyEditor::ClearFile(int row) {
@@ -193,6 +210,7 @@ void TEditorForm::Later(const std::function<void()>& handler) {
   // The error line speaks of the last action only.
   auto run = [this, handler] {
     LastError.clear();
+    Notice.clear();
     Guarded(handler);
   };
   if (post)
@@ -360,6 +378,14 @@ void TEditorForm::btnSaveSceneClick() {
   grid.CommitRow(true);
   scene_->Save();
   Modified = false;
+  std::string empty;
+  const TGameLayerManager& layers = scene_->Layers();
+  for (int i = 0; i < layers.Count(); ++i) {
+    const TGameLayer* layer = layers.GetLayer(i);
+    if (layer->Count() == 0 && !IsDefaultLayer(layer->GetName()))
+      empty += (empty.empty() ? "\"" : ", \"") + layer->GetName() + "\"";
+  }
+  if (!empty.empty()) Notice = "Saved; layers without objects are not kept in the file: " + empty;
 }
 
 void TEditorForm::cbLayerVisibleClick() {
@@ -378,7 +404,7 @@ void TEditorForm::btnRenameLayerClick() {
     if (!name.empty() && !IsDefaultLayer(name) && (!other || other == layer)) break;
   }
   layer->SetName(name);
-  Modified = true;
+  if (layer->Count() > 0) Modified = true;
   RefreshLayers();
 }
 
@@ -391,7 +417,8 @@ void TEditorForm::btnLayerAddClick() {
     if (!name.empty() && !scene_->Layers().FindLayer(name) && !IsDefaultLayer(name)) break;
   }
   scene_->Layers().CurrentLayer = scene_->Layers().AddLayer(name);
-  Modified = true;
+  Notice = Format("Layer \"%s\" is saved once an object is in it: the scene file keeps layers only as its objects' Layer",
+                  name.c_str());
   RefreshLayers();
   RefreshInstances();
 }
@@ -407,7 +434,7 @@ void TEditorForm::btnLayerDeleteClick() {
   for (int i = 0; i < layer->Count(); ++i) members.push_back(layer->GetObject(i));
   for (TGameObject* member : members) member->SetLayer("default");
   if (layer->Count() == 0) scene_->Layers().DeleteLayer(name);
-  Modified = true;
+  if (!members.empty()) Modified = true;
   RefreshLayers();
   RefreshInstances();
 }
@@ -554,6 +581,11 @@ TEditorWindow::TEditorWindow(const std::string& programFolder, TGameLibrary* lib
     IToolDialogs* dialogs = ToolDialogs();
     if (!dialogs) return false;
     return dialogs->RunModal(TSelectPropFrm::kCaption, [&chooser](int) { return !DrawSelectPropFrm(chooser); });
+  };
+  form.grid.editStrings = [](TStringsEditForm& editor) {
+    IToolDialogs* dialogs = ToolDialogs();
+    if (!dialogs) return false;
+    return dialogs->RunModal(TStringsEditForm::kCaption, [&editor](int) { return !DrawStringsEditForm(editor); });
   };
   form.grid.pickFile = [](const std::string& caption, std::string& file) {
     if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->OpenFile(caption, file);

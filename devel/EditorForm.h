@@ -45,18 +45,51 @@ private:
   TResult result_ = kOpen;
 };
 
-// The grid of the shown object's published properties.
+// The form in which a string-list property is edited: a memo of its lines, "Okay" and
+// "Cancel".
+class TStringsEditForm {
+public:
+  static constexpr const char* kCaption = "Strings editor";
+  // Opens on the list's text.
+  void Open(const std::string& text) {
+    mLines = text;
+    result_ = kOpen;
+  }
+  // The memo's text; its lines become the list's on "Okay".
+  std::string mLines;
+  void btnOkayClick() { result_ = kOk; }
+  void btnCancelClick() { result_ = kCancel; }
+  enum TResult { kOpen, kOk, kCancel };
+  TResult Result() const { return result_; }
+
+private:
+  TResult result_ = kOpen;
+};
+
+// The grid of the shown object's published properties. Rows of plain values are typed into;
+// ellipsis rows (a file name, a string list, a colour, another object) show their value as
+// read-only text and change only through their button: the open dialog, the strings editor,
+// the colour dialog; another object's row has no editor. A property without a setter is
+// read-only.
 class TPropertyEditor {
 public:
   struct TRow {
     std::string key, value;
     TPropertyKind kind;
     bool fileName = false;  // shown with a picker button; changes only through it
+    bool readOnly = false;  // no write access
     // A Boolean row's value as the pick list shows it ("true" in any letter case, or a number).
     bool IsTrue() const;
+    // Shown as text with a button; not typed into.
+    bool Ellipsis() const {
+      return fileName || kind == TPropertyKind::Strings || kind == TPropertyKind::Color ||
+             kind == TPropertyKind::Object;
+    }
+    // Whether the row takes typed text.
+    bool Typed() const { return !Ellipsis() && !readOnly; }
   };
   // Fills the rows from object (null: none); Update keeps the rows and replaces their values.
-  // A pending row of the previous object is written first.
+  // A pending row of the previous object is written first. A colour shows by its name.
   void FillProperties(TGameObject* object, bool update);
   void Refresh() { FillProperties(object_, true); }
   // Writes the pending row's text into its property; a conversion error leaves the value, shows
@@ -69,7 +102,9 @@ public:
   void ValListKeyDown();
   // Another cell is selected: the pending row is written first; false refuses the move.
   bool ValListSelectCell(int row);
-  // The picker button of a file-name row: the chosen file is written; cancel keeps the value.
+  // The button of an ellipsis row: a file-name row asks for a file (cancel keeps the value), a
+  // string-list row opens the strings editor on the list, a colour row the colour dialog at
+  // the colour; what is chosen on OK is written. Another object's row does nothing.
   void ValListEditButtonClick(int row);
   // Clears a file-name row explicitly.
   void ClearFile(int row);
@@ -85,6 +120,12 @@ public:
   // The file question (caption, initial file; true with the chosen file). Default: the dialogs'
   // text question.
   std::function<bool(const std::string& caption, std::string& file)> pickFile;
+  // The colour question (caption, colour of 0..1 parts; true with the chosen colour). Default:
+  // the tools' colour dialog, none without them.
+  std::function<bool(const std::string& caption, float rgb[3])> pickColour;
+  // Runs the strings editor modally (it is open on the list's text); false or a result other
+  // than OK cancels. Default: cancelled.
+  std::function<bool(TStringsEditForm&)> editStrings;
   // Called after a value was written into the object.
   std::function<void()> changed;
 
@@ -166,8 +207,12 @@ public:
   // The window's title: the caption, which the session changes with the gizmo's axes.
   std::string Caption = kCaption;
   std::string LastError;
+  // What the last action wants the user to know besides errors (cleared with LastError).
+  std::string Notice;
   // Whether the scene changed since it was loaded or saved: every handler that changes an
-  // object, a layer or a property sets it; "Save Scene" clears it.
+  // object, a layer or a property sets it; "Save Scene" clears it. A "GameScene" file holds a
+  // layer only as the Layer of its objects, so adding, renaming or deleting an empty layer
+  // changes nothing to save; adding one and saving while one exists say so in Notice.
   bool Modified = false;
 
   // Controls.

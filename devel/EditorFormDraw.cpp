@@ -5,9 +5,13 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "devel/EditorForm.h"
+#include "engine/math/Color.h"
 #include "game/scene/GameScene.h"
+#include "platform/Convert.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -54,6 +58,50 @@ void PlaceNextWindow(const TEditorForm::TBounds& bounds, bool& place) {
 TEditorForm::TBounds CurrentWindowBounds() {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   return {int(pos.x), int(pos.y), int(size.x), int(size.y)};
+}
+
+// A string list's text on one line: its lines joined by " | ".
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const std::string& part : SplitLines(text)) line += (line.empty() ? "" : " | ") + part;
+  return line;
+}
+
+// A square of the row's colour (a system colour resolved), beside its name.
+void ColorSwatch(const TPropertyEditor& grid, int row) {
+  const TPublishedProperty* property = nullptr;
+  for (const TPublishedProperty& p : grid.Object()->PublishedProperties())
+    if (grid.Rows()[size_t(row)].key == p.Name) property = &p;
+  if (!property) return;
+  const TColorRGBA c = TColorToColorRGBA(TColor(StrToIntDef(property->Get(*grid.Object()), 0)), 1.0f);
+  const float size = ImGui::GetTextLineHeight();
+  ImGui::ColorButton("##swatch", ImVec4(c.r, c.g, c.b, 1.0f),
+                     ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop | ImGuiColorEditFlags_NoPicker,
+                     ImVec2(size, size));
+}
+
+// An ImGui text edit on a std::string that grows as the user types.
+bool EditText(const char* label, std::string& text, const ImVec2& size) {
+  auto resize = [](ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+      auto* string = static_cast<std::string*>(data->UserData);
+      string->resize(size_t(data->BufTextLen));
+      data->Buf = string->data();
+    }
+    return 0;
+  };
+  return ImGui::InputTextMultiline(label, text.data(), text.capacity() + 1, size, ImGuiInputTextFlags_CallbackResize,
+                                   resize, &text);
+}
+
+// The modal window of that caption, opened when it is not, centred on the screen at that size
+// when it appears; true while it is drawn (then end it with EndPopup).
+bool BeginCentredModal(const char* caption, const ImVec2& size, ImGuiWindowFlags flags) {
+  if (!ImGui::IsPopupOpen(caption)) ImGui::OpenPopup(caption);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
+  return ImGui::BeginPopupModal(caption, nullptr, flags);
 }
 
 }  // namespace
@@ -139,6 +187,7 @@ void DrawEditorForm(TEditorForm& form) {
     ImGui::PopID();
   }
   if (!form.LastError.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", form.LastError.c_str());
+  if (!form.Notice.empty()) ImGui::TextWrapped("%s", form.Notice.c_str());
   // Moving or resizing the window docks the grid again.
   if (const TEditorForm::TBounds now = CurrentWindowBounds(); !(now == form.editorBounds)) {
     form.editorBounds = now;
@@ -183,16 +232,28 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
         int index = r.IsTrue() ? 1 : 0;
         static const char* names[] = {"False", "True"};
         if (ImGui::Combo("##v", &index, names, 2)) act([&] { grid.ValListStringsChange(row, names[index]); });
-      } else if (r.fileName) {
-        ImGui::TextUnformatted(r.value.c_str());
-        ImGui::SameLine();
-        // The picker runs after the frame: on this object's row of that name, if still shown.
+      } else if (r.Ellipsis()) {
+        // The button first, at the cell's left, so a long value cannot push it out of sight.
+        // Another object's row has no editor: its button is shown, disabled.
+        ImGui::BeginDisabled(r.readOnly || r.kind == TPropertyKind::Object);
+        // The editor runs after the frame: on this object's row of that name, if still shown.
         if (ImGui::SmallButton("..."))
           form.Later([&grid, object = grid.Object(), key = r.key] {
             if (grid.Object() == object) grid.ValListEditButtonClick(grid.RowOf(key));
           });
+        ImGui::EndDisabled();
+        if (r.fileName && !r.readOnly) {
+          ImGui::SameLine();
+          if (ImGui::SmallButton("x")) act([&] { grid.ClearFile(row); });
+        }
         ImGui::SameLine();
-        if (ImGui::SmallButton("x")) act([&] { grid.ClearFile(row); });
+        if (r.kind == TPropertyKind::Color) {
+          ColorSwatch(grid, row);
+          ImGui::SameLine();
+        }
+        ImGui::TextUnformatted(r.kind == TPropertyKind::Strings ? OneLine(r.value).c_str() : r.value.c_str());
+      } else if (r.readOnly) {
+        ImGui::TextUnformatted(r.value.c_str());
       } else {
         // The row's own text is the buffer; while the cell is active ImGui keeps what is typed.
         TCellBuffer buffer;
@@ -217,11 +278,7 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
 
 bool DrawSelectPropFrm(TSelectPropFrm& chooser) {
   if (chooser.Result() != TSelectPropFrm::kOpen) return false;
-  if (!ImGui::IsPopupOpen(TSelectPropFrm::kCaption)) ImGui::OpenPopup(TSelectPropFrm::kCaption);
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(212, 289), ImGuiCond_Appearing);
-  if (ImGui::BeginPopupModal(TSelectPropFrm::kCaption, nullptr, ImGuiWindowFlags_NoResize)) {
+  if (BeginCentredModal(TSelectPropFrm::kCaption, ImVec2(212, 289), ImGuiWindowFlags_NoResize)) {
     if (ImGui::BeginListBox("##lbProps", ImVec2(-1, 220))) {
       for (int i = 0; i < int(chooser.Items().size()); ++i) {
         ImGui::PushID(i);
@@ -241,4 +298,19 @@ bool DrawSelectPropFrm(TSelectPropFrm& chooser) {
     ImGui::EndPopup();
   }
   return chooser.Result() == TSelectPropFrm::kOpen;
+}
+
+bool DrawStringsEditForm(TStringsEditForm& editor) {
+  if (editor.Result() != TStringsEditForm::kOpen) return false;
+  if (BeginCentredModal(TStringsEditForm::kCaption, ImVec2(360, 260), 0)) {
+    // The memo fills the window above the buttons; lines are not wrapped.
+    const float buttons = ImGui::GetFrameHeightWithSpacing();
+    EditText("##mLines", editor.mLines, ImVec2(-1, -buttons));
+    if (ImGui::Button("Okay")) editor.btnOkayClick();
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) editor.btnCancelClick();
+    if (editor.Result() != TStringsEditForm::kOpen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return editor.Result() == TStringsEditForm::kOpen;
 }

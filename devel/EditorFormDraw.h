@@ -5,8 +5,11 @@
 class TEditorForm;
 class TPropertyEditor;
 class TSelectPropFrm;
+class TStringsEditForm;
 
 void DrawEditorForm(TEditorForm& form);
 void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid);
 // True while the chooser is open; its Result says how it closed.
 bool DrawSelectPropFrm(TSelectPropFrm& chooser);
+// True while the strings editor is open; its Result says how it closed.
+bool DrawStringsEditForm(TStringsEditForm& editor);

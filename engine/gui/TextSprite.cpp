@@ -9,6 +9,7 @@
 
 #include "engine/gui/GuiFramework.h"
 #include "engine/gui/GuiGL.h"
+#include "platform/TextLines.h"
 
 namespace {
 bool IsWrapDelimiter(char c) {
@@ -178,26 +179,9 @@ void TTextSprite::ClearLines() {
   LinesChanged();
 }
 
-std::string TTextSprite::Text() const {
-  std::string text;
-  for (const std::string& line : lines_) text += line + "\r\n";
-  return text;
-}
+std::string TTextSprite::Text() const { return JoinLines(lines_, "\r\n"); }
 
-void TTextSprite::SetText(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  SetLines(std::move(lines));
-}
+void TTextSprite::SetText(const std::string& text) { SetLines(SplitLines(text)); }
 
 void TTextSprite::SetWordWrap(bool value) {
   if (value == WordWrap()) return;

@@ -52,9 +52,13 @@ struct TGameObjectSource {
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-// A published property, for the editor's property grid: its text as the "GameScene" file
-// writes it, and a setter that reads such text (raising EConvertError for bad text).
-enum class TPropertyKind { Integer, Float, Boolean, String };
+// A published property, for the editor's property grid: its text, and a setter that reads such
+// text (raising EConvertError for bad text); without a setter the property is read-only.
+// The text by kind: Integer, Float, Boolean and String as the "GameScene" file writes them;
+// Strings a list's lines, each ended by "\n" (JoinLines and SplitLines, platform/TextLines.h);
+// Color the integer colour (TColor: 0x00BBGGRR or a system colour) in decimal; Object the name
+// of the object referred to, "nil" for none.
+enum class TPropertyKind { Integer, Float, Boolean, String, Strings, Color, Object };
 struct TPublishedProperty {
   const char* Name;
   TPropertyKind Kind;

@@ -383,14 +383,60 @@ TBoat::~TBoat() { FreeCraft(); }
 
 void TBoat::Init(const std::string&) { TGameObject::Init("boaticon"); }
 
+namespace {
+
+// A skin typed into the editor's grid that the boat cannot wear raises with the reason, where
+// SetSkinID and SetSkinNum (which loading uses) would drop it silently. Without a craft only
+// the value the boat already has passes; with one, a skin of the craft or none.
+void CheckSkinID(const TBoat& boat, const std::string& id) {
+  const IBoatCraft* craft = boat.GetCraft();
+  if (!craft) {
+    if (id != boat.SkinID)
+      throw EEngineError("SkinID: the boat has no craft to wear a skin; choose a BoatFile first");
+    return;
+  }
+  if (id.empty()) return;
+  std::string skins;
+  for (int i = 0; i < craft->SkinCount(); ++i) {
+    if (craft->SkinName(i) == id) return;
+    skins += (i ? ", " : "") + craft->SkinName(i);
+  }
+  throw EEngineError(Format("SkinID: %s has no skin \"%s\" (%s)", boat.BoatFile.c_str(), id.c_str(),
+                            skins.empty() ? "it has none" : ("skins: " + skins).c_str()));
+}
+
+void CheckSkinNum(const TBoat& boat, int value) {
+  const IBoatCraft* craft = boat.GetCraft();
+  if (!craft) {
+    if (value != boat.GetSkinNum())
+      throw EEngineError("SkinNum: the boat has no craft to wear a skin; choose a BoatFile first");
+    return;
+  }
+  const int count = craft->SkinCount();
+  if (value >= -1 && value < count) return;
+  throw EEngineError(count > 0 ? Format("SkinNum: %s has skins 0 to %d (-1 for none)", boat.BoatFile.c_str(), count - 1)
+                               : Format("SkinNum: %s has no skins (-1 for none)", boat.BoatFile.c_str()));
+}
+
+}  // namespace
+
 std::span<const TPublishedProperty> TBoat::PublishedProperties() const {
   static const TPublishedProperty properties[] = {
       {"BoatFile", TPropertyKind::String, [](const TGameObject& o) { return static_cast<const TBoat&>(o).BoatFile; },
        [](TGameObject& o, const std::string& t) { static_cast<TBoat&>(o).SetBoatFile(t); }},
       {"SkinID", TPropertyKind::String, [](const TGameObject& o) { return static_cast<const TBoat&>(o).SkinID; },
-       [](TGameObject& o, const std::string& t) { static_cast<TBoat&>(o).SetSkinID(t); }},
+       [](TGameObject& o, const std::string& t) {
+         auto& boat = static_cast<TBoat&>(o);
+         CheckSkinID(boat, t);
+         boat.SetSkinID(t);
+       }},
       {"SkinNum", TPropertyKind::Integer, [](const TGameObject& o) { return IntToStr(static_cast<const TBoat&>(o).GetSkinNum()); },
-       [](TGameObject& o, const std::string& t) { static_cast<TBoat&>(o).SetSkinNum(StrToInt(t)); }},
+       [](TGameObject& o, const std::string& t) {
+         auto& boat = static_cast<TBoat&>(o);
+         const int value = StrToInt(t);
+         CheckSkinNum(boat, value);
+         boat.SetSkinNum(value);
+       }},
   };
   return properties;
 }

@@ -180,6 +180,8 @@ public:
   void Init(const std::string& propName) override;
   static const TGameObjectClass& Class();
   const TGameObjectClass& GetClass() const override { return Class(); }
+  // BoatFile, SkinID, SkinNum. A skin the boat cannot wear (no craft yet, no such skin) raises
+  // with the reason instead of being dropped.
   std::span<const TPublishedProperty> PublishedProperties() const override;
   void SaveAttributes(TXmlNode& attributes) const override;
   // "BoatFile" resolved and loaded when not empty, then "SkinID" when not empty.

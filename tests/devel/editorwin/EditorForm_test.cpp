@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../game/scene/SceneTestSupport.h"
+#include "RowKindsObject.h"
 #include "engine/DevelAdditions.h"
 #include "engine/physics/RigidBody.h"
 #include "platform/IniFile.h"
@@ -239,10 +242,13 @@ TEST_F(EditorForm, EveryChangeMarksTheSceneModifiedAndSaveClearsIt) {
       {"delete", {{true, ""}}, [&] { selectFirst(); form->btnDeleteInstanceClick(); }, true},
       {"duplicate", {}, [&] { selectFirst(); form->btnDuplicateInstanceClick(); }, true},
       {"rename", {{true, "m"}}, [&] { selectFirst(); form->btnRenameInstanceClick(); }, true},
-      {"add layer", {{true, "extra"}}, [&] { form->btnLayerAddClick(); }, true},
       {"set layer", {{true, "extra"}}, [&] { selectFirst(); form->btnLayerAddClick(); form->Modified = false; form->btnSetInstanceLayerClick(); }, true},
-      {"rename layer", {{true, "extra"}, {true, "renamed"}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnRenameLayerClick(); }, true},
-      {"delete layer", {{true, "extra"}, {true, ""}}, [&] { form->btnLayerAddClick(); form->Modified = false; form->btnLayerDeleteClick(); }, true},
+      {"rename layer", {{true, "extra"}, {true, "renamed"}}, [&] { selectFirst(); form->btnLayerAddClick(); form->btnSetInstanceLayerClick(); form->Modified = false; form->btnRenameLayerClick(); }, true},
+      {"delete layer", {{true, "extra"}, {true, ""}}, [&] { selectFirst(); form->btnLayerAddClick(); form->btnSetInstanceLayerClick(); form->Modified = false; form->btnLayerDeleteClick(); }, true},
+      // The file keeps a layer only as its objects' Layer: an empty one changes nothing in it.
+      {"empty layer added", {{true, "extra"}}, [&] { form->btnLayerAddClick(); }, false},
+      {"empty layer renamed", {{true, "extra"}, {true, "renamed"}}, [&] { form->btnLayerAddClick(); form->btnRenameLayerClick(); }, false},
+      {"empty layer deleted", {{true, "extra"}, {true, ""}}, [&] { form->btnLayerAddClick(); form->btnLayerDeleteClick(); }, false},
       {"set camera position", {}, [&] { selectFirst(); form->btnSetCameraPosClick(); }, true},
       {"water align", {}, [&] { selectFirst(); form->btnWaterAlignClick(); }, true},
       {"property edit", {}, [&] { selectFirst(); form->grid.ValListStringsChange(1, "12"); form->grid.ValListKeyDown(); }, true},
@@ -262,6 +268,43 @@ TEST_F(EditorForm, EveryChangeMarksTheSceneModifiedAndSaveClearsIt) {
     form->btnSaveSceneClick();
     EXPECT_FALSE(form->Modified);
   }
+}
+
+// A "GameScene" file holds a layer only as the Layer of its objects, so a new layer is saved
+// once an object is in it. Until then the window says so, when the layer is made and when the
+// scene is saved; "default" is made again whenever it is asked for and goes unmentioned.
+TEST_F(EditorForm, AnEmptyLayerIsNotSavedAndTheWindowSaysSo) {
+  folder.Write("layers.xml", GameSceneText(GameObjectText("n", "NavPoint", "default")));
+  auto reopen = [&] {
+    form->SelectNode(nullptr);
+    scene->LoadGameScene("layers.xml");
+    form->SetScene(scene.get());
+    form->instanceIndex = 0;
+    form->lbInstancesClick();
+    ASSERT_NE(form->Selection(), nullptr);
+  };
+  reopen();
+  Answer(true, "buoys");
+  form->Later([&] { form->btnLayerAddClick(); });
+  EXPECT_FALSE(form->Modified);
+  EXPECT_NE(form->Notice.find("\"buoys\""), std::string::npos) << form->Notice;
+  form->Later([&] { form->btnSaveSceneClick(); });
+  EXPECT_NE(form->Notice.find("buoys"), std::string::npos) << form->Notice;
+  reopen();
+  EXPECT_EQ(scene->Layers().FindLayer("buoys"), nullptr);
+
+  // The object moved into it: saved and read back; "default", empty now, is not named.
+  Answer(true, "buoys");
+  form->Later([&] { form->btnLayerAddClick(); });
+  form->Later([&] { form->btnSetInstanceLayerClick(); });
+  EXPECT_TRUE(form->Modified);
+  EXPECT_EQ(form->Notice, "");
+  form->Later([&] { form->btnSaveSceneClick(); });
+  EXPECT_EQ(form->Notice, "");
+  EXPECT_EQ(form->LastError, "");
+  reopen();
+  ASSERT_NE(scene->Layers().FindLayer("buoys"), nullptr);
+  EXPECT_EQ(scene->GetObject(0)->LayerName(), "buoys");
 }
 
 TEST_F(EditorForm, ConfigRoundTrip) {
@@ -308,14 +351,14 @@ TEST_F(EditorForm, PropertyRowsCommitAndStatus) {
   EXPECT_EQ(grid.Rows()[2].value, "-1");
   nav->Dist = 0.12345f;
   grid.Refresh();
-  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+  EXPECT_EQ(grid.Rows()[1].value, "0.12345");
 
   // Bad text: the value stays, the status line names the error, the cell keeps the cursor.
   grid.ValListStringsChange(1, "abc");
   EXPECT_FALSE(grid.ValListSelectCell(2));
   EXPECT_FLOAT_EQ(nav->Dist, 0.12345f);
   EXPECT_NE(grid.Status().find("abc"), std::string::npos) << grid.Status();
-  EXPECT_EQ(grid.Rows()[1].value, "0.123");
+  EXPECT_EQ(grid.Rows()[1].value, "0.12345");
   grid.ValListStringsChange(1, "2.5");
   grid.ValListKeyDown();
   EXPECT_FLOAT_EQ(nav->Dist, 2.5f);
@@ -326,6 +369,26 @@ TEST_F(EditorForm, PropertyRowsCommitAndStatus) {
   grid.FillProperties(nullptr, false);
   EXPECT_FLOAT_EQ(nav->Dist, 4.0f);
   EXPECT_TRUE(grid.Rows().empty());
+}
+
+// A number shows as the scene file writes it: an edit typed back to the shown text and
+// committed keeps the value to the last bit, and what the grid shows is what a save writes.
+TEST_F(EditorForm, NumbersShowAsTheFileWritesThemAndSurviveACommit) {
+  auto* nav = Make<TNavPoint>("n");
+  const std::string file = folder.Base() + "data/numbers.xml";
+  TPropertyEditor grid;
+  for (const float value : {1234.5678f, 0.1f, -1.0f, 123456792.0f, 0.000012345f}) {
+    SCOPED_TRACE(value);
+    nav->Dist = value;
+    grid.FillProperties(nav, false);
+    const int row = grid.RowOf("Dist");
+    const std::string shown = grid.Rows()[size_t(row)].value;
+    scene->Save(file);
+    EXPECT_NE(ReadSceneFileText(file).find("<Dist>" + shown + "</Dist>"), std::string::npos) << shown;
+    grid.ValListStringsChange(row, shown);
+    grid.ValListKeyDown();
+    EXPECT_EQ(nav->Dist, value) << shown;
+  }
 }
 
 TEST_F(EditorForm, CheckpointOrderIsClampedAndShownAsSet) {
@@ -343,6 +406,58 @@ TEST_F(EditorForm, CheckpointOrderIsClampedAndShownAsSet) {
   EXPECT_EQ(grid.Rows()[0].value, "3");
 }
 
+// A skin the boat cannot wear (no craft yet, or none of that Id or number) is refused with the
+// reason on the grid's status line and the window's error line; the boat keeps its skin and
+// the scene is not modified.
+TEST_F(EditorForm, ASkinTheBoatCannotWearIsRefusedWithTheReason) {
+  BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string&) -> IBoatCraft* {
+    return parent->CreateChild<TFakeCraft>(name);
+  };
+  struct TCase {
+    bool craft;
+    const char *key, *text;
+    const char* reason;  // empty: taken
+    const char* skinAfter;
+  };
+  const TCase cases[] = {
+      {false, "SkinID", "Red", "BoatFile", ""},
+      {false, "SkinNum", "0", "BoatFile", ""},
+      {false, "SkinID", "", "", ""},  // what it has: nothing to refuse
+      {true, "SkinID", "red", "\"red\"", "Blue"},  // Ids compare exactly
+      {true, "SkinNum", "2", "0 to 1", "Blue"},
+      {true, "SkinID", "Red", "", "Red"},
+      {true, "SkinNum", "-1", "", ""},
+      {true, "SkinID", "", "", ""},
+  };
+  form->SetScene(scene.get());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " := \"" + c.text + "\"");
+    form->SelectNode(nullptr);
+    scene->ClearObjects();
+    auto* boat = Make<TBoat>("Boat1");
+    if (c.craft) {
+      boat->SetBoatFile("racer.xml");
+      boat->SetSkinID("Blue");
+    }
+    form->SelectNode(boat);
+    form->Modified = false;
+    TPropertyEditor& grid = form->grid;
+    grid.ValListStringsChange(grid.RowOf(c.key), c.text);
+    form->Later([&] { grid.ValListKeyDown(); });  // Enter, as the window runs it
+    EXPECT_EQ(boat->SkinID, c.skinAfter);
+    if (*c.reason) {
+      EXPECT_NE(grid.Status().find(c.reason), std::string::npos) << grid.Status();
+      EXPECT_EQ(form->LastError, grid.Status());
+      EXPECT_FALSE(form->Modified);
+    } else {
+      EXPECT_EQ(grid.Status(), "");
+      EXPECT_EQ(form->LastError, "");
+    }
+  }
+  form->SelectNode(nullptr);
+  BoatCraftLoader() = nullptr;
+}
+
 TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
   auto* floating = Make<TFloatingObject>("f", "default", "barrel");
   TPropertyEditor grid;
@@ -355,7 +470,121 @@ TEST_F(EditorForm, BooleanPickSleepsTheBodyAtOnce) {
   EXPECT_EQ(grid.PendingRow(), -1);
 }
 
+// A string list is edited in the strings editor, opened on the list's text: "Cancel" keeps the
+// list, "Okay" gives it the memo's lines. Typed text never reaches it.
+TEST_F(EditorForm, AStringListRowEditsInTheStringsEditor) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  form->SetScene(scene.get());
+  form->SelectNode(object);
+  TPropertyEditor& grid = form->grid;
+  EXPECT_EQ(grid.Caption(), "TRowKindsObject");
+  const int row = grid.RowOf("Notes");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "first\nsecond\n");
+  EXPECT_TRUE(grid.Rows()[size_t(row)].Ellipsis());
+  grid.ValListStringsChange(row, "typed");
+  grid.ValListKeyDown();
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+
+  grid.ValListEditButtonClick(row);  // no editor to run: cancelled
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+  std::vector<std::string> opened;
+  bool okay = false;
+  grid.editStrings = [&](TStringsEditForm& editor) {
+    opened.push_back(editor.mLines);
+    editor.mLines = "one\r\ntwo\nthree";
+    okay ? editor.btnOkayClick() : editor.btnCancelClick();
+    return true;
+  };
+  grid.ValListEditButtonClick(row);
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"first", "second"}));
+  EXPECT_FALSE(form->Modified);
+  okay = true;
+  grid.ValListEditButtonClick(row);
+  EXPECT_EQ(opened, (std::vector<std::string>{"first\nsecond\n", "first\nsecond\n"}));
+  EXPECT_EQ(object->Notes, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "one\ntwo\nthree\n");
+  EXPECT_TRUE(form->Modified);
+}
+
+// A colour shows by its name, or as "$" and eight hex digits; the colour dialog starts at it
+// (a system colour resolved) and OK writes the chosen colour, Cancel nothing.
+TEST_F(EditorForm, AColourRowShowsItsNameAndEditsInTheColourDialog) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  TPropertyEditor& grid = form->grid;
+  grid.FillProperties(object, false);
+  const int row = grid.RowOf("Tint");
+  struct TShown {
+    TColor color;
+    const char* text;
+  };
+  for (const TShown& c : {TShown{clRed, "clRed"}, TShown{clBtnFace, "clBtnFace"}, TShown{clNone, "clNone"},
+                          TShown{0x408040, "$00408040"}, TShown{clSystemColor | 99, "$FF000063"}}) {
+    object->Tint = c.color;
+    grid.Refresh();
+    EXPECT_EQ(grid.Rows()[size_t(row)].value, c.text);
+  }
+  grid.ValListStringsChange(row, "clBlue");  // typed text is not taken
+  grid.ValListKeyDown();
+  EXPECT_EQ(object->Tint, clSystemColor | 99);
+
+  struct TPick {
+    TColor before;
+    float start[3];  // where the dialog starts
+    bool ok;
+    float chosen[3];
+    TColor after;
+    const char* shown;
+  };
+  const TPick picks[] = {
+      {clRed, {1, 0, 0}, true, {0, 0, 1}, clBlue, "clBlue"},
+      {clBtnFace, {240 / 255.0f, 240 / 255.0f, 240 / 255.0f}, true, {0.25f, 0.5f, 0.25f}, 0x408040, "$00408040"},
+      {clRed, {1, 0, 0}, false, {0, 1, 0}, clRed, "clRed"},
+  };
+  for (const TPick& p : picks) {
+    SCOPED_TRACE(p.shown);
+    object->Tint = p.before;
+    grid.Refresh();
+    float started[3] = {-1, -1, -1};
+    grid.pickColour = [&](const std::string& caption, float rgb[3]) {
+      EXPECT_EQ(caption, "Tint");
+      std::copy_n(rgb, 3, started);
+      std::copy_n(p.chosen, 3, rgb);
+      return p.ok;
+    };
+    grid.ValListEditButtonClick(row);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(started[i], p.start[i]);
+    EXPECT_EQ(object->Tint, p.after);
+    EXPECT_EQ(grid.Rows()[size_t(row)].value, p.shown);
+  }
+}
+
+// Another object shows by its name, "nil" for none; the row has no editor and takes no text.
+TEST_F(EditorForm, AnObjectRowShowsTheNameAndCannotBeChanged) {
+  auto* object = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  TPropertyEditor& grid = form->grid;
+  grid.FillProperties(object, false);
+  const int row = grid.RowOf("Target");
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "nil");
+  EXPECT_TRUE(grid.Rows()[size_t(row)].readOnly);
+  object->Target = Make<TNavPoint>("Gate7");
+  grid.Refresh();
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "Gate7");
+  int asked = 0;
+  grid.editStrings = [&](TStringsEditForm&) { return ++asked, false; };
+  grid.pickColour = [&](const std::string&, float*) { return ++asked, false; };
+  grid.pickFile = [&](const std::string&, std::string&) { return ++asked, false; };
+  grid.ValListEditButtonClick(row);
+  grid.ValListStringsChange(row, "other");
+  EXPECT_EQ(grid.PendingRow(), -1);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(grid.Rows()[size_t(row)].value, "Gate7");
+  object->Target = nullptr;
+}
+
 }  // namespace
+
+// ---- Drawing without GL}  // namespace
 
 // ---- Drawing without GL: every window for a few frames in a bare ImGui context ------------
 #include "BareImGui.h"

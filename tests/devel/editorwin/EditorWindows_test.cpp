@@ -4,6 +4,7 @@
 
 #include "../../game/scene/SceneTestSupport.h"
 #include "BareImGui.h"
+#include "RowKindsObject.h"
 #include "devel/EditorForm.h"
 #include "devel/EditorFormDraw.h"
 #include "platform/IniFile.h"
@@ -150,6 +151,60 @@ TEST_F(EditorWindows, BooleanRowsShowTheirValue) {
     ASSERT_EQ(form->grid.Rows().size(), 1u);
     EXPECT_EQ(form->grid.Rows()[0].value, sleep ? "true" : "false");
     EXPECT_EQ(form->grid.Rows()[0].IsTrue(), sleep);
+  }
+}
+
+// The ellipsis buttons as clicked: a string list's opens the strings editor (the answer is
+// written), another object's is disabled. In the editor, what is typed into the memo is what
+// "Okay" hands back; "Cancel" says so.
+TEST_F(EditorWindows, EllipsisButtonsAndTheStringsEditorAsClicked) {
+  auto* kinds = CreateGameObject<TRowKindsObject>(*scene, "", "kinds");
+  int opened = 0;
+  form->grid.editStrings = [&](TStringsEditForm& editor) {
+    ++opened;
+    editor.mLines = "picked\n";
+    editor.btnOkayClick();
+    return true;
+  };
+  Select(kinds);
+  ImGuiWindow* grid = ImGui::FindWindowByName("TRowKindsObject###PropertyEditor");
+  ASSERT_NE(grid, nullptr);
+  auto button = [&](const char* key) {
+    // The id the grid gives a row's button: inside the table, the object, the row's key.
+    const void* object = kinds;
+    const ImGuiID table = grid->GetIDNoKeepAlive("ValList");
+    return ImHashStr("...", 0, ImHashStr(key, 0, ImHashData(&object, sizeof object, table)));
+  };
+  const ImVec2 notes = imgui.Find(button("Notes"), Bounds(form->gridBounds));
+  ASSERT_GE(notes.x, 0);
+  imgui.Click(notes);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(kinds->Notes, std::vector<std::string>{"picked"});
+  EXPECT_TRUE(form->Modified);
+  // Another object's button is there, disabled: a click opens nothing and changes nothing.
+  const ImVec2 target = imgui.Find(button("Target"), Bounds(form->gridBounds));
+  ASSERT_GE(target.x, 0);
+  imgui.Click(target);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(form->LastError, "");
+
+  for (const bool okay : {true, false}) {
+    SCOPED_TRACE(okay ? "Okay" : "Cancel");
+    TBareImGui modal;
+    TStringsEditForm editor;
+    editor.Open("first\n");
+    modal.draw = [&] { DrawStringsEditForm(editor); };
+    for (int frame = 0; frame < 2; ++frame) modal.Frame();  // placed in the second
+    ImGuiWindow* window = ImGui::FindWindowByName(TStringsEditForm::kCaption);
+    ASSERT_NE(window, nullptr);
+    const ImRect area = window->Rect();
+    ASSERT_GT(area.GetWidth(), 100) << area.Min.x << "," << area.Min.y;
+    // Into the memo below its text, then typed: the text goes after the last line.
+    modal.Click(ImVec2(area.Min.x + 40, area.Min.y + 120));
+    modal.Type("second");
+    modal.Click(modal.Find(window->GetIDNoKeepAlive(okay ? "Okay" : "Cancel"), area));
+    EXPECT_EQ(editor.Result(), okay ? TStringsEditForm::kOk : TStringsEditForm::kCancel);
+    EXPECT_EQ(editor.mLines, "first\nsecond");
   }
 }
 

@@ -251,18 +251,6 @@ TEST_F(GameObjectsTest, PrepareGateRefusesAVerticalGateNamingTrackAndGate) {
   }
 }
 
-// A craft that is only a node with skins.
-struct TFakeCraft : TSceneNode, IBoatCraft {
-  using TSceneNode::TSceneNode;
-  TSceneNode* CraftNode() override { return this; }
-  int SkinCount() const override { return 2; }
-  std::string SkinName(int i) const override { return i == 0 ? "Red" : "Blue"; }
-  void UseSkin(int i) override { skin = i; }
-  void UseSkinByName(const std::string& id) override { skin = id == "Red" ? 0 : 1; }
-  std::string file;
-  int skin = -1;
-};
-
 TEST_F(GameObjectsTest, BoatIconShowsOnlyWithoutCraftAndTheCraftFollows) {
   BoatCraftLoader() = [](TSceneNode* parent, const std::string& name, const std::string& file) -> IBoatCraft* {
     auto* craft = parent->CreateChild<TFakeCraft>(name);

@@ -84,6 +84,18 @@ inline bool ModelVisible(const TProp* prop) {
   return prop && prop->GetModel() && static_cast<const TFakeModel*>(prop->GetModel())->Visible;
 }
 
+// A craft that is only a node with the skins "Red" and "Blue".
+struct TFakeCraft : TSceneNode, IBoatCraft {
+  using TSceneNode::TSceneNode;
+  TSceneNode* CraftNode() override { return this; }
+  int SkinCount() const override { return 2; }
+  std::string SkinName(int i) const override { return i == 0 ? "Red" : "Blue"; }
+  void UseSkin(int i) override { skin = i; }
+  void UseSkinByName(const std::string& id) override { skin = id == "Red" ? 0 : 1; }
+  std::string file;
+  int skin = -1;
+};
+
 // A floating body and a shape file, and the library that the game classes need.
 inline const char* kBuoyPhys = R"(<?xml version="1.0" encoding="utf-8"?>
 <PhysicalObject Type="buoyobject"><BuoyObject><Mass>50</Mass>
