@@ -111,6 +111,7 @@ TEngine::~TEngine() {
   shadowsRenderer_.reset();
   // After the scene: dying model parts take themselves out of it.
   quadtree_.reset();
+  SetCollisionSceneExtent(0.0f, 0.0f);
   // The framework's display lists and textures go while the managers and the context are there.
   guiFramework_ = nullptr;
   ownGuiFramework_.reset();
@@ -160,6 +161,8 @@ void TEngine::Initialize(TMainForm* renderControl) {
   quadtree_ = std::make_unique<TQuadtreeScene>();
   SetEngineQuadtree(quadtree_.get());
   quadtree_->Initialize(*engineIni_);
+  // An emptied collision cluster waits at a random spot of the scene the quadtree covers.
+  SetCollisionSceneExtent(quadtree_->Settings().SceneWidth, quadtree_->Settings().SceneHeight);
   std::string base = FileServices() ? FileServices()->BaseFolder() : std::string();
   shadersPath_ = base + engineIni_->ReadString("GraphicClasses", "ShadersPath", "");
   SetGroundShaderFolder(shadersPath_);

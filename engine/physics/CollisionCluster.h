@@ -7,8 +7,8 @@
 class TCollisionApprox;
 
 // Size of the playing area (metres, from the origin) in which an empty cluster picks a random
-// centre. The engine sets it from the quadtree scene's extent; (0, 0) puts empty clusters at
-// the origin.
+// centre. The engine sets it from its quadtree scene's SceneWidth and SceneHeight when it
+// initializes and puts it back to (0, 0), which keeps empty clusters at the origin, when it goes.
 void SetCollisionSceneExtent(float Width, float Height);
 
 class TCollisionCluster {

@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/sound/MusicUpdateThread.h"
 #include "engine/sound/SoundSource.h"
 #include "platform/Assert.h"
 #include "platform/Exception.h"
@@ -78,6 +79,11 @@ TSoundManager::TSoundManager() {
 
 TSoundManager::~TSoundManager() {
   SetThreadedMusic(false);
+  {
+    // The thread touches this manager until it has unlinked itself.
+    std::unique_lock lock(MusicMutex());
+    MusicThreadEnded().wait(lock, [this] { return musicThread_ == nullptr; });
+  }
   musicSource_.reset();
   audibleSources_.Clear(true);
   sources_.clear();
@@ -112,7 +118,12 @@ void TSoundManager::Initialize(const TIniFile& ini) {
                                ALC_STEREO_SOURCES, ini.ReadInteger("Sound", "ALC_STEREO_SOURCES", 1),
                                ALC_FREQUENCY,      ini.ReadInteger("Sound", "ALC_FREQUENCY", 44100),
                                0};
-  context_ = alcCreateContext(device_, attributes);
+  ALCcontext* context = alcCreateContext(device_, attributes);
+  {
+    // A music thread switched on before this reads the context when it refills.
+    std::lock_guard lock(MusicMutex());
+    context_ = context;
+  }
   if (!context_) throw EEngineError("TSoundManager.Initialize: can't create OpenAL context");
   if (!alcMakeContextCurrent(context_))
     throw EEngineError("TSoundManager.Initialize: activating context error: " + AlcErrorName(alcGetError(device_)));
@@ -190,9 +201,33 @@ void TSoundManager::SetMasterGain(float gain) {
   alListenerf(AL_GAIN, gain);
 }
 
-void TSoundManager::SetThreadedMusic(bool) {
+void TSoundManager::SetThreadedMusic(bool on) {
   if (soundDisabled_) return;
-  threadedMusic_ = false;
+  std::unique_lock lock(MusicMutex());
+  threadedMusic_ = on;
+  if (on) {
+    // A thread switched off a moment ago would still end: let it go and make a new one.
+    MusicThreadEnded().wait(lock, [this] { return !musicThread_ || !musicThread_->Terminated(); });
+    if (!musicThread_) musicThread_ = TMusicUpdateThread::Create(*this);
+    if (musicSource_ && musicSource_->State == ssPlaying && musicThread_->Suspended()) musicThread_->Resume();
+  } else if (musicThread_) {
+    musicThread_->Terminate();
+  }
+}
+
+void TSoundManager::UnlinkMusicThread(TMusicUpdateThread* thread, std::exception_ptr failure) {
+  if (musicThread_ == thread) musicThread_ = nullptr;
+  if (failure) musicFailure_ = failure;
+}
+
+bool TSoundManager::HasMusicThread() const {
+  std::lock_guard lock(MusicMutex());
+  return musicThread_ != nullptr;
+}
+
+bool TSoundManager::MusicThreadSuspended() const {
+  std::lock_guard lock(MusicMutex());
+  return musicThread_ && musicThread_->Suspended();
 }
 
 void TSoundManager::CreateSourcePool(int count) {
@@ -222,19 +257,33 @@ void TSoundManager::Forget(TSoundSource* source) {
 }
 
 void TSoundManager::SetMusicSource(std::unique_ptr<TSoundSource> music, float gain) {
-  musicSource_ = std::move(music);
-  MusicGain = gain;
-  FadeInTime = FadeOutTime = 0;
+  {
+    std::lock_guard lock(MusicMutex());
+    musicSource_.swap(music);
+    musicGain_ = gain;
+    fadeInTime_ = fadeOutTime_ = 0;
+  }
+  // The old music dies outside the lock: its destructor leaves the lists through Forget.
+  music.reset();
 }
 
 void TSoundManager::FadeInMusic(float seconds) {
-  FadeDuration = FadeInTime = seconds;
-  FadeOutTime = 0;
+  std::lock_guard lock(MusicMutex());
+  fadeDuration_ = fadeInTime_ = seconds;
+  fadeOutTime_ = 0;
+  if (musicThread_ && musicThread_->Suspended() && !Paused) musicThread_->Resume();
 }
 
 void TSoundManager::FadeOutMusic(float seconds) {
-  FadeDuration = FadeOutTime = seconds;
-  FadeInTime = 0;
+  std::lock_guard lock(MusicMutex());
+  fadeDuration_ = fadeOutTime_ = seconds;
+  fadeInTime_ = 0;
+  if (musicThread_ && musicThread_->Suspended() && !Paused) musicThread_->Resume();
+}
+
+float TSoundManager::GetFadeInTime() const {
+  std::lock_guard lock(MusicMutex());
+  return fadeInTime_;
 }
 
 TVec3 TSoundManager::ListenerPosition() const {
@@ -243,12 +292,21 @@ TVec3 TSoundManager::ListenerPosition() const {
 
 void TSoundManager::Update(double dt) {
   if (Paused || soundDisabled_) return;
+  std::exception_ptr failure;
+  {
+    std::lock_guard lock(MusicMutex());
+    std::swap(failure, musicFailure_);
+  }
+  if (failure) std::rethrow_exception(failure);
   const float step = float(dt);
   ApplyListener();
   for (TSoundSource* s : streams_)
-    if (!(threadedMusic_ && s == musicSource_.get())) RefillStream(*s);
+    if (!MusicOnThread(s)) RefillStream(*s, streamScratch_);
   SourcesPass(step);
-  if (!threadedMusic_) MusicFade(step);
+  if (!threadedMusic_) {
+    std::lock_guard lock(MusicMutex());
+    MusicFade(step);
+  }
 }
 
 // The listener follows its node: position, facing (+Y) and up (+Z).
@@ -263,11 +321,10 @@ void TSoundManager::ApplyListener() {
   alListener3f(AL_VELOCITY, ListenerVelocity.x, ListenerVelocity.y, ListenerVelocity.z);
 }
 
-void TSoundManager::RefillStream(TSoundSource& source) {
+void TSoundManager::RefillStream(TSoundSource& source, std::vector<char>& data) {
   if (source.State != ssPlaying || !source.HasRealSource() || !source.Stream || !context_) return;
   ISoundStream& stream = *source.Stream;
   const ALuint name = source.SourceName;
-  std::vector<char>& data = streamScratch_;
   data.resize(source.StreamBufferSize);
   ALint processed = 0;
   alGetSourcei(name, AL_BUFFERS_PROCESSED, &processed);
@@ -310,6 +367,7 @@ void TSoundManager::SourcesPass(float dt) {
   // A started source may register others: walk by index over the list as it grows.
   for (size_t i = 0; i < sources_.size(); ++i) {
     TSoundSource& s = *sources_[i];
+    if (MusicOnThread(&s)) continue;
     if (s.StartPending) {
       s.RemainingDelay -= dt;
       const float travelled = (s.InitialDelay - s.RemainingDelay) * kSpeedOfSound;
@@ -342,7 +400,7 @@ void TSoundManager::AdvancePlayTime(TSoundSource& s, float dt) {
     return;
   }
   if (s.Length <= 0) return;
-  s.PlayTime += dt * s.Pitch * (s.AbsolutePitch ? 1.0f : PitchFactor);
+  s.PlayTime += dt * s.Pitch * (s.AbsolutePitch ? 1.0f : PitchFactor.load());
   if (s.Looping) {
     s.PlayTime = std::fmod(s.PlayTime, s.Length);
   } else if (s.PlayTime >= s.Length) {
@@ -356,6 +414,7 @@ int TSoundManager::FindSlot(float& threshold) const {
   for (size_t i = 0; i < slots_.size(); ++i) {
     const TSoundSource* holder = slots_[i].Source;
     if (!holder) return int(i);
+    if (MusicOnThread(holder)) continue;
     if (holder->Audibility < threshold) {
       threshold = holder->Audibility;
       best = int(i);
@@ -373,17 +432,20 @@ void TSoundManager::HandOut(TSoundSlot& slot, TSoundSource& source) {
 void TSoundManager::MusicFade(float dt) {
   TSoundSource* music = musicSource_.get();
   if (!music) return;
-  if (FadeInTime > 0) {
+  if (fadeInTime_ > 0) {
     if (music->State != ssPlaying) music->Start();
-    music->SetGain((1.0f - FadeInTime / FadeDuration) * MusicGain);
-    FadeInTime -= dt;
+    music->SetGain((1.0f - fadeInTime_ / fadeDuration_) * musicGain_);
+    fadeInTime_ -= dt;
   }
-  if (FadeOutTime > 0) {
-    music->SetGain(FadeOutTime / FadeDuration * MusicGain);
-    FadeOutTime -= dt;
-    if (!(FadeOutTime > 0)) {
+  if (fadeOutTime_ > 0) {
+    music->SetGain(fadeOutTime_ / fadeDuration_ * musicGain_);
+    fadeOutTime_ -= dt;
+    if (!(fadeOutTime_ > 0)) {
       music->Stop(true);
-      music->SetGain(MusicGain);
+      music->SetGain(musicGain_);
+      // Nothing left to fade: the thread sleeps until the next fade or resume.
+      if (musicThread_) musicThread_->Suspend();
     }
   }
+  if (threadedMusic_) RefillStream(*music, musicScratch_);
 }

@@ -6,12 +6,21 @@
 //
 // Lifecycle: TSoundManager() -> Initialize(engine ini) -> SetListener / Update per logic step
 // -> destruction closes the device. With [Sound] Disabled=1 no device is opened and every
-// operation is skipped. Main thread only: music fades run inside Update.
+// operation is skipped.
+//
+// Threads: everything runs on the main thread, except with threaded music on
+// (SetThreadedMusic): then the music fades and the music's stream refills run on a thread of
+// their own, and the music belongs to that thread: the per-step pass leaves it (and any real
+// source it holds) alone, and the main thread changes it only through the music operations
+// below, which take the music lock. The music's Start, Stop and stream must not call the
+// manager's music operations (they run under that lock).
 //
 // Registered sources and streams are not owned (a source leaves the lists when it dies); the
 // music source is owned. Listener nodes are not owned; whoever frees the camera the manager
 // listens with sets another listener first.
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +31,7 @@
 #include "engine/sound/SortedSourceList.h"
 
 class TIniFile;
+class TMusicUpdateThread;
 class TSceneNode;
 class TSoundSource;
 
@@ -62,10 +72,13 @@ public:
   void SetListener(TSceneNode* camera);
   // Listener gain (the master gain); nothing when disabled.
   void SetMasterGain(float gain);
-  // The per-step pass; nothing while paused or disabled.
+  // The per-step pass; nothing while paused or disabled. A failure of the music thread is
+  // raised here, on the main thread.
   void Update(double dt);
-  // Music fades always run inside Update: the thread that once ran them touched the music
-  // source without a lock. Switching on is therefore ignored; switching off is what remains.
+  // On: the music fades and the music's stream refills leave Update for the music thread
+  // (made, suspended, when there is none; resumed when the music plays). Off: the thread is
+  // asked to end and frees itself; Update runs the fades again. Nothing when disabled. The
+  // destructor switches it off and waits for the thread to end.
   void SetThreadedMusic(bool on);
 
   // The viewer's pause: every playing real source is paused and the per-step pass stops;
@@ -83,11 +96,18 @@ public:
   // Takes a source out of every list and slot (its destructor calls this).
   void Forget(TSoundSource* source);
 
-  // The music (owned) with its target gain, and its fades.
+  // The music (owned) with its target gain, and its fades. A fade wakes a suspended music
+  // thread (unless paused). With threaded music on, the music itself is the thread's: what
+  // GetMusicSource returns is not to be touched then.
   void SetMusicSource(std::unique_ptr<TSoundSource> music, float gain);
   void FadeInMusic(float seconds);
   void FadeOutMusic(float seconds);
   TSoundSource* GetMusicSource() const { return musicSource_.get(); }
+  // Seconds left of the fade-in, read under the music lock.
+  float GetFadeInTime() const;
+  // Whether a music thread exists, and whether it is suspended (false without one).
+  bool HasMusicThread() const;
+  bool MusicThreadSuspended() const;
 
   // How loud the source is at the listener: -1 unless playing; its gain when it has no owner or
   // is not positional; else the inverse-distance-clamped law of OpenAL, clamped to [0, 1].
@@ -110,24 +130,30 @@ public:
   TVec3 ListenerVelocity{0, 0, 0};
   // What a positional source's Position is before its provider writes it.
   TVec3 ReferencePosition{0, 0, 0};
-  // Multiply every non-absolute source gain and pitch.
-  float GainFactor = 1.0f;
-  float PitchFactor = 1.0f;
-  float MusicGain = 1.0f;
-  float FadeOutTime = 0, FadeDuration = 0, FadeInTime = 0;
+  // Multiply every non-absolute source gain and pitch (the music thread reads them too).
+  std::atomic<float> GainFactor = 1.0f;
+  std::atomic<float> PitchFactor = 1.0f;
 
 private:
+  friend class TMusicUpdateThread;
+
   void OpenDevice(const std::string& deviceName);
   void LogDeviceInfo();
   void ReadDefaultSource();
   void ApplyListener();
-  void RefillStream(TSoundSource& source);
+  // scratch: one stream buffer's worth, reused (each thread has its own).
+  void RefillStream(TSoundSource& source, std::vector<char>& scratch);
   void SourcesPass(float dt);
   void AdvancePlayTime(TSoundSource& source, float dt);
   // The slot for the next audible source, or -1; lowers threshold to the audibility it displaces.
   int FindSlot(float& threshold) const;
   void HandOut(TSoundSlot& slot, TSoundSource& source);
+  // One fade step; with threaded music also the music's refill. Caller holds MusicMutex.
   void MusicFade(float dt);
+  // The music thread's last word, under MusicMutex: the link goes, a failure is kept for Update.
+  void UnlinkMusicThread(TMusicUpdateThread* thread, std::exception_ptr failure);
+  // True when the music thread runs the music now (the per-step pass must leave it alone).
+  bool MusicOnThread(const TSoundSource* source) const { return threadedMusic_ && source == musicSource_.get(); }
 
   std::unique_ptr<TSoundSource> musicSource_;
   std::unique_ptr<TSceneNode> ownListener_;
@@ -140,9 +166,17 @@ private:
   std::vector<TSoundSource*> streams_;
   TDefaultSourceParams defaultSource_;
   std::vector<TSoundSlot> slots_;
-  std::vector<char> streamScratch_;  // one stream buffer's worth, reused every step
+  std::vector<char> streamScratch_;  // the main thread's refills
   int maxSources_ = -1;
+
+  // The music state, guarded by MusicMutex (the main thread, its only writer, may read the
+  // music pointer and threadedMusic_ without it).
+  float musicGain_ = 1.0f;
+  float fadeOutTime_ = 0, fadeDuration_ = 0, fadeInTime_ = 0;
   bool threadedMusic_ = false;
+  TMusicUpdateThread* musicThread_ = nullptr;  // owns itself
+  std::exception_ptr musicFailure_;
+  std::vector<char> musicScratch_;  // the music thread's refills
 };
 
 // The sound manager of the process, or nullptr.

@@ -710,9 +710,10 @@ void TProjGridWater::Render(double FrameTime) {
     if (foamTexture_) foamTexture_->Bind();
     ActiveUnit(0);
     WaveHeightTarget->Bind();
-    // The texels only need the flat sea's world points, which the coarse grid gives as well:
-    // the fine one would only add small triangles.
-    DrawHalfGrid();
+    if (NormalMapOnFineGrid)
+      DrawFineGrid();
+    else
+      DrawHalfGrid();
     glBindTexture(GL_TEXTURE_2D, 0);
     ActiveUnit(2);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -102,6 +102,11 @@ public:
   // plus its near distance and 0.1.
   void FollowView(const TCamera& view);
 
+  // The grid the normal-map pass draws. The half grid covers the same quad of the water plane
+  // as the fine one with a quarter of the vertices, and the map comes out the same but for
+  // rounding (one step in a few texels), so the pass takes the cheaper one.
+  bool NormalMapOnFineGrid = false;
+
   std::string WavesFileName;
   std::string BeachMeshName;
   int WaterTriangles = 0;

@@ -1,7 +1,10 @@
 #include "engine/water/WaterBase.h"
 
+#include <SDL.h>
+
 #include <cmath>
 
+#include "engine/render/TextureRenderTarget.h"
 #include "engine/scene/CameraLifter.h"
 #include "engine/water/GroundHeight.h"
 #include "platform/Assert.h"
@@ -61,12 +64,10 @@ TWaterBase::~TWaterBase() {
   if (currentWater == this) SetCurrentWater(nullptr);
 }
 
-void TWaterBase::Clear() {
-  FreeWakeTarget();
-  ClearBase();
-}
+void TWaterBase::Clear() { ClearBase(); }
 
 void TWaterBase::ClearBase() {
+  WakeTarget_.reset();
   WakeImage_.clear();
   WakeImage_.shrink_to_fit();
   Frames.clear();
@@ -78,9 +79,16 @@ void TWaterBase::Initialize(float WaveBase, float WaveRangeValue) {
   WaveRange = WaveRangeValue;
   MinLevel = Level - WaveRange;
   MaxLevel = Level + WaveRange;
+  CreateWakeTarget();
   WakeImage_.assign(static_cast<size_t>(WakeImageSize) * WakeImageSize * 3, 0);
   PhaseSpeed = {12.0f, 20.0f, 3.0f};
   DriftSpeed = 0.01f;
+}
+
+void TWaterBase::CreateWakeTarget() {
+  WakeTarget_.reset();
+  if (SDL_GL_GetCurrentContext() == nullptr) return;
+  WakeTarget_ = std::make_unique<TTextureRenderTarget>(WakeImageSize, WakeImageSize, false, rtfRGB8, false, true);
 }
 
 void TWaterBase::LoadWaveFrames(const std::string& FileName, int GridSizeValue, int FrameCountValue,

@@ -12,18 +12,22 @@
 // Lifecycle: the environment creates the concrete water (projected-grid or simple), registers it
 // with SetCurrentWater, and its setup calls Initialize, then LoadWaveFrames; the renderer calls
 // Render once per drawn frame, which calls Animate with the frame time. Clear returns it to
-// the uninitialised state; setup may run again. The queries need no GL.
+// the uninitialised state; setup may run again. The queries need no GL; the wake target is
+// made only where a GL context is current.
 //
 // Lengths in metres, times in seconds; single precision throughout.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/water/WaveCache.h"
 
-// Edge of the wake image in texels; it covers a 100 m square centred on WaterFocusPoint.
+class TTextureRenderTarget;
+
+// Edge of the wake image (and of the wake target) in texels; it covers a 100 m square centred on WaterFocusPoint.
 inline constexpr int WakeImageSize = 256;
 inline constexpr float WakeImageExtent = 100.0f;
 
@@ -34,7 +38,7 @@ extern TVec3 WaterFocusPoint;
 class TWaterBase {
 public:
   TWaterBase();
-  // Frees the base's frames and images. Concrete classes release their own GL resources in
+  // Frees the base's frames, image and target. Concrete classes release their own GL resources in
   // their destructors (a base destructor cannot reach their Clear). Unregisters itself as the
   // current water.
   virtual ~TWaterBase();
@@ -49,9 +53,10 @@ public:
   // The pre-pass that fills the reflection and refraction textures.
   virtual void RenderTextures() = 0;
 
-  // Level := WaveBase, WaveRange, MinLevel/MaxLevel; allocates the cleared wake image;
-  // PhaseSpeed := (12, 20, 3), DriftSpeed := 0.01. The wake render target is made on first use
-  // by the renderer (CreateWakeTarget), so the wave model runs without GL.
+  // Level := WaveBase, WaveRange, MinLevel/MaxLevel; creates the wake target (256 x 256 RGB8,
+  // no depth; only with a current GL context, so the wave model runs without one) and the
+  // cleared wake image; PhaseSpeed := (12, 20, 3), DriftSpeed := 0.01. A target that cannot be
+  // made raises the render target's error.
   void Initialize(float WaveBase, float WaveRange);
 
   // Loads the frames from the cache file FileName (an already resolved path), generating it when
@@ -77,6 +82,8 @@ public:
   // The red bytes of the wake image, row by row, 3 bytes per texel (empty before Initialize).
   std::vector<uint8_t>& WakeImage() { return WakeImage_; }
   const std::vector<uint8_t>& WakeImage() const { return WakeImage_; }
+  // The wake target; null before Initialize, after Clear and without GL.
+  TTextureRenderTarget* WakeTarget() const { return WakeTarget_.get(); }
 
   float WavesBlend = 0.0f;
   float Drift = 0.0f;
@@ -97,16 +104,12 @@ public:
   std::array<float, 3> PhaseSpeed{12.0f, 20.0f, 3.0f};
   float DriftSpeed = 0.01f;
 
-protected:
-  // Hooks for the renderer's wake target (256 x 256 RGB8, no depth): created on first use,
-  // released by Clear. The base has none.
-  virtual void CreateWakeTarget() {}
-  virtual void FreeWakeTarget() {}
-
 private:
   void ClearBase();
+  void CreateWakeTarget();
   float WakeTerm(float x, float y) const;
 
+  std::unique_ptr<TTextureRenderTarget> WakeTarget_;
   std::vector<uint8_t> WakeImage_;
 };
 

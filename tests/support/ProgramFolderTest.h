@@ -14,9 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "core/FileServices.h"
 #include "engine/Engine.h"
 #include "engine/MainForm.h"
 #include "engine/Root.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneBuilder.h"
 #include "platform/Application.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -55,6 +58,17 @@ protected:
     root_->InitEngine(std::make_unique<TMainForm>());
     EXPECT_TRUE(Engine()->HasGL());
     return Engine()->HasGL();
+  }
+
+  // The engine's scene, made anew and built from a "Scene" file of the program folder (a name
+  // as data files give it); its root.
+  TScene* BuildEngineScene(const std::string& sceneFile) {
+    auto scene = std::make_unique<TScene>("Root");
+    TScene* root = scene.get();
+    Engine()->SetScene(std::move(scene));
+    TSceneBuilder builder;
+    builder.BuildScene(FileServices()->FindFile(sceneFile), root);
+    return root;
   }
 
   std::filesystem::path folder_;

@@ -2,6 +2,7 @@
 // and the scene draw's fixed order around the two selections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -11,6 +12,7 @@
 
 #include "QuadtreeTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/physics/CollisionCluster.h"
 #include "engine/scene/Camera.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -67,6 +69,28 @@ TEST_F(EngineSceneTest, QuadtreeComesFromEngineIni) {
   EXPECT_EQ(q->GetSegment(4, 0, 0)->MaxX, -896.0f);
   engine_.reset();
   EXPECT_EQ(EngineQuadtree(), nullptr);
+}
+
+// The collision layers' emptied clusters take their random centres in the extent the engine's
+// quadtree covers, and at the origin again once the engine is gone.
+TEST_F(EngineSceneTest, EmptiedCollisionClustersWaitInTheQuadtreesExtent) {
+  StartEngine("[QuadtreeScene]\nSceneWidth=2048.7\nSceneHeight=300\nSceneOrigX=-1024\nSegmentsWidth=16\n");
+  TCollisionCluster cluster;
+  float maxX = 0, maxY = 0;
+  for (int i = 0; i < 200; ++i) {
+    cluster.UpdateBounds();
+    ASSERT_TRUE(cluster.CentreX >= 0 && cluster.CentreX < 2048) << cluster.CentreX;
+    ASSERT_TRUE(cluster.CentreY >= 0 && cluster.CentreY < 300) << cluster.CentreY;
+    maxX = std::max(maxX, cluster.CentreX);
+    maxY = std::max(maxY, cluster.CentreY);
+  }
+  // Spread over the whole extent, not kept near the origin.
+  EXPECT_GT(maxX, 1024.0f);
+  EXPECT_GT(maxY, 150.0f);
+  engine_.reset();
+  cluster.UpdateBounds();
+  EXPECT_EQ(cluster.CentreX, 0.0f);
+  EXPECT_EQ(cluster.CentreY, 0.0f);
 }
 
 // A bad value stops the start with a message that names the file, section and key and says

@@ -231,6 +231,7 @@ TEST(WaterBase, InitializeSetsLevelsAndSpeeds) {
   EXPECT_EQ(water.DriftSpeed, 0.01f);
   ASSERT_EQ(water.WakeImage().size(), 256u * 256u * 3u);
   for (uint8_t b : water.WakeImage()) ASSERT_EQ(b, 0);
+  EXPECT_EQ(water.WakeTarget(), nullptr);  // no GL here: the wave model goes without
 }
 
 TEST(WaterBase, CurrentWaterIsClearedWhenItDies) {

@@ -3,6 +3,7 @@
 // pass leaving the refraction colours alone, setup twice, and the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -252,6 +253,31 @@ TEST_F(ProjGridWaterTest, SetupTwiceAndClear) {
   EXPECT_EQ(water.WaterProgram, nullptr);
   EXPECT_EQ(water.FrameCount, 0);
   EXPECT_EQ(meshes_->Count(), 0);  // the beach mesh was released
+}
+
+// The setup makes the wake target beside the wake image, both cleared; Clear frees both.
+TEST_F(ProjGridWaterTest, SetupMakesTheClearedWakeTargetAndClearFreesIt) {
+  TProjGridWater water(engineIni_.get());
+  SetUpWater(water);
+  TTextureRenderTarget* wake = water.WakeTarget();
+  ASSERT_NE(wake, nullptr);
+  EXPECT_EQ(wake->Method(), rtmFramebuffer);
+  EXPECT_EQ(wake->GetWidth(), 256);
+  EXPECT_EQ(wake->GetHeight(), 256);
+  EXPECT_EQ(wake->Format(), rtfRGB8);
+  EXPECT_FALSE(wake->WithDepth());
+  EXPECT_EQ(wake->DepthRenderbufferId(), 0u);
+  const TRenderTargetTexels texels = wake->ReadTexture();
+  ASSERT_EQ(texels.bytes.size(), 256u * 256u * 3u);
+  EXPECT_TRUE(std::all_of(texels.bytes.begin(), texels.bytes.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(water.WakeImage().size(), 256u * 256u * 3u);
+  const unsigned texture = wake->TextureId(), framebuffer = wake->FramebufferId();
+  water.Clear();
+  EXPECT_EQ(water.WakeTarget(), nullptr);
+  EXPECT_TRUE(water.WakeImage().empty());
+  EXPECT_FALSE(glIsTexture(texture));
+  EXPECT_FALSE(glIsFramebuffer(framebuffer));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A missing shader fails the setup with the loader's error and leaves nothing set up.
