@@ -171,8 +171,13 @@ TEST_F(UiDataTest, EveryLookedUpNameExistsWithItsClass) {
   TCupBuilder(cup).Build();
   EXPECT_EQ(CountRow(race, "race"), cup.RaceCount());
 
+  // Both panels ring the focused paint or weather.
+  for (const TGuiComponent* panel : {&ride, &race}) ExpectFound(*panel, {{"focus_ring", TKind::Sprite}});
+
   TGuiFrame& waiting = Frame("Waiting");
   ExpectFound(waiting, {{"curtain", TKind::Sprite}, {"wait", TKind::Sprite}});
+  // The curtain is drawn last, over the menus and the display alike.
+  EXPECT_EQ(gui_->GetFrame(gui_->GetFrameCount() - 1), &waiting);
 
   TGuiFrame& hud = Frame("HUD");
   std::vector<TLookup> hudNames = {

@@ -5,8 +5,8 @@
 // Frame numbers are the ones the game and its data name:
 //   gui/menu.tga (128 x 64 frames, 8 columns): 0..15 skin thumbnails (normal, focused) in the
 //     order of "Game.ini"; 34..39 the weather buttons (morning, noon, evening; normal, focused);
-//     40 the selection marker; 48, 49, 50, 58, 71, 74 the pictures of the cup's tracks; 62 the
-//     disabled slot.
+//     40 the selection marker; 41 the keyboard's focus ring; 48, 49, 50, 58, 71, 74 the pictures
+//     of the cup's tracks; 62 the disabled slot.
 //   gui/buttons.tga (256 x 64 frames, 4 columns): 0, 1, 2 blue normal, focused, disabled;
 //     3, 4 green; 5, 6 red.
 //   gui/icons.tga (64 x 64 frames, 4 columns): 0 lock, 1 star, 2 empty star, 3 power, 4 handling,
@@ -375,6 +375,16 @@ std::string MenuAtlas() {
     c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
             [=](float x, float y) { return std::abs(RoundRect(x, y, float(b.x) + 8, float(b.y) + 8, float(b.w) - 16, float(b.h) - 16, 6) + 2.0f) - 2.0f; },
             Rgba(1.0f, 0.95f, 0.6f, 0.45f));
+  }
+  {
+    // The keyboard's focus: a cool light line round the focused button, apart from the gold
+    // marker of the chosen one, which lies further out.
+    const TFrameBox b = box(41);
+    const auto ring = [=](float x, float y) { return RoundRect(x, y, float(b.x) + 2, float(b.y) + 2, float(b.w) - 4, float(b.h) - 4, 9); };
+    c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return std::abs(ring(x, y) + 2.0f) - 3.0f; },
+            Rgba(0.35f, 0.85f, 1.0f, 0.35f));
+    c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return std::abs(ring(x, y) + 2.0f) - 1.5f; },
+            Rgba(0.8f, 0.98f, 1.0f, 1.0f));
   }
   const std::array<std::pair<int, int>, 6> tracks = {{{48, 1}, {58, 4}, {49, 2}, {50, 3}, {71, 1}, {74, 2}}};
   for (const auto& [frame, track] : tracks) TrackPicture(c, box(frame), track, frame >= 70);
