@@ -123,7 +123,7 @@ void TGuiFramework::SetHoverControl(TGuiControl* control, TShiftState shift, int
   if (old) old->DoMouseLeave(shift, x, y);
   if (dynamic_cast<TGuiButton*>(control) || dynamic_cast<TGuiTextButton*>(control))
     SetFocusedControl(control);
-  else
+  else if (focusedControl_ && focusedControl_ == old)
     SetFocusedControl(nullptr);
   if (control) control->DoMouseEnter(shift, x, y);
 }

@@ -63,8 +63,10 @@ public:
   TGuiControl* FocusedControl() const { return focusedControl_; }
   TGuiControl* HoverControl() const { return hoverControl_; }
   void SetFocusedControl(TGuiControl* control);
-  // Leave the old, enter the new; buttons and text buttons take the focus when hovered,
-  // anything else (also empty space) takes it away.
+  // Leave the old, enter the new; buttons and text buttons take the focus when hovered, and
+  // the mouse moving off the control that has the focus onto anything else (also empty space)
+  // takes it away. A focus the keys gave stays while the mouse only arrives or moves over
+  // things that are not buttons (the window appearing under a resting pointer, say).
   void SetHoverControl(TGuiControl* control, TShiftState shift, int x, int y);
 
   // The component under window pixel (x, y) of the active frame (after redirection), or null.

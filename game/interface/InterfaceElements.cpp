@@ -55,6 +55,11 @@ TDigitReadout TurboDigits(int gauge) {
   return r;
 }
 
+float CentringShift(const TDigitReadout& readout, float pitch) {
+  const auto hidden = std::count(readout.visible.begin(), readout.visible.end(), false);
+  return -0.5f * pitch * float(hidden);
+}
+
 float SteeringShare(float steering, float maxAngle) {
   if (!(maxAngle > 0.0f) || !std::isfinite(steering)) return 0.0f;
   return steering / maxAngle;
@@ -250,7 +255,10 @@ void TRaceElement::PlacePulse(bool gained) {
 
 void TTurboElement::Attach(TGuiComponent& component) {
   Bind(component);
-  for (int i = 0; i < 3; ++i) digits_[size_t(i)] = Get<TTextSprite>("turbo_d" + std::to_string(i));
+  for (size_t i = 0; i < 3; ++i) {
+    digits_[i] = Get<TTextSprite>("turbo_d" + std::to_string(i));
+    places_[i] = digits_[i]->Left();
+  }
   icon_ = Get<TAbstractSprite>("turbo_icon");
   turbo_ = Get<TFrameSprite>("turbo");
 }
@@ -269,7 +277,12 @@ void TTurboElement::Update(double) {
   THumanPlayer* player = Display().Player();
   if (!player || !turbo_) return;
   const int g = player->TurboGauge();
-  ShowDigits(digits_, TurboDigits(g));
+  const TDigitReadout readout = TurboDigits(g);
+  ShowDigits(digits_, readout);
+  // The gauge's number stands in its middle however many digits it has ("0" as "100").
+  const float shift = CentringShift(readout, places_[0] - places_[1]);
+  for (size_t i = 0; i < 3; ++i)
+    if (digits_[i]->Left() != places_[i] + shift) digits_[i]->SetLeft(places_[i] + shift);
   turbo_->SetActiveFrame(TurboFrame(g));
   const bool ready = player->Mode() && player->Mode()->TurboEnabled() && player->CanFireTurbo();
   icon_->SetClrAlpha(ready ? 1.0f : 0.5f);

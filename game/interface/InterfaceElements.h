@@ -40,6 +40,9 @@ int SpeedKmh(float speed);
 TDigitReadout TachoDigits(int kmh);
 // The turbo gauge: tens from 10 (and at 100), hundreds from 100.
 TDigitReadout TurboDigits(int gauge);
+// How far to move a readout's digit places (pitch apart) so the shown digits stand centred
+// where all three would: half a place for each hidden one, to the left.
+float CentringShift(const TDigitReadout& readout, float pitch);
 // The steering indicator's frame for steering over the rudder's maximum (-1..1): even frames
 // for one side, odd for the other; 20 and 21 centred.
 int HandlingFrame(float steeringShare);
@@ -146,6 +149,7 @@ public:
 
 private:
   std::array<TTextSprite*, 3> digits_{};
+  std::array<float, 3> places_{};  // the digits' Left as the file has them
   TAbstractSprite* icon_ = nullptr;
   TFrameSprite* turbo_ = nullptr;
   THighlightEffect* highlight_ = nullptr;

@@ -17,6 +17,7 @@ TInterfaceManager* InterfaceManager() { return GameManager() ? GameManager()->In
 TInterfaceManager::TInterfaceManager() {
   GameStateSource = [] { return GameManager() ? GameManager()->GameState() : nullptr; };
   HomeSource = [] { return GameManager() ? dynamic_cast<THomeSession*>(GameManager()->Session()) : nullptr; };
+  SwitchPendingSource = [] { return GameManager() && GameManager()->PendingRequest(); };
   Terminate = [] {
     // Through the game manager, which keeps the player's profile first.
     if (GameManager())
@@ -145,20 +146,31 @@ void TInterfaceManager::SetInterface(std::unique_ptr<TGameInterface> display) {
 }
 
 void TInterfaceManager::CloseCurtain(bool hideWait) {
-  curtainState_ = Closing;
+  const int was = curtainState_;
+  if (was != Closed) curtainState_ = Closing;
+  // A switch's words stay when a menu closes the same curtain after it.
+  waitWords_ = !hideWait || (waitWords_ && (was == Closing || was == Closed));
   if (!curtain_) return;
-  curtain_->SetClrAlpha(0.0f);
-  wait_->SetClrAlpha(0.0f);
-  wait_->SetVisible(!hideWait);
+  // From where it stands: only an open curtain starts from clear.
+  if (was == Open) curtain_->SetClrAlpha(0.0f);
+  // The words (and their shadow) wait for the black: over a fading curtain they would lie on
+  // whatever shows through it.
+  wait_->SetClrAlpha(1.0f);
+  wait_->SetVisible(waitWords_ && curtainState_ == Closed);
   waiting_->SetVisible(true);
 }
 
 void TInterfaceManager::OpenCurtain() {
   curtainState_ = Opening;
+  waitWords_ = false;  // loaded: nothing to wait for
   if (!curtain_) return;
   curtain_->SetClrAlpha(1.0f);
-  wait_->SetClrAlpha(1.0f);
+  wait_->SetVisible(false);
   waiting_->SetVisible(true);
+}
+
+void TInterfaceManager::ReopenCurtain() {
+  if (!SwitchPending()) OpenCurtain();
 }
 
 void TInterfaceManager::Update(double dt) {
@@ -182,11 +194,12 @@ void TInterfaceManager::Update(double dt) {
   if (curtainState_ == Closing) {
     const float a = curtain_->ClrAlpha() + float(2.5 * frameTime_);
     curtain_->SetClrAlpha(a);
-    wait_->SetClrAlpha(a * a);
-    if (a > 0.99f) curtainState_ = Closed;
+    if (a > 0.99f) {
+      curtainState_ = Closed;
+      wait_->SetVisible(waitWords_);
+    }
   } else if (curtainState_ == Opening) {
     curtain_->SetClrAlpha(curtain_->ClrAlpha() - float(1.8 * frameTime_));
-    wait_->SetClrAlpha(wait_->ClrAlpha() - float(4.5 * frameTime_));
     if (curtain_->ClrAlpha() < 0.01f) {
       curtainState_ = Open;
       waiting_->SetVisible(false);

@@ -6,7 +6,14 @@
 //
 // Curtain: 0 open -> 1 closing (CloseCurtain) -> 2 closed (alpha above 0.99) -> 3 opening
 // (OpenCurtain, any state) -> 0 (alpha below 0.01, "Waiting" hidden). Every Update works with
-// the frame time clamped to [0.001, 0.04] s, so a long frame does not skip the fade.
+// the frame time clamped to [0.001, 0.04] s, so a long frame does not skip the fade. A close
+// goes on from the opacity the curtain has, so a second close (a menu's, then a switch's) does
+// not flash the picture. The waiting text (asked for by CloseCurtain with hideWait false)
+// shows only on the closed curtain: while it fades, what lies under it (a menu panel, the
+// display) would show through the words and their shadow.
+//
+// The menus and the game manager share the curtain: a menu reopens it (ReopenCurtain) only
+// while no session switch waits for it to stay closed.
 //
 // Screen slots 1-3 hold the main, ride and race menus; 4-6 stay empty (showing an empty slot
 // does nothing). Main thread only; Update runs once per rendered frame.
@@ -65,6 +72,9 @@ public:
   void OpenCurtain() override;
   int CurtainState() const override { return curtainState_; }
   void Update(double dt) override;
+  // The menus' way to open the curtain after a change of theirs: nothing while a session
+  // switch is pending, which starts behind the closed curtain and opens it itself.
+  void ReopenCurtain();
 
   TGuiFramework* Framework() const { return framework_.get(); }
   TGameInterface* Display() const { return display_.get(); }
@@ -80,13 +90,16 @@ public:
   // The frame time Update works with for a given dt.
   static double ClampFrameTime(double dt);
 
-  // What the menus reach outside the GUI; by default the game manager's state and session and
-  // the game manager's EndGame (the root's Terminate without one). Tests set their own.
+  // What the menus reach outside the GUI; by default the game manager's state, session and
+  // pending request and the game manager's EndGame (the root's Terminate without one). Tests
+  // set their own.
   std::function<TGameState*()> GameStateSource;
   std::function<THomeSession*()> HomeSource;
+  std::function<bool()> SwitchPendingSource;
   std::function<void()> Terminate;
   TGameState* GameState() const { return GameStateSource ? GameStateSource() : nullptr; }
   THomeSession* Home() const { return HomeSource ? HomeSource() : nullptr; }
+  bool SwitchPending() const { return SwitchPendingSource && SwitchPendingSource(); }
 
 private:
   template <class T>
@@ -105,6 +118,7 @@ private:
   TAbstractSprite* wait_ = nullptr;
   double frameTime_ = 0.0;
   int curtainState_ = Open;
+  bool waitWords_ = false;  // the closing curtain is a switch's: its words show once it is closed
   bool initialized_ = false;
   bool mouseKnown_ = false;
   int mouseX_ = 0, mouseY_ = 0;

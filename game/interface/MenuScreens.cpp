@@ -76,6 +76,7 @@ void TMenuScreen::Show() {
   slideMode_ = SlideNone;
   OnShow();
   for (TGuiControl* c : controls_) c->SetFocused(false);
+  if (TGuiControl* first = DefaultFocus()) Focus(first);
   // The keyboard works the shown screen: arrows move, Enter chooses, Esc goes back.
   if (Root())
     for (int id : {GameInput::kEscape, GameInput::kEnter, GameInput::kMenuUp, GameInput::kMenuDown,
@@ -125,35 +126,47 @@ bool TMenuScreen::Usable(const TGuiControl* control) {
   return control && control->Visible() && control->Enabled();
 }
 
+TGuiControl* TMenuScreen::DefaultFocus() const {
+  for (TGuiControl* c : Navigation())
+    if (Reachable(c)) return c;
+  return nullptr;
+}
+
+void TMenuScreen::Focus(TGuiControl* control) {
+  if (!control) return;
+  if (manager_.Framework()) manager_.Framework()->SetFocusedControl(control);
+  control->SetFocused(true);
+}
+
+TGuiControl* TMenuScreen::FocusedControl() const {
+  return manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
+}
+
 void TMenuScreen::OnInputEvent(int eventId) {
   const std::vector<TGuiControl*>& list = Navigation();
   const int n = int(list.size());
-  const auto first = std::find_if(list.begin(), list.end(), Usable);
-  if (first != list.end()) {
-    // Hidden and disabled controls (locked skins and races, missing buttons) are passed over.
-    TGuiControl* focused = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
-    const auto at = std::find(list.begin(), list.end(), focused);
-    if (at == list.end() || !Usable(focused)) focused = *first;
-    const auto focus = [this](TGuiControl* c) {
-      if (manager_.Framework()) manager_.Framework()->SetFocusedControl(c);
-      c->SetFocused(true);
-    };
+  TGuiControl* focused = FocusedControl();
+  const auto at = std::find(list.begin(), list.end(), focused);
+  const bool onList = at != list.end() && Reachable(focused);
+  const bool back = eventId == GameInput::kMenuUp || eventId == GameInput::kMenuLeft;
+  const bool forth = eventId == GameInput::kMenuDown || eventId == GameInput::kMenuRight;
+  if ((back || forth) && !onList) {
+    // Nothing to move from: the first press shows where the keyboard is.
+    Focus(DefaultFocus());
+  } else if (back || forth) {
     if (TGuiControl* link = focused->GetUserLink(eventId)) {
-      for (int hops = 0; link && hops < n && !Usable(link); ++hops) link = link->GetUserLink(eventId);
-      if (Usable(link)) focus(link);
-    } else if (eventId == GameInput::kMenuUp || eventId == GameInput::kMenuDown) {
-      const int step = eventId == GameInput::kMenuUp ? n - 1 : 1;
-      int i = int(std::find(list.begin(), list.end(), focused) - list.begin());
+      for (int hops = 0; link && hops < n && !Reachable(link); ++hops) link = link->GetUserLink(eventId);
+      if (Reachable(link)) Focus(link);
+    } else {
+      int i = int(at - list.begin());
       for (int k = 0; k < n; ++k) {
-        i = (i + step) % n;
-        if (Usable(list[size_t(i)])) break;
+        i = (i + (back ? n - 1 : 1)) % n;
+        if (Reachable(list[size_t(i)])) break;
       }
-      focus(list[size_t(i)]);
+      Focus(list[size_t(i)]);
     }
-    if (eventId == GameInput::kEnter) {
-      TGuiControl* now = manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
-      (Usable(now) ? now : focused)->DoClick();
-    }
+  } else if (eventId == GameInput::kEnter && onList && Usable(focused)) {
+    focused->DoClick();
   }
   KeyEvent(eventId);
 }
@@ -173,12 +186,17 @@ TMainMenu::TMainMenu(TInterfaceManager& manager, TGuiComponent& screens) : TMenu
   raceCaption_ = Require<TAbstractSprite>("race_caption");
   exit_ = Require<TAbstractSprite>("Exit");
   exitDialog_ = Require<TAbstractSprite>("ExitDialog");
-  if (auto* c = dynamic_cast<TGuiControl*>(exit_->FindComponent("exito"))) c->OnClick = click;
+  // EXIT ends the column, as on the screen.
+  if ((exitButton_ = dynamic_cast<TGuiControl*>(exit_->FindComponent("exito")))) {
+    exitButton_->OnClick = click;
+    AddControl(exitButton_);
+  }
   for (const char* name : {"exit_yes", "exit_no"})
     if (auto* c = dynamic_cast<TGuiControl*>(exitDialog_->FindComponent(name))) {
       c->OnClick = click;
       dialogControls_.push_back(c);
     }
+  exitNo_ = dynamic_cast<TGuiControl*>(exitDialog_->FindComponent("exit_no"));
   LinkRow(dialogControls_);
 }
 
@@ -186,11 +204,29 @@ const std::vector<TGuiControl*>& TMainMenu::Navigation() const {
   return exitDialog_->Visible() ? dialogControls_ : Controls();
 }
 
+TGuiControl* TMainMenu::DefaultFocus() const {
+  if (exitDialog_->Visible() && Reachable(exitNo_)) return exitNo_;
+  if (!exitDialog_->Visible() && Reachable(lastChosen_)) return lastChosen_;
+  return TMenuScreen::DefaultFocus();
+}
+
+void TMainMenu::AskExit() {
+  exitDialog_->SetVisible(true);
+  Focus(DefaultFocus());
+}
+
+void TMainMenu::DropExitQuestion() {
+  exitDialog_->SetVisible(false);
+  Focus(Reachable(exitButton_) ? exitButton_ : DefaultFocus());
+}
+
 void TMainMenu::KeyEvent(int eventId) {
   // Esc asks whether to leave, and asked again takes the question back.
   if (eventId != GameInput::kEscape || pending_ != 0) return;
-  exitDialog_->SetVisible(!exitDialog_->Visible());
-  if (manager_.Framework()) manager_.Framework()->SetFocusedControl(nullptr);
+  if (exitDialog_->Visible())
+    DropExitQuestion();
+  else
+    AskExit();
 }
 
 void TMainMenu::OnShow() {
@@ -204,18 +240,19 @@ void TMainMenu::OnShow() {
 
 void TMainMenu::Click(TGuiControl& control) {
   const std::string& name = control.Name();
-  if (name == "freeride")
-    GoToScreen(TInterfaceManager::kRideMenu);
-  else if (name == "race")
-    GoToScreen(TInterfaceManager::kRaceMenu);
-  else if (name == "exito")
-    exitDialog_->SetVisible(true);
-  else if (name == "exit_yes") {
+  if (name == "freeride" || name == "race") {
+    // Back from that menu, the keyboard is where it left.
+    lastChosen_ = &control;
+    GoToScreen(name == "race" ? TInterfaceManager::kRaceMenu : TInterfaceManager::kRideMenu);
+  } else if (name == "exito") {
+    AskExit();
+  } else if (name == "exit_yes") {
     if (manager_.Terminate) manager_.Terminate();
-  } else if (name == "exit_no")
-    exitDialog_->SetVisible(false);
-  else if (name == "achievements")
+  } else if (name == "exit_no") {
+    DropExitQuestion();
+  } else if (name == "achievements") {
     GoToScreen(4);
+  }
 }
 
 void TMainMenu::GoToScreen(int screen) {
@@ -228,7 +265,7 @@ void TMainMenu::GoToScreen(int screen) {
 
 void TMainMenu::Update() {
   if (pending_ == 0 || manager_.CurtainState() != TInterfaceManager::Closed) return;
-  manager_.OpenCurtain();
+  manager_.ReopenCurtain();
   manager_.ShowScreen(pending_);
   pending_ = 0;
 }
@@ -242,10 +279,16 @@ TDockMenu::TDockMenu(TInterfaceManager& manager, TGuiComponent& screens, const s
     if (!button) break;
     button->OnClick = [this](TGuiControl& c) { SelectSkin(static_cast<TGuiButton&>(c)); };
     skinButtons_.push_back(button);
+    ringed_.push_back(button);
   }
   skinActive_ = Require<TTransformableGuiComponent>("skin_active");
   paintLabel_ = FindControl<TTextSprite>("paint_label");
   if (paintLabel_ && !paintLabel_->Lines().empty()) paintLabelText_ = paintLabel_->Lines().front();
+  if ((focusRing_ = FindControl<TAbstractSprite>("focus_ring"))) {
+    // It lies over the control it marks: the mouse must reach that control through it.
+    focusRing_->SetMouseTransparent(true);
+    focusRing_->SetVisible(false);
+  }
 }
 
 std::string TDockMenu::LockedSkinHint(int skinIndex) const {
@@ -255,13 +298,42 @@ std::string TDockMenu::LockedSkinHint(int skinIndex) const {
   return "Locked";
 }
 
+bool TDockMenu::Reachable(const TGuiControl* control) const {
+  if (TMenuScreen::Reachable(control)) return true;
+  if (!control || !control->Visible() || !control->ObjectTag()) return false;
+  return std::find(skinButtons_.begin(), skinButtons_.end(), control) != skinButtons_.end();
+}
+
+TGuiControl* TDockMenu::DefaultFocus() const {
+  return Reachable(currentSkinButton_) ? currentSkinButton_ : TMenuScreen::DefaultFocus();
+}
+
 void TDockMenu::UpdatePaintHint() {
   if (!paintLabel_) return;
-  const TGuiControl* hover = manager_.Framework() ? manager_.Framework()->HoverControl() : nullptr;
+  // The mouse over a paint focuses it too.
+  const TGuiControl* focused = FocusedControl();
   std::string text = paintLabelText_;
   for (const TGuiButton* b : skinButtons_)
-    if (b == hover && b->Visible() && !b->Enabled() && b->ObjectTag()) text = LockedSkinHint(b->Tag());
+    if (b == focused && b->Visible() && !b->Enabled() && b->ObjectTag()) text = LockedSkinHint(b->Tag());
   if (paintLabel_->Lines().empty() || paintLabel_->Lines().front() != text) paintLabel_->SetText(text);
+}
+
+void TDockMenu::UpdateFocusRing() {
+  if (!focusRing_) return;
+  TGuiControl* focused = FocusedControl();
+  auto* target = std::find(ringed_.begin(), ringed_.end(), focused) != ringed_.end()
+                     ? dynamic_cast<TTransformableGuiComponent*>(focused)
+                     : nullptr;
+  focusRing_->SetVisible(target && target->Visible());
+  if (!focusRing_->Visible()) return;
+  // A few units round the control, whatever its size.
+  constexpr float kMargin = 3.0f;
+  const TVec2 size{target->Width() + 2 * kMargin, target->Height() + 2 * kMargin};
+  const TVec2 pivot{target->PivotLeft() + kMargin, target->PivotTop() + kMargin};
+  if (focusRing_->Width() != size.x || focusRing_->Height() != size.y) focusRing_->SetSize(size);
+  if (focusRing_->PivotLeft() != pivot.x || focusRing_->PivotTop() != pivot.y) focusRing_->SetPivot(pivot);
+  const TVec2 at = target->GetRealPosition(), ringAt = focusRing_->GetRealPosition();
+  if (at.x != ringAt.x || at.y != ringAt.y) focusRing_->SetRealPosition(at);
 }
 
 void TDockMenu::ShowDock() {
@@ -270,7 +342,7 @@ void TDockMenu::ShowDock() {
   TGameState* state = manager_.GameState();
   entry_ = state && dock_ < state->CraftCount() ? &state->GetCraft(dock_) : nullptr;
   craft_ = home && dock_ < home->DockCount() ? &home->Dock(dock_).WaterCraft() : nullptr;
-  TGuiButton* current = nullptr;
+  currentSkinButton_ = nullptr;
   for (size_t i = 0; i < skinButtons_.size(); ++i) {
     TGuiButton& b = *skinButtons_[i];
     if (entry_ && int(i) < entry_->SkinCount()) {
@@ -282,7 +354,7 @@ void TDockMenu::ShowDock() {
       b.SetFocusedFrame(skin.focusedThumbnailFrame);
       b.SetDisabledFrame(kDisabledFrame);
       b.SetEnabled(skin.unlocked);
-      if (&skin == &entry_->CurrentSkin()) current = &b;
+      if (&skin == &entry_->CurrentSkin()) currentSkinButton_ = &b;
     } else {
       b.SetVisible(false);
       b.SetObjectTag(nullptr);
@@ -292,7 +364,7 @@ void TDockMenu::ShowDock() {
     }
     b.StateChanged();
   }
-  MoveMarker(skinActive_, current);
+  MoveMarker(skinActive_, currentSkinButton_);
 }
 
 void TDockMenu::SlideIn() {
@@ -304,14 +376,29 @@ void TDockMenu::SlideIn() {
 
 void TDockMenu::SelectSkin(TGuiButton& button) {
   auto* skin = static_cast<TCraftSkin*>(button.ObjectTag());
-  if (!skin || !entry_) return;
+  if (!skin || !entry_ || !skin->unlocked) return;
   MoveMarker(skinActive_, &button);
-  if (skin == &entry_->CurrentSkin()) return;
+  currentSkinButton_ = &button;
+  // The paint it has, with no change on the way: nothing to do. With one on the way, this
+  // choice replaces it behind the same curtain.
+  if (skin == &entry_->CurrentSkin() && !pendingSkin_) return;
   pendingSkin_ = skin;
   manager_.CloseCurtain(true);
 }
 
-void TDockMenu::OnHide() { screen_->SetVisible(false); }
+void TDockMenu::ApplyPendingSkin() {
+  if (!pendingSkin_) return;
+  if (entry_) entry_->SelectSkin(pendingSkin_);
+  if (craft_) craft_->UseSkinByName(pendingSkin_->name);
+  pendingSkin_ = nullptr;
+}
+
+void TDockMenu::OnHide() {
+  // A session switch may take the dock away before the curtain let the change through: the
+  // choice still holds for what comes next.
+  ApplyPendingSkin();
+  screen_->SetVisible(false);
+}
 
 void TDockMenu::KeyEvent(int eventId) {
   // Esc goes back to the main menu, which stays under this one.
@@ -327,15 +414,14 @@ void TDockMenu::Leave() {
 
 void TDockMenu::Update() {
   UpdatePaintHint();
+  UpdateFocusRing();
   if (pendingSkin_ && manager_.CurtainState() == TInterfaceManager::Closed) {
-    if (entry_) entry_->SelectSkin(pendingSkin_);
-    if (craft_) craft_->UseSkinByName(pendingSkin_->name);
-    manager_.OpenCurtain();
-    pendingSkin_ = nullptr;
+    ApplyPendingSkin();
+    manager_.ReopenCurtain();
   }
   if (SlideMode() == SlideOut && manager_.CurtainState() == TInterfaceManager::Closed) {
     TMenuScreen::Leave();
-    manager_.OpenCurtain();
+    manager_.ReopenCurtain();
   }
 }
 
@@ -360,6 +446,7 @@ TRideMenu::TRideMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDock
     AddControl(ride);
   }
   weatherActive_ = Require<TTransformableGuiComponent>("weather_active");
+  ringed_.insert(ringed_.end(), weatherButtons_.begin(), weatherButtons_.end());
   Require<TAbstractSprite>("newpainting")->SetVisible(false);
 }
 
@@ -408,10 +495,11 @@ TRaceMenu::TRaceMenu(TInterfaceManager& manager, TGuiComponent& screens) : TDock
   }
   infoRace_ = Require<TTextSprite>("info_race");
   infoReward_ = Require<TTextSprite>("info_reward");
-  // The keyboard's way through: the races down the list, the skins along their row, then go.
-  for (TGuiTextButton* b : raceButtons_) AddControl(b);
+  // The keyboard's way through, in the screen's order: the paints along their row, the races
+  // down the list, then go.
   LinkRow(std::vector<TGuiControl*>(skinButtons_.begin(), skinButtons_.end()));
   for (TGuiButton* b : skinButtons_) AddControl(b);
+  for (TGuiTextButton* b : raceButtons_) AddControl(b);
   if (auto* go = FindControl<TGuiControl>("go")) {
     go->OnClick = [this](TGuiControl& c) {
       if (c.Name() == "go" && selected_ && manager_.Home()) manager_.Home()->StartRace(*selected_);

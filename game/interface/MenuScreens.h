@@ -46,7 +46,8 @@ public:
   virtual void KeyEvent(int eventId) { (void)eventId; }
 
   void AddControl(TGuiControl* control);
-  // No focused control, no slide, OnShow, every navigation control unfocused.
+  // No slide, OnShow, every navigation control unfocused, then the keyboard's focus on the
+  // screen's first choice (DefaultFocus): the screen shows at once where the keys act.
   void Show();
   // Unbound from every input event, OnHide.
   void Hide();
@@ -57,12 +58,25 @@ public:
   static double SlideStep(double remaining, double frameTime);
 
   void InputEvent(TInputEvent& event) override;
-  // Keyboard navigation of the list: links, then up/down round the list, Enter clicks; hidden
-  // and disabled controls are passed over. Then KeyEvent. The shown screen is bound to Esc,
-  // Enter and the four arrows (Show binds, Hide unbinds).
+  // Keyboard navigation of the list, in the screen's reading order. An arrow follows the
+  // focused control's link for it, else Up and Left go to the previous control and Down and
+  // Right to the next, round the list; controls the keyboard cannot reach are passed over.
+  // While nothing in the list has the focus (the mouse took it away), an arrow only puts it on
+  // the screen's first choice, and Enter does nothing. Enter clicks the focused control when it
+  // is enabled. Then KeyEvent. The shown screen is bound to Esc, Enter and the four arrows
+  // (Show binds, Hide unbinds).
   void OnInputEvent(int eventId);
-  // Visible and enabled: a control the keyboard may reach.
+  // Visible and enabled.
   static bool Usable(const TGuiControl* control);
+  // A control the keyboard may focus: a usable one (screens may add more, such as locked
+  // paints, which tell how to unlock them).
+  virtual bool Reachable(const TGuiControl* control) const { return Usable(control); }
+  // Where the keyboard starts: the first reachable control of Navigation, or null.
+  virtual TGuiControl* DefaultFocus() const;
+  // The framework's focus on control (a disabled one holds it without its focused look).
+  void Focus(TGuiControl* control);
+  // The framework's focused control, or null.
+  TGuiControl* FocusedControl() const;
 
   // The controls the keyboard moves through now: the navigation list unless a screen has
   // another set up (a dialog).
@@ -110,9 +124,18 @@ public:
   const std::vector<TGuiControl*>& Navigation() const override;
   // Esc opens the exit question, and closes it again.
   void KeyEvent(int eventId) override;
+  // The question, with the keyboard on NO: Enter right after it keeps the game.
+  void AskExit();
+  // The question away, the keyboard back on EXIT.
+  void DropExitQuestion();
+  // On the question NO, else the button that opened the menu shown last, else the first.
+  TGuiControl* DefaultFocus() const override;
 
 private:
   std::vector<TGuiControl*> dialogControls_;
+  TGuiControl* exitButton_ = nullptr;
+  TGuiControl* exitNo_ = nullptr;
+  TGuiControl* lastChosen_ = nullptr;
   TGuiControl* yacht_ = nullptr;
   TAbstractSprite* yachtCaption_ = nullptr;
   TAbstractSprite* raceCaption_ = nullptr;
@@ -136,12 +159,24 @@ public:
   void SelectSkin(TGuiButton& button);
   // What a locked paint says about unlocking it: skin k comes with qualifying in cup race k.
   std::string LockedSkinHint(int skinIndex) const;
+  // Locked paints too: focused, they tell how to unlock them.
+  bool Reachable(const TGuiControl* control) const override;
+  // The chosen paint.
+  TGuiControl* DefaultFocus() const override;
+  // The ring that marks the focused paint or weather apart from the chosen one's marker, or
+  // null when the screen has none.
+  TAbstractSprite* FocusRing() const { return focusRing_; }
 
 protected:
   // The dock shown, the craft and entry read, the skin buttons set up.
   void ShowDock();
-  // While the mouse is over a locked paint, the paint label tells how to unlock it.
+  // While a locked paint has the focus (the mouse over it, or the keys on it), the paint label
+  // tells how to unlock it.
   void UpdatePaintHint();
+  // The ring round the focused control when it is one of ringed_, hidden otherwise.
+  void UpdateFocusRing();
+  // The pending paint taken: the catalogue entry's choice and the dock craft's look.
+  void ApplyPendingSkin();
   // Visible, moved down by the design height, sliding in.
   void SlideIn();
 
@@ -150,6 +185,9 @@ protected:
   TPersonalWaterCraft* craft_ = nullptr;
   std::vector<TGuiButton*> skinButtons_;
   TTransformableGuiComponent* skinActive_ = nullptr;
+  TAbstractSprite* focusRing_ = nullptr;  // optional
+  std::vector<TGuiControl*> ringed_;      // the controls the ring marks
+  TGuiButton* currentSkinButton_ = nullptr;
   TCraftSkin* pendingSkin_ = nullptr;
   TTextSprite* paintLabel_ = nullptr;  // optional
   std::string paintLabelText_;         // as the file has it

@@ -103,6 +103,7 @@ public:
     return exited_;
   }
   int WaitStatus() const { return status_; }
+  pid_t Pid() const { return pid_; }
 
 private:
   fs::path root_;
@@ -122,17 +123,18 @@ public:
     int event = 0, error = 0, major = 0, minor = 0;
     return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
   }
-  // The mapped top-level window with this title, if there is one yet.
-  bool Find(const std::string& title) {
+  // The mapped top-level window of process pid (named in its _NET_WM_PID), if there is one yet.
+  // Not found by its title: the game shows the focused menu control's name there.
+  bool Find(pid_t pid) {
     Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned count = 0;
     window_ = 0;
     if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return false;
-    const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom netPid = XInternAtom(display_, "_NET_WM_PID", False);
     for (unsigned i = 0; i < count && !window_; ++i) {
       XWindowAttributes attributes{};
-      if ((Titled(children[i], XA_WM_NAME, title) || Titled(children[i], netName, title)) &&
-          XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+      if (OwnedBy(children[i], netPid, pid) && XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
         window_ = children[i];
     }
     if (children) XFree(children);
@@ -167,12 +169,16 @@ public:
   }
 
 private:
-  // The title in either name property, whatever its encoding (the one looked for is ASCII).
-  bool Titled(Window window, Atom property, const std::string& title) {
-    XTextProperty text{};
-    if (!XGetTextProperty(display_, window, &text, property) || !text.value) return false;
-    const bool same = std::string(reinterpret_cast<const char*>(text.value), text.nitems) == title;
-    XFree(text.value);
+  bool OwnedBy(Window window, Atom property, pid_t pid) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) != Success || !data)
+      return false;
+    const bool same = format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
+    XFree(data);
     return same;
   }
   // No window manager on the virtual display: the keys go where the focus is put.
@@ -219,7 +225,7 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
 
   ASSERT_TRUE(WaitFor(game, 180s, [&] { return logHas("Engine: Run "); })) << context();
   ASSERT_TRUE(logHas("Game: Session started: home")) << context();
-  ASSERT_TRUE(WaitFor(game, 60s, [&] { return input.Find(kTitle); })) << "no window titled " << kTitle;
+  ASSERT_TRUE(WaitFor(game, 60s, [&] { return input.Find(game.Pid()); })) << "no window of the game's process";
 
   // "CUP RACE", then "GO!" on the race menu (race 1 is selected) until the race starts. A click
   // is given again only after the switch had time to happen: each request starts the curtain's

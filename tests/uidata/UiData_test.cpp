@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -170,8 +171,13 @@ TEST_F(UiDataTest, EveryLookedUpNameExistsWithItsClass) {
   TCupBuilder(cup).Build();
   EXPECT_EQ(CountRow(race, "race"), cup.RaceCount());
 
+  // Both panels ring the focused paint or weather.
+  for (const TGuiComponent* panel : {&ride, &race}) ExpectFound(*panel, {{"focus_ring", TKind::Sprite}});
+
   TGuiFrame& waiting = Frame("Waiting");
   ExpectFound(waiting, {{"curtain", TKind::Sprite}, {"wait", TKind::Sprite}});
+  // The curtain is drawn last, over the menus and the display alike.
+  EXPECT_EQ(gui_->GetFrame(gui_->GetFrameCount() - 1), &waiting);
 
   TGuiFrame& hud = Frame("HUD");
   std::vector<TLookup> hudNames = {
@@ -340,6 +346,51 @@ TEST_F(UiDataTest, RaceMenuSnapshot) {
   // The locked skin shows the grey disabled slot, the chosen track its picture.
   const TSnapshotPixel disabled = At(s, int(race.Left() + skin.Left() - 30), int(top + skin.Top() - 12));
   EXPECT_LT(std::abs(int(disabled.r) - int(disabled.b)), 40);
+}
+
+// Each cup race's map in the race panel shows the island whole beside the course: nothing of it
+// reaches the picture's edge.
+TEST_F(UiDataTest, TrackPicturesShowTheIslandWhole) {
+  if (!Load()) GTEST_SKIP() << error_;
+  gui_->SetFramesVisible(false);
+  TGuiFrame& screens = Frame("Screens");
+  screens.SetVisible(true);
+  Get<TSprite>(screens, "mouse").SetVisible(false);
+  auto& race = Get<TSprite>(screens, "Race");
+  race.SetVisible(true);
+  auto& track = Get<TFrameSprite>(race, "track");
+  TVec2 c[4];
+  track.GetCorners(c[0], c[1], c[2], c[3]);
+  const int x0 = int(std::ceil(c[0].x)), y0 = int(std::ceil(c[0].y)), x1 = int(c[2].x), y1 = int(c[2].y);
+  // Its beach and its green.
+  const auto island = [](const TSnapshotPixel& p) {
+    return (p.r > 200 && p.g > 170 && p.b > 100 && p.b < 190) || (p.g > 120 && p.r < 110 && p.b < 110);
+  };
+  TCup cup;
+  TCupBuilder(cup).Build();
+  for (int i = 0; i < cup.RaceCount(); ++i) {
+    const int frame = cup.GetRace(i).frame;
+    SCOPED_TRACE("race " + std::to_string(i + 1) + ", frame " + std::to_string(frame));
+    track.SetActiveFrame(frame);
+    const TSnapshot s = Draw();
+    if (i == 0) s.WritePng("uidata_race_menu_first_track");
+    // The island's extent: clear of the rim, and as wide as an island whole is (it is drawn
+    // 1.6 times as wide as high; cut in half by an edge it would be twice that, or less than one).
+    int inside = 0, left = x1, right = x0, top = y1, bottom = y0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (!island(At(s, x, y))) continue;
+        ++inside;
+        left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+    ASSERT_GT(inside, 100);
+    constexpr int kEdge = 4;  // design units: the rim and a little water
+    EXPECT_GE(left, x0 + kEdge);
+    EXPECT_LE(right, x1 - kEdge);
+    EXPECT_GE(top, y0 + kEdge);
+    EXPECT_LE(bottom, y1 - kEdge);
+    EXPECT_NEAR(float(right - left) / float(bottom - top), 1.6f, 0.3f) << left << ".." << right << " x " << top << ".." << bottom;
+  }
 }
 
 TEST_F(UiDataTest, RideMenuSnapshot) {

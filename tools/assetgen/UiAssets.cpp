@@ -5,8 +5,8 @@
 // Frame numbers are the ones the game and its data name:
 //   gui/menu.tga (128 x 64 frames, 8 columns): 0..15 skin thumbnails (normal, focused) in the
 //     order of "Game.ini"; 34..39 the weather buttons (morning, noon, evening; normal, focused);
-//     40 the selection marker; 48, 49, 50, 58, 71, 74 the pictures of the cup's tracks; 62 the
-//     disabled slot.
+//     40 the selection marker; 41 the keyboard's focus ring; 48, 49, 50, 58, 71, 74 the pictures
+//     of the cup's tracks; 62 the disabled slot.
 //   gui/buttons.tga (256 x 64 frames, 4 columns): 0, 1, 2 blue normal, focused, disabled;
 //     3, 4 green; 5, 6 red.
 //   gui/icons.tga (64 x 64 frames, 4 columns): 0 lock, 1 star, 2 empty star, 3 power, 4 handling,
@@ -301,13 +301,13 @@ TTrackMap TrackMap(int track) {
   }
 }
 
-// The track's loop in a w x h frame, t = 0..1 once round from its start.
-TPt Course(int track, float t, float w, float h) {
+// The track's loop in the box (x0, y0, w, h), t = 0..1 once round from its start.
+TPt Course(int track, float t, float x0, float y0, float w, float h) {
   const TTrackMap map = TrackMap(track);
   const float a = t * 6.2831853f + map.start * 0.017453293f;
   const float rx = std::min(0.36f * w, 0.33f * h / map.aspect), ry = rx * map.aspect;
   const auto bend = [&](float v) { return std::copysign(std::pow(std::abs(v), 2.0f / map.squareness), v); };
-  return {0.5f * w + rx * bend(std::cos(a)), 0.5f * h - ry * bend(std::sin(a))};
+  return {x0 + 0.5f * w + rx * bend(std::cos(a)), y0 + 0.5f * h - ry * bend(std::sin(a))};
 }
 
 void TrackPicture(TCanvas& c, const TFrameBox& b, int track, bool dusk) {
@@ -316,20 +316,21 @@ void TrackPicture(TCanvas& c, const TFrameBox& b, int track, bool dusk) {
   const TRgba sea1 = dusk ? Rgba(0.1f, 0.15f, 0.35f) : Rgba(0.05f, 0.3f, 0.55f);
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7); },
           [=](float, float y) { return Lerp(sea0, sea1, (y - by) / bh); });
-  // The island at the edge of the picture on its side of the course, then the course itself.
+  // The island whole, near the picture's edge on its side of the course; the course takes the
+  // rest of the picture beside it.
   const TPt toIsland = TrackMap(track).island;
-  const float ix = bx + bw * (0.5f + 0.5f * toIsland.x), iy = by + bh * (0.5f + 0.5f * toIsland.y);
-  c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
-          [=](float x, float y) { return std::max(std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.2f, RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7)); },
-          Rgba(0.93f, 0.85f, 0.6f));
-  c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
-          [=](float x, float y) { return std::max(std::hypot((x - ix) / 1.6f, y - iy) - bh * 0.13f, RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7)); },
-          Rgba(0.3f, 0.62f, 0.3f));
+  const float margin = 4, sandY = bh * 0.13f, sandX = sandY * 1.6f;
+  const float ix = bx + bw * 0.5f + toIsland.x * (bw * 0.5f - margin - sandX);
+  const float iy = by + bh * 0.5f + toIsland.y * (bh * 0.5f - margin - sandY);
+  const auto island = [=](float x, float y, float r) { return std::hypot((x - ix) / 1.6f, y - iy) - r; };
+  c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return island(x, y, sandY); }, Rgba(0.93f, 0.85f, 0.6f));
+  c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return island(x, y, bh * 0.08f); }, Rgba(0.3f, 0.62f, 0.3f));
+  const float bandX = std::abs(toIsland.x) * (2 * sandX + margin), bandY = std::abs(toIsland.y) * (2 * sandY + margin);
+  const float inset = 3;  // the start mark stays off the rim
+  const float cx0 = bx + inset + (toIsland.x < 0 ? bandX : 0), cy0 = by + inset + (toIsland.y < 0 ? bandY : 0);
+  const float cw = bw - 2 * inset - bandX, ch = bh - 2 * inset - bandY;
   std::vector<TPt> path;
-  for (int i = 0; i <= 48; ++i) {
-    const TPt p = Course(track, float(i) / 48.0f, bw, bh);
-    path.push_back({bx + p.x, by + p.y});
-  }
+  for (int i = 0; i <= 48; ++i) path.push_back(Course(track, float(i) / 48.0f, cx0, cy0, cw, ch));
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
           [&path](float x, float y) {
             float d = 1e9f;
@@ -337,11 +338,11 @@ void TrackPicture(TCanvas& c, const TFrameBox& b, int track, bool dusk) {
             return d - 1.6f;
           },
           Rgba(1, 1, 1, 0.95f));
-  // The start: a chequered mark across the course.
+  // The start: a chequered mark across the course, centred on it.
   const TPt s = path.front();
   for (int i = 0; i < 4; ++i)
     c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
-            [=](float x, float y) { return std::max(std::abs(x - s.x - float(i % 2) * 3 + 1.5f) - 1.5f, std::abs(y - s.y + 6 - float(i) * 3) - 1.5f); },
+            [=](float x, float y) { return std::max(std::abs(x - s.x - float(i % 2) * 3 + 1.5f) - 1.5f, std::abs(y - s.y + 4.5f - float(i) * 3) - 1.5f); },
             (i % 2) ? Rgba(0.05f, 0.05f, 0.05f) : Rgba(1, 1, 1));
   c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
           [=](float x, float y) { return std::abs(RoundRect(x, y, bx + 1, by + 1, bw - 2, bh - 2, 7) + 0.75f) - 0.75f; },
@@ -374,6 +375,16 @@ std::string MenuAtlas() {
     c.Paint(b.x, b.y, b.x + b.w, b.y + b.h,
             [=](float x, float y) { return std::abs(RoundRect(x, y, float(b.x) + 8, float(b.y) + 8, float(b.w) - 16, float(b.h) - 16, 6) + 2.0f) - 2.0f; },
             Rgba(1.0f, 0.95f, 0.6f, 0.45f));
+  }
+  {
+    // The keyboard's focus: a cool light line round the focused button, apart from the gold
+    // marker of the chosen one, which lies further out.
+    const TFrameBox b = box(41);
+    const auto ring = [=](float x, float y) { return RoundRect(x, y, float(b.x) + 2, float(b.y) + 2, float(b.w) - 4, float(b.h) - 4, 9); };
+    c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return std::abs(ring(x, y) + 2.0f) - 3.0f; },
+            Rgba(0.35f, 0.85f, 1.0f, 0.35f));
+    c.Paint(b.x, b.y, b.x + b.w, b.y + b.h, [=](float x, float y) { return std::abs(ring(x, y) + 2.0f) - 1.5f; },
+            Rgba(0.8f, 0.98f, 1.0f, 1.0f));
   }
   const std::array<std::pair<int, int>, 6> tracks = {{{48, 1}, {58, 4}, {49, 2}, {50, 3}, {71, 1}, {74, 2}}};
   for (const auto& [frame, track] : tracks) TrackPicture(c, box(frame), track, frame >= 70);

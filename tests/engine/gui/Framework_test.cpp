@@ -115,6 +115,30 @@ TEST(GuiFramework, RoutingLog) {
   EXPECT_EQ(fw.FocusedControl(), nullptr);
 }
 
+// The keys' focus (a menu's) is not the mouse's to take while the pointer only arrives over
+// things that are not buttons; moving off a button it focused, the mouse takes the focus along.
+TEST(GuiFramework, TheMouseTakesAwayOnlyTheFocusItHeld) {
+  TDefaultFontScope font(TFakeFont::Make());
+  THeadlessFramework gui(300, 100, 300, 100);
+  auto* button = Place(NewGuiComponent<TGuiButton>("button", gui.Frame()), 0, 0, 100, 100);
+  auto* other = Place(NewGuiComponent<TGuiButton>("other", gui.Frame()), 200, 0, 100, 100);
+  auto* panel = Place(NewGuiComponent<TGuiControl>("panel", gui.Frame()), 100, 0, 100, 100);
+  TGuiFramework& fw = gui.framework;
+  fw.SetFocusedControl(other);  // by the keys
+  fw.MouseMove(0, 150, 50);     // the pointer arrives over the panel
+  EXPECT_EQ(fw.HoverControl(), panel);
+  EXPECT_EQ(fw.FocusedControl(), other);
+  fw.MouseMove(0, 150, 150);  // and off it, onto nothing
+  EXPECT_EQ(fw.FocusedControl(), other);
+  EXPECT_TRUE(other->Focused());
+  fw.MouseMove(0, 50, 50);  // a button under the mouse takes the focus
+  EXPECT_EQ(fw.FocusedControl(), button);
+  EXPECT_FALSE(other->Focused());
+  fw.MouseMove(0, 150, 50);  // off it again: gone
+  EXPECT_EQ(fw.FocusedControl(), nullptr);
+  EXPECT_FALSE(button->Focused());
+}
+
 TEST(GuiFramework, WheelGoesToTheControlUnderTheMouse) {
   THeadlessFramework gui(100, 100, 200, 200);
   auto* target = Place(NewGuiComponent<TGuiControl>("target", gui.Frame()), 50, 50, 50, 50);

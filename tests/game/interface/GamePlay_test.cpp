@@ -24,6 +24,7 @@
 #include "game/interface/MenuScreens.h"
 #include "platform/KeyCodes.h"
 #include "platform/Random.h"
+#include "tests/game/interface/InterfaceTestSupport.h"
 #include "tests/support/GameProgramTest.h"
 #include "tests/support/Snapshot.h"
 
@@ -199,17 +200,24 @@ TEST_F(GamePlayTest, TheMenusAreWorkedFromTheKeyboard) {
     });
   };
 
-  // Esc at the dock asks, and asked again takes the question back: the game goes on.
+  // At the start the keys are on "FREE RIDE". Esc at the dock asks, on NO: Enter right after
+  // keeps the game; asked again, Esc takes the question back.
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "freeride");
   Key(VK_ESCAPE);
   EXPECT_TRUE(main.ExitDialog()->Visible());
+  Key(VK_RETURN);
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  Key(VK_ESCAPE);
   Key(VK_ESCAPE);
   EXPECT_FALSE(main.ExitDialog()->Visible());
   EventFrames(2);
   EXPECT_FALSE(home->Stopped());
   EXPECT_FALSE(Application().Terminated());
 
-  // Down to "CUP RACE", Enter: the race menu; Esc: back to the main menu.
-  Key(VK_DOWN);
+  // The keys are back on "EXIT": up past the locked yacht to "CUP RACE", Enter: the race
+  // menu; Esc: back to the main menu, on "CUP RACE" again.
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "exito");
+  Key(VK_UP);
   Key(VK_RETURN);
   auto* raceMenu = static_cast<TRaceMenu*>(Gui().Screen(TInterfaceManager::kRaceMenu));
   ASSERT_TRUE(menuUp(raceMenu));
@@ -219,18 +227,20 @@ TEST_F(GamePlayTest, TheMenusAreWorkedFromTheKeyboard) {
   ASSERT_TRUE(menuUp(&main));
   EXPECT_FALSE(main.ExitDialog()->Visible());
   EXPECT_EQ(manager_->Session(), home);
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "race");
 
-  // Again, and up from the first race round to "GO!": Enter starts the selected race.
-  Key(VK_DOWN);
+  // Again: the keys start on the chosen paint, up goes round to "GO!", Enter starts the
+  // selected race.
   Key(VK_RETURN);
   ASSERT_TRUE(menuUp(raceMenu));
+  EXPECT_EQ(Gui().Framework()->FocusedControl(), raceMenu->SkinButtons().front());
   Key(VK_UP);
-  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "go");
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "go");
   Key(VK_RETURN);
   ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<TRaceSession*>(manager_->Session()) != nullptr; }));
   EXPECT_EQ(&static_cast<TRaceSession*>(manager_->Session())->Race(), &manager_->GameState()->Cup().GetRace(0));
 
-  // Esc leaves the race for the race menu; Esc, Esc: the question at the main menu.
+  // Esc leaves the race for the race menu; Esc, Esc: the question at the main menu, on NO.
   Key(VK_ESCAPE);
   ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<THomeSession*>(manager_->Session()) != nullptr; }));
   ASSERT_TRUE(menuUp(raceMenu));
@@ -238,13 +248,15 @@ TEST_F(GamePlayTest, TheMenusAreWorkedFromTheKeyboard) {
   ASSERT_TRUE(menuUp(&main));
   Key(VK_ESCAPE);
   ASSERT_TRUE(main.ExitDialog()->Visible());
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "exit_no");
   Frames(1);
   TSnapshot::Read(kWidth, kHeight).WritePng("game_play_exit_question_keys");
-  // Right to "NO", Left back to "YES", Enter: the game ends.
-  Key(VK_RIGHT);
-  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "exit_no");
+  // Left to "YES", Right back to "NO", Left again, Enter: the game ends.
   Key(VK_LEFT);
-  EXPECT_EQ(Gui().Framework()->FocusedControl()->Name(), "exit_yes");
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "exit_yes");
+  Key(VK_RIGHT);
+  EXPECT_EQ(FocusedName(*Gui().Framework()), "exit_no");
+  Key(VK_LEFT);
   EXPECT_FALSE(Application().Terminated());
   Key(VK_RETURN);
   EXPECT_TRUE(Application().Terminated());

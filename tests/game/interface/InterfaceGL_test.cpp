@@ -1,9 +1,12 @@
 // The game's GUI drawn through the engine on the shipped "UI.xml": the main menu and its exit
-// dialog worked with the mouse, the race menu, the countdown, the HUD in a race and the results.
+// dialog worked with the mouse, the race menu, the ring on the focused paint, the countdown,
+// the HUD in a race with its turbo number, the results and the curtain over all of it.
 // Skipped without a GL display.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/physics/PowerBoat.h"
@@ -88,6 +91,21 @@ protected:
     display->Attach(*gui_->Framework()->FindFrame("HUD"));
     gui_->SetInterface(std::move(display));
     return ref;
+  }
+  // The main menu, "FREE RIDE" clicked: the ride menu once it has slid in, or null.
+  TRideMenu* OpenRideMenu() {
+    gui_->ShowMainMenu();
+    Click(150, 139);
+    Draw(200);
+    return dynamic_cast<TRideMenu*>(gui_->CurrentScreen());
+  }
+  // The race display alone, the race running past its countdown; the human.
+  THumanPlayer& ShowRacing() {
+    gui_->HideScreens();
+    ShowRace();
+    race_.state = IRaceView::StateRacing;
+    race_.countdown = 0;
+    return *players_.back();
   }
   static bool Lit(const TSnapshotPixel& p) { return p.r + p.g + p.b > 60; }
   // Lit pixels and pixels that differ, over a design rectangle.
@@ -209,10 +227,7 @@ TEST_F(InterfaceGLTest, RaceMenuShowsLocksAndTheFirstRace) {
 
 TEST_F(InterfaceGLTest, LockedPaintTellsHowToUnlockItOnHover) {
   if (!StartGui()) GTEST_SKIP() << error_;
-  gui_->ShowMainMenu();
-  Click(150, 139);  // "freeride"
-  Draw(200);
-  auto* ride = dynamic_cast<TRideMenu*>(gui_->CurrentScreen());
+  TRideMenu* ride = OpenRideMenu();
   ASSERT_NE(ride, nullptr);
   ASSERT_FALSE(ride->SkinButtons().at(1)->Enabled());
   auto* label = FindIn<TTextSprite>("Screens", "paint_label");
@@ -294,11 +309,7 @@ TEST_F(InterfaceGLTest, HudInTheRace) {
 
 TEST_F(InterfaceGLTest, TurboAskedForWithoutEnergyFlashesTheGaugeRed) {
   if (!StartGui()) GTEST_SKIP() << error_;
-  gui_->HideScreens();
-  ShowRace();
-  THumanPlayer& human = *players_.back();
-  race_.state = IRaceView::StateRacing;
-  race_.countdown = 0;
+  THumanPlayer& human = ShowRacing();
   const auto red = [](const TSnapshotPixel& p) { return p.r > p.g + 60 && p.r > p.b + 60; };
   const TSnapshot idle = Draw(5);
   ASSERT_FALSE(human.CanFireTurbo());
@@ -342,4 +353,123 @@ TEST_F(InterfaceGLTest, ResultsSlideIn) {
   EXPECT_NE(CountDifferent(mid, s, 0, 100, 800, 400), 0);  // it moved
   EXPECT_GT(CountLit(s, 30, 114, 450, 370), 1000);  // the list
   EXPECT_GT(CountLit(s, 480, 100, 780, 390), 1000); // the race's record
+}
+
+namespace {
+
+// Pixels of a design rectangle that pred holds for, and the middle of their extent in x (design
+// units; -1 without any).
+template <class Pred>
+std::pair<int, float> Where(const TSnapshot& s, float x0, float y0, float x1, float y1, Pred pred) {
+  int n = 0;
+  float lo = 1e9f, hi = -1e9f;
+  for (int py = int(y0 * kHalfHeight / 600.0f); py < int(y1 * kHalfHeight / 600.0f); ++py)
+    for (int px = int(x0 * kHalfWidth / 800.0f); px < int(x1 * kHalfWidth / 800.0f); ++px)
+      if (pred(s.At(px, kHalfHeight - 1 - py))) {
+        ++n;
+        lo = std::min(lo, float(px) * 800.0f / kHalfWidth);
+        hi = std::max(hi, float(px + 1) * 800.0f / kHalfWidth);
+      }
+  return {n, n ? (lo + hi) / 2 : -1.0f};
+}
+
+bool White(const TSnapshotPixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+}  // namespace
+
+// The gauge's number stands in the middle of the gauge with one, two or three digits.
+TEST_F(InterfaceGLTest, TurboNumberIsCentredInItsGauge) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  THumanPlayer& human = ShowRacing();
+  auto* gauge = FindIn<TTransformableGuiComponent>("HUD", "turbo");
+  const float centre = gauge->RealLeft() + gauge->Width() / 2;
+  // The dark middle of the gauge, where only the number is white.
+  const float x0 = gauge->RealLeft() + 24, x1 = gauge->RealLeft() + gauge->Width() - 24;
+  const float y0 = gauge->RealTop() + 34, y1 = gauge->RealTop() + 68;
+  for (const int amount : {0, 60, 40}) {  // 0, then 60, then 100
+    human.AddTurbo(amount);
+    const TSnapshot s = Draw();
+    const int g = human.TurboGauge();
+    SCOPED_TRACE(g);
+    s.WritePng("interface_turbo_number_" + std::to_string(g));
+    const auto [pixels, x] = Where(s, x0, y0, x1, y1, White);
+    EXPECT_GT(pixels, 4);
+    EXPECT_NEAR(x, centre, 3.0f);
+  }
+}
+
+// The curtain hides the menus and the display alike, and its words are on the black screen
+// only: while it fades over a panel, the panel's text is not mixed with them.
+TEST_F(InterfaceGLTest, CurtainCoversEverythingAndItsWordsShowOnlyWhenClosed) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->ShowMainMenu();
+  Click(150, 231);  // "race"
+  Draw(200);
+  ASSERT_NE(dynamic_cast<TRaceMenu*>(gui_->CurrentScreen()), nullptr);
+  ASSERT_EQ(gui_->CurtainState(), IGameCurtain::Open);
+  auto* words = gui_->WaitSprite();
+  const float wx0 = words->RealLeft(), wy0 = words->RealTop();
+  const float wx1 = wx0 + words->Width(), wy1 = wy0 + words->Height();
+
+  gui_->CloseCurtain(false);  // a switch (GO!)
+  const TSnapshot fading = Draw(6, 0.04);
+  fading.WritePng("interface_curtain_closing_over_race_menu");
+  ASSERT_EQ(gui_->CurtainState(), IGameCurtain::Closing);
+  words->SetVisible(false);
+  const TSnapshot without = Draw(0);
+  words->SetVisible(true);
+  EXPECT_EQ(CountDifferent(fading, without, wx0, wy0, wx1, wy1), 0);
+  EXPECT_NE(CountLit(fading, 320, 60, 780, 560), 0);  // the panel shows through
+
+  const TSnapshot closed = Draw(10, 0.04);
+  closed.WritePng("interface_curtain_closed");
+  ASSERT_EQ(gui_->CurtainState(), IGameCurtain::Closed);
+  EXPECT_GT(Where(closed, wx0, wy0, wx1, wy1, White).first, 20);
+  EXPECT_EQ(CountLit(closed, 0, 0, 800, wy0 - 4), 0);  // black above the words
+
+  // Loaded: the curtain opens without the words.
+  gui_->OpenCurtain();
+  const TSnapshot opening = Draw(1, 0.04);
+  EXPECT_EQ(Where(opening, wx0, wy0, wx1, wy1, White).first, 0);
+
+  // Over a race's display too.
+  ShowRacing();
+  gui_->CloseCurtain(false);
+  const TSnapshot hud = Draw(20, 0.04);
+  hud.WritePng("interface_curtain_closed_over_hud");
+  ASSERT_EQ(gui_->CurtainState(), IGameCurtain::Closed);
+  EXPECT_EQ(CountLit(hud, 0, 0, 800, wy0 - 4), 0);
+  EXPECT_EQ(CountLit(hud, 0, wy1 + 4, 800, 600), 0);  // the gauges are under it
+}
+
+// The keys' place is a ring of its own on the paints and the weather, apart from the chosen
+// one's marker; on a locked paint it brings the hint how to unlock it.
+TEST_F(InterfaceGLTest, FocusedPaintWearsARingApartFromTheChosenOnesMarker) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  TRideMenu* ride = OpenRideMenu();
+  ASSERT_NE(ride, nullptr);
+  auto* chosen = ride->SkinButtons().at(0);
+  ASSERT_EQ(gui_->Framework()->FocusedControl(), chosen);  // the keys start on the chosen paint
+  // The edge round the chosen paint, inside the gold marker.
+  TVec2 c[4];
+  chosen->GetCorners(c[0], c[1], c[2], c[3]);
+  const auto cool = [](const TSnapshotPixel& p) { return p.b > 215 && p.g > 200 && p.b > p.r + 12; };
+  const auto edge = [&](const TSnapshot& s) {
+    return Count(s, c[0].x - 4, c[0].y - 4, c[2].x + 4, c[0].y + 2, cool) +
+           Count(s, c[0].x - 4, c[2].y - 2, c[2].x + 4, c[2].y + 4, cool);
+  };
+  const TSnapshot focused = Draw();
+  focused.WritePng("interface_ride_menu_keys_on_chosen_paint");
+  EXPECT_GT(edge(focused), 20);
+
+  auto* label = FindIn<TTextSprite>("Screens", "paint_label");
+  const std::string plain = label->Lines().at(0);
+  ride->OnInputEvent(GameInput::kMenuRight);  // the locked second paint
+  const TSnapshot locked = Draw();
+  locked.WritePng("interface_ride_menu_keys_on_locked_paint");
+  EXPECT_EQ(edge(locked), 0);  // the chosen paint keeps only its marker
+  EXPECT_EQ(label->Lines().at(0), "Qualify in " + state_->Cup().GetRace(0).title + " to unlock");
+  ride->OnInputEvent(GameInput::kMenuLeft);
+  Draw();
+  EXPECT_EQ(label->Lines().at(0), plain);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "game/GameSession.h"
 #include "game/interface/GameInterface.h"
 #include "game/interface/MenuScreens.h"
 #include "platform/Exception.h"
@@ -106,12 +107,64 @@ TEST(InterfaceCurtain, ClosesInTenFramesAndHidesWaitingWhenOpen) {
 
   // A long frame counts as 0.04 s, an empty one as 0.001 s.
   gui.CloseCurtain(false);
-  EXPECT_TRUE(gui.WaitSprite()->Visible());
   EXPECT_EQ(rig.RunCurtainTo(IGameCurtain::Closed, 0.1), 10);
-  EXPECT_NEAR(gui.WaitSprite()->ClrAlpha(), 1.0f, 0.02f);  // the square of the curtain's
+  EXPECT_TRUE(gui.WaitSprite()->Visible());
+  gui.OpenCurtain();
+  rig.RunCurtainTo(IGameCurtain::Open);
   gui.CloseCurtain(true);
   gui.Update(0.0);
   EXPECT_NEAR(gui.CurtainSprite()->ClrAlpha(), 0.0025f, 1e-6f);
+}
+
+// The words are for the black screen of a switch: while the curtain fades in or out, a menu
+// panel or the display under it would show through them.
+TEST(InterfaceCurtain, WaitingWordsShowOnlyOnTheClosedCurtain) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.CloseCurtain(false);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_FALSE(gui.WaitSprite()->Visible()) << "curtain at " << gui.CurtainSprite()->ClrAlpha();
+    gui.Update(0.04);
+    ASSERT_EQ(gui.CurtainState(), IGameCurtain::Closing) << i;
+  }
+  gui.Update(0.04);
+  ASSERT_EQ(gui.CurtainState(), IGameCurtain::Closed);
+  EXPECT_TRUE(gui.WaitSprite()->Visible());
+  EXPECT_FLOAT_EQ(gui.WaitSprite()->ClrAlpha(), 1.0f);
+  gui.OpenCurtain();
+  EXPECT_FLOAT_EQ(gui.CurtainSprite()->ClrAlpha(), 1.0f);
+  EXPECT_FALSE(gui.WaitSprite()->Visible());
+  // A menu's curtain has no words at all.
+  rig.RunCurtainTo(IGameCurtain::Open);
+  gui.CloseCurtain(true);
+  rig.RunCurtainTo(IGameCurtain::Closed);
+  EXPECT_FALSE(gui.WaitSprite()->Visible());
+}
+
+// A menu's close and a switch's close of the same curtain (a paint chosen, then RIDE): the
+// second goes on from where the curtain stands, so the picture does not flash back, and the
+// switch's words stay whoever closes last.
+TEST(InterfaceCurtain, ASecondCloseGoesOnFromWhereTheCurtainStands) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.CloseCurtain(true);
+  for (int i = 0; i < 5; ++i) gui.Update(0.04);
+  const float half = gui.CurtainSprite()->ClrAlpha();
+  ASSERT_NEAR(half, 0.5f, 1e-5f);
+  gui.CloseCurtain(false);
+  EXPECT_FLOAT_EQ(gui.CurtainSprite()->ClrAlpha(), half);
+  EXPECT_EQ(rig.RunCurtainTo(IGameCurtain::Closed, 0.04), 5);
+  EXPECT_TRUE(gui.WaitSprite()->Visible());
+  gui.CloseCurtain(true);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Closed);
+  EXPECT_TRUE(gui.WaitSprite()->Visible());
+  EXPECT_FLOAT_EQ(gui.WaitSprite()->ClrAlpha(), 1.0f);
+  // Half open, closed again: from there too.
+  gui.OpenCurtain();
+  for (int i = 0; i < 5; ++i) gui.Update(0.04);
+  const float opened = gui.CurtainSprite()->ClrAlpha();
+  gui.CloseCurtain(true);
+  EXPECT_FLOAT_EQ(gui.CurtainSprite()->ClrAlpha(), opened);
 }
 
 TEST(InterfaceCurtain, SecondInitializeIsAnAssertion) {
@@ -425,7 +478,7 @@ TEST(InterfaceMenus, RaceMenuLocksAndRewards) {
   EXPECT_EQ(info->Lines().at(0), FormatRaceTime(50.0));
 }
 
-TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRoundPastLockedAndHiddenButtons) {
+TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRoundPastHiddenButtons) {
   TInterfaceRig rig;
   TInterfaceManager& gui = rig.gui;
   rig.state.GetCraft(0).GetSkin(2).unlocked = true;  // skins 0 and 2 open, 1 and 3 locked, no fifth
@@ -434,46 +487,145 @@ TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRoundPastLockedAndHid
   const auto& controls = ride->Controls();
   ASSERT_EQ(controls.size(), 9u);  // five skins, three weathers, ride
   const auto focused = [&] { return gui.Framework()->FocusedControl(); };
-  ride->OnInputEvent(GameInput::kMenuUp);  // from the first (none focused) round to the last
+  EXPECT_EQ(focused(), controls.front());  // the keys start on the chosen paint
+  ride->OnInputEvent(GameInput::kMenuUp);  // round to the last
   EXPECT_EQ(focused(), controls.back());
-  ride->OnInputEvent(GameInput::kMenuDown);
+  ride->OnInputEvent(GameInput::kMenuRight);  // no link: on along the list, round it
   EXPECT_EQ(focused(), controls.front());
-  ride->OnInputEvent(GameInput::kMenuDown);  // past the locked second skin
+  ride->OnInputEvent(GameInput::kMenuDown);  // a locked paint takes the focus, without its look
+  EXPECT_EQ(focused(), controls[1]);
+  EXPECT_FALSE(controls[1]->Focused());
+  ride->OnInputEvent(GameInput::kEnter);  // and chooses nothing
+  EXPECT_EQ(ride->PendingSkin(), nullptr);
+  EXPECT_EQ(gui.CurtainState(), IGameCurtain::Open);
+  ride->OnInputEvent(GameInput::kMenuRight);  // linked along the skin row
   EXPECT_EQ(focused(), controls[2]);
-  ride->OnInputEvent(GameInput::kMenuLeft);  // linked along the skin row, past the locked one
+  EXPECT_TRUE(controls[2]->Focused());
+  ride->OnInputEvent(GameInput::kMenuRight);
+  ride->OnInputEvent(GameInput::kMenuRight);  // round the row, past the hidden fifth
   EXPECT_EQ(focused(), controls[0]);
-  ride->OnInputEvent(GameInput::kMenuLeft);  // round the row: past the hidden fifth and the locked fourth
-  EXPECT_EQ(focused(), controls[2]);
+  ride->OnInputEvent(GameInput::kMenuLeft);
+  EXPECT_EQ(focused(), controls[3]);
+  ride->OnInputEvent(GameInput::kMenuLeft);
   ride->OnInputEvent(GameInput::kEnter);  // chooses that paint
+  EXPECT_EQ(focused(), controls[2]);
   EXPECT_EQ(ride->PendingSkin(), &rig.state.GetCraft(0).GetSkin(2));
 
-  // Weather: the marker and the chosen day time both follow (there is no home session here).
+  // The mouse took the focus away: Enter does nothing, an arrow shows the chosen paint.
+  gui.Framework()->SetFocusedControl(nullptr);
   auto* weather = rig.Find<TGuiControl>("Screens", "weather_3");
+  weather->SetFocused(false);
+  ride->OnInputEvent(GameInput::kEnter);
+  EXPECT_EQ(focused(), nullptr);
+  ride->OnInputEvent(GameInput::kMenuDown);
+  EXPECT_EQ(focused(), controls[2]);
+
+  // Weather: the marker and the chosen day time both follow (there is no home session here).
   auto* marker = rig.Find<TTransformableGuiComponent>("Screens", "weather_active");
   weather->DoClick();
   EXPECT_FLOAT_EQ(marker->Left(), dynamic_cast<TTransformableGuiComponent*>(weather)->Left());
   EXPECT_EQ(marker->GetZOrder() + 1, weather->GetZOrder());
 }
 
-TEST(InterfaceMenus, RaceMenuIsWorkedFromTheKeyboardToGo) {
+// The focused paint or weather wears a ring of its own, so the keys' place never looks like
+// the chosen one's marker; a locked paint with the focus tells how to unlock it.
+TEST(InterfaceMenus, FocusRingFollowsTheFocusedPaintOrWeather) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  auto* ride = ShowMenu<TRideMenu>(rig, TInterfaceManager::kRideMenu);
+  ASSERT_NE(ride, nullptr);
+  auto* ring = ride->FocusRing();
+  ASSERT_NE(ring, nullptr);
+  const auto& controls = ride->Controls();
+  struct {
+    int key;
+    size_t control;  // the focused control after the key, or past the end: no ring
+  } const cases[] = {{0, 0}, {GameInput::kMenuDown, 1}, {GameInput::kMenuRight, 2}, {GameInput::kMenuUp, 1},
+                     {GameInput::kMenuUp, 0}, {GameInput::kMenuUp, 8}, {GameInput::kMenuUp, 7}};
+  for (const auto& c : cases) {
+    if (c.key) ride->OnInputEvent(c.key);
+    gui.Update(0.016);
+    SCOPED_TRACE(controls[c.control]->Name());
+    const bool ringed = controls[c.control]->Name() != "ride";
+    EXPECT_EQ(ring->Visible(), ringed);
+    if (!ringed) continue;
+    auto* target = dynamic_cast<TTransformableGuiComponent*>(controls[c.control]);
+    EXPECT_FLOAT_EQ(ring->RealLeft(), target->RealLeft());
+    EXPECT_FLOAT_EQ(ring->RealTop(), target->RealTop());
+    EXPECT_GT(ring->Width(), target->Width());
+    EXPECT_GT(ring->Height(), target->Height());
+    // Round the control: its corners inside the ring's.
+    TVec2 r[4], t[4];
+    ring->GetCorners(r[0], r[1], r[2], r[3]);
+    target->GetCorners(t[0], t[1], t[2], t[3]);
+    EXPECT_LT(r[0].x, t[0].x);
+    EXPECT_LT(r[0].y, t[0].y);
+    EXPECT_GT(r[2].x, t[2].x);
+    EXPECT_GT(r[2].y, t[2].y);
+  }
+  // The ring lies over the paints: the mouse still finds the paint under it.
+  EXPECT_FALSE(ring->HitTest(ring->GetRealPosition()));
+}
+
+TEST(InterfaceMenus, RaceMenuIsWorkedFromTheKeyboardInTheScreensOrder) {
   TInterfaceRig rig;
   TInterfaceManager& gui = rig.gui;
   auto* race = ShowMenu<TRaceMenu>(rig, TInterfaceManager::kRaceMenu);
   ASSERT_NE(race, nullptr);
-  // The races, then the skins, then go.
+  // The paints (above), then the races, then go.
   const auto& controls = race->Controls();
-  ASSERT_EQ(controls.size(), race->RaceButtons().size() + race->SkinButtons().size() + 1);
-  EXPECT_EQ(controls.front(), race->RaceButtons().front());
+  const size_t skins = race->SkinButtons().size();
+  ASSERT_EQ(controls.size(), skins + race->RaceButtons().size() + 1);
+  EXPECT_EQ(controls.front(), race->SkinButtons().front());
+  EXPECT_EQ(controls[skins], race->RaceButtons().front());
   EXPECT_EQ(controls.back()->Name(), "go");
   const auto focused = [&] { return gui.Framework()->FocusedControl(); };
-  race->OnInputEvent(GameInput::kMenuDown);  // past the five locked races to the first paint
-  EXPECT_EQ(focused(), race->SkinButtons().front());
-  race->OnInputEvent(GameInput::kMenuDown);  // past the locked paints to go
+  EXPECT_EQ(focused(), race->SkinButtons().front());  // the chosen paint
+  for (size_t i = 1; i < 4; ++i) {
+    race->OnInputEvent(GameInput::kMenuDown);  // the locked paints too
+    EXPECT_EQ(focused(), race->SkinButtons()[i]);
+  }
+  race->OnInputEvent(GameInput::kMenuDown);  // past the hidden fifth paint to the open race
+  EXPECT_EQ(focused(), race->RaceButtons().front());
+  race->OnInputEvent(GameInput::kMenuDown);  // past the five locked races to go
   EXPECT_EQ(focused(), controls.back());
-  race->OnInputEvent(GameInput::kMenuDown);  // round to the open race
+  race->OnInputEvent(GameInput::kMenuUp);
   EXPECT_EQ(focused(), race->RaceButtons().front());
   race->OnInputEvent(GameInput::kEnter);
   EXPECT_EQ(race->SelectedRace(), &rig.state.Cup().GetRace(0));
+  race->OnInputEvent(GameInput::kMenuDown);
+  race->OnInputEvent(GameInput::kMenuDown);  // round to the first paint
+  EXPECT_EQ(focused(), race->SkinButtons().front());
+}
+
+// The main menu is worked from the keyboard at once: FREE RIDE has the focus, the arrows go
+// down the column past the locked yacht to EXIT, and the exit question starts on NO.
+TEST(InterfaceMenus, MainMenuFromTheKeyboardToExitAndTheQuestionStartsOnNo) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  gui.ShowMainMenu();
+  TMainMenu& main = *gui.MainMenu();
+  const auto focused = [&] { return FocusedName(*gui.Framework()); };
+  EXPECT_EQ(focused(), "freeride");
+  EXPECT_TRUE(gui.Framework()->FocusedControl()->Focused());
+  const struct {
+    int key;
+    const char* name;
+  } steps[] = {{GameInput::kMenuDown, "race"},      {GameInput::kMenuDown, "achievements"},
+               {GameInput::kMenuDown, "exito"},     {GameInput::kMenuDown, "freeride"},
+               {GameInput::kMenuUp, "exito"},       {GameInput::kMenuRight, "freeride"},
+               {GameInput::kMenuLeft, "exito"}};
+  for (const auto& step : steps) {
+    main.OnInputEvent(step.key);
+    EXPECT_EQ(focused(), step.name) << step.key;
+  }
+  main.OnInputEvent(GameInput::kEnter);
+  ASSERT_TRUE(main.ExitDialog()->Visible());
+  EXPECT_EQ(focused(), "exit_no");
+  main.OnInputEvent(GameInput::kEnter);  // NO: the question goes, the keys are back on EXIT
+  EXPECT_FALSE(main.ExitDialog()->Visible());
+  EXPECT_EQ(focused(), "exito");
+  EXPECT_EQ(rig.terminations, 0);
 }
 
 TEST(InterfaceMenus, EscClosesTheMenuShownAndAtTheMainMenuAsksBeforeLeaving) {
@@ -484,20 +636,23 @@ TEST(InterfaceMenus, EscClosesTheMenuShownAndAtTheMainMenuAsksBeforeLeaving) {
   main.OnInputEvent(GameInput::kEscape);
   ASSERT_TRUE(main.ExitDialog()->Visible());
   EXPECT_EQ(rig.terminations, 0);
-  // The keyboard now moves between the two answers, the first one YES.
-  main.OnInputEvent(GameInput::kMenuRight);
-  EXPECT_EQ(gui.Framework()->FocusedControl()->Name(), "exit_no");
+  // Esc, Enter keeps the game: the question starts on NO.
+  EXPECT_EQ(FocusedName(*gui.Framework()), "exit_no");
   main.OnInputEvent(GameInput::kEnter);
   EXPECT_FALSE(main.ExitDialog()->Visible());
   EXPECT_EQ(rig.terminations, 0);
   main.OnInputEvent(GameInput::kEscape);
   main.OnInputEvent(GameInput::kEscape);  // asked again: the question goes away
   EXPECT_FALSE(main.ExitDialog()->Visible());
+  // The keys move between the two answers: YES, Enter ends the game.
   main.OnInputEvent(GameInput::kEscape);
+  main.OnInputEvent(GameInput::kMenuLeft);
+  EXPECT_EQ(FocusedName(*gui.Framework()), "exit_yes");
   main.OnInputEvent(GameInput::kEnter);
   EXPECT_EQ(rig.terminations, 1);
 
   // From the ride and the race menus, Esc goes back to the main menu behind the curtain.
+  main.DropExitQuestion();
   for (int screen : {TInterfaceManager::kRideMenu, TInterfaceManager::kRaceMenu}) {
     gui.ShowScreen(screen);
     TMenuScreen* menu = gui.CurrentScreen();
@@ -511,4 +666,84 @@ TEST(InterfaceMenus, EscClosesTheMenuShownAndAtTheMainMenuAsksBeforeLeaving) {
     EXPECT_FALSE(main.ExitDialog()->Visible()) << screen;
   }
   EXPECT_EQ(rig.terminations, 1);
+}
+// ---- Menus and the session switch ------------------------------------------------------------
+
+namespace {
+
+// A session that only tells a ride from the dock.
+class TKindSession : public TGameSession {
+public:
+  TKindSession(TGameManager& manager, bool ride) : TGameSession(manager), ride(ride) {}
+  void Start() override {}
+  bool ride;
+};
+
+// The game manager with the GUI on the fixture as its curtain, the dock running and the ride
+// menu slid in, its second paint open; the test drives the frames and the logic steps.
+struct TSwitchRig {
+  TSwitchRig() {
+    RegisterGuiToolkitClasses();
+    TGameManager::THooks hooks;
+    hooks.startLoading = [this] { ++loadRequests; };
+    hooks.createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) -> std::unique_ptr<TGameSession> {
+      return std::make_unique<TKindSession>(m, dynamic_cast<TRideSessionParams*>(params.get()) != nullptr);
+    };
+    manager = std::make_unique<TGameManager>(hooks, std::make_unique<TGameState>(nullptr, nullptr, ShippedGameIni()));
+    auto owned = std::make_unique<TInterfaceManager>();
+    gui = owned.get();
+    gui->Initialize(FixtureUI());
+    manager->SetCurtain(std::move(owned));
+    manager->Initialize();
+    manager->Load();  // the dock
+    Craft().GetSkin(1).unlocked = true;
+    gui->ShowScreen(TInterfaceManager::kRideMenu);
+    ride = static_cast<TRideMenu*>(gui->CurrentScreen());
+    Frames(300);
+  }
+  // Drawn frames of 10 ms with no logic step between them.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) manager->UpdateInterface(0.01);
+  }
+  TCraftProxy& Craft() const { return manager->GameState()->GetCraft(0); }
+  bool Riding() const { return manager->Session() && static_cast<TKindSession*>(manager->Session())->ride; }
+
+  TAtlasLoader loader;
+  TFontManager fonts;
+  std::unique_ptr<TGameManager> manager;
+  TInterfaceManager* gui = nullptr;
+  TRideMenu* ride = nullptr;
+  int loadRequests = 0;
+};
+
+}  // namespace
+
+// Another paint and RIDE within the curtain's 0.4 s: the menu must not reopen the curtain the
+// switch waits for (the manager looks only at its logic steps), and the ride takes the paint,
+// whether the menu or the switch sees the closed curtain first.
+TEST(InterfaceSwitch, APaintChosenJustBeforeRideGoesWithTheRide) {
+  for (const bool menuFirst : {true, false}) {
+    SCOPED_TRACE(menuFirst ? "frames after the curtain closed" : "the switch on the frame it closed");
+    TSwitchRig rig;
+    ASSERT_EQ(rig.ride->SlideMode(), TMenuScreen::SlideNone);
+    ASSERT_EQ(rig.gui->CurtainState(), IGameCurtain::Open);
+    TCraftSkin& chosen = rig.Craft().GetSkin(1);
+    rig.ride->SkinButtons()[1]->DoClick();
+    ASSERT_EQ(rig.ride->PendingSkin(), &chosen);
+    rig.Frames(10);
+    rig.manager->RequestRide(Mat4Identity, 1);  // RIDE, 0.1 s later
+    const int asked = rig.loadRequests;
+    if (menuFirst) {
+      rig.Frames(60);
+    } else {
+      for (int i = 0; i < 100 && rig.gui->CurtainState() != IGameCurtain::Closed; ++i) rig.Frames(1);
+      EXPECT_EQ(rig.ride->PendingSkin(), &chosen);  // the menu has not had a frame with it closed
+    }
+    EXPECT_EQ(rig.gui->CurtainState(), IGameCurtain::Closed);
+    rig.manager->Update(0.025);
+    EXPECT_EQ(rig.loadRequests, asked + 1);
+    rig.manager->Load();
+    EXPECT_TRUE(rig.Riding());
+    EXPECT_EQ(&rig.Craft().CurrentSkin(), &chosen);
+  }
 }

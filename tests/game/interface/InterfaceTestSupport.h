@@ -15,6 +15,12 @@
 #include "game/race/RaceView.h"
 
 inline std::string FixtureUI() { return TEST_SOURCE_DIR "/TestUI.xml"; }
+
+// The name of the control with the framework's focus, or "(nothing)".
+inline std::string FocusedName(const TGuiFramework& framework) {
+  const TGuiControl* c = framework.FocusedControl();
+  return c ? c->Name() : "(nothing)";
+}
 inline std::string ShippedGameIni() { return TEST_SOURCE_DIR "/../../../data/data/Game.ini"; }
 
 // A race as the display reads it; the test sets every answer.
