@@ -105,8 +105,12 @@ void SafePointer(char* out, const void* p) {
 
 // Copies the file src to the first of prefix + ext, prefix + "1" + ext, prefix + "2" + ext, ...
 // that does not exist yet. O_EXCL makes "does not exist" and "never overwrite" one step.
-// Names are joined, never formatted, so a "%" in a folder name is just a character.
-void SafeCopyToFreeName(const char* src, const char* prefix, const char* ext) {
+// Names are joined, never formatted, so a "%" in a folder name is just a character. The name
+// written goes to madeName (capacity madeCap) when one is given; it stays empty when no copy
+// was made.
+void SafeCopyToFreeName(const char* src, const char* prefix, const char* ext, char* madeName = nullptr,
+                        size_t madeCap = 0) {
+  if (madeName && madeCap) madeName[0] = 0;
   if (!*src || !*prefix) return;
   for (long n = 0; n < 1000000; ++n) {
     char candidate[PATH_MAX + 32] = {};
@@ -136,6 +140,7 @@ void SafeCopyToFreeName(const char* src, const char* prefix, const char* ext) {
       ::close(in);
     }
     ::close(out);
+    if (madeName && madeCap && !SafeAppend(madeName, madeCap, candidate)) madeName[0] = 0;
     return;
   }
 }
@@ -189,31 +194,44 @@ void RuntimeErrorSignal(int sig, siginfo_t* info, void* context) {
 
 // ---- the ordinary crash path ----
 
-[[noreturn]] void EndProgram(const char* category, const std::string& text, const char* copyPrefix,
-                             const char* caption) {
+// The caption of the crash box: the program's name.
+std::string CrashCaption() {
+  const std::string title = ExecutableTitle();
+  return title.empty() ? std::string("Error") : title;
+}
+
+// logText is the developer's report (class, address) for the log and stderr; playerText what
+// the box says: what is wrong and, where the data names it, which file.
+[[noreturn]] void EndProgram(const char* category, const std::string& logText, const std::string& playerText,
+                             const char* copyPrefix, const char* caption) {
   // A failure while ending (a throw from the box, say) must not start the report again.
   static bool ending = false;
   if (ending) ::_exit(1);
   ending = true;
   if (g_console) {
-    g_console->Log(category, text, true);
+    g_console->Log(category, logText, true);
   } else if (g_crash.logFd >= 0 && !g_crash.muted) {
     // The console was unwound by this very exception; its log is still open.
-    std::string line = std::string(category) + ": " + text + "\n";
+    std::string line = std::string(category) + ": " + logText + "\n";
     SafeWriteAll(g_crash.logFd, line.data(), line.size());
   }
+  char copy[PATH_MAX + 32] = {};
   if (!g_crash.copying && g_crash.logFd >= 0) {
     g_crash.copying = 1;
-    SafeCopyToFreeName(g_crash.logPath, copyPrefix, ".txt");
+    SafeCopyToFreeName(g_crash.logPath, copyPrefix, ".txt", copy, sizeof(copy));
     g_crash.copying = 0;
   }
   // The entry is logged and copied already; the box need not log it again. The report goes
   // to stderr as well, so it is not lost when no log exists (the log file could not be made)
-  // or the box cannot appear; once: a box that cannot be shown adds nothing there.
+  // or the box cannot appear; once: a box that cannot be shown adds nothing there. Headless,
+  // the box's own words follow, as every headless box's do.
   SetMessageBoxSink(nullptr);
-  const std::string line = std::string(caption) + ": " + text + "\n";
+  const std::string line = std::string(caption) + ": " + logText + "\n";
   SafeWriteAll(STDERR_FILENO, line.data(), line.size());
-  ShowMessageBox(text, caption, TMessageBoxKind::Error, TMessageBoxFallback::None);
+  std::string boxText = playerText;
+  if (copy[0]) boxText += std::string("\n\nThe details are kept in ") + copy;
+  ShowMessageBox(boxText, CrashCaption(), TMessageBoxKind::Error,
+                 IsHeadless() ? TMessageBoxFallback::Stderr : TMessageBoxFallback::None);
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(1);
@@ -234,13 +252,13 @@ std::string ClassNameOf(const std::exception& e) {
   std::string message = e.what();
   if (auto* ours = dynamic_cast<const Exception*>(&e)) message = ours->Message();
   EndProgram("Unhandled exception",
-             Format("%s at address %p with message: %s", ClassNameOf(e).c_str(), address, message.c_str()),
+             Format("%s at address %p with message: %s", ClassNameOf(e).c_str(), address, message.c_str()), message,
              g_crash.exceptionPrefix, "Unhandled exception");
 }
 
 [[noreturn]] void UnknownAt(const std::string& className, const void* address) {
   EndProgram("Unhandled exception", Format("unknown exception %s at address %p", className.c_str(), address),
-             g_crash.exceptionPrefix, "Unhandled exception");
+             "The program stopped on an unexpected error.", g_crash.exceptionPrefix, "Unhandled exception");
 }
 
 [[noreturn]] void ReportCurrent(const void* address) {
@@ -383,7 +401,8 @@ void HandleUnhandledException(const std::exception& e) { UnhandledAt(e, __builti
 void HandleCurrentException() { ReportCurrent(__builtin_return_address(0)); }
 
 void HandleRuntimeError(int errorCode, const void* address) {
-  EndProgram("Runtime Error", Format("Runtime Error %d at address %p", errorCode, address), g_crash.errorPrefix,
+  EndProgram("Runtime Error", Format("Runtime Error %d at address %p", errorCode, address),
+             Format("The program stopped on an internal error (Runtime Error %d).", errorCode), g_crash.errorPrefix,
              "Runtime Error");
 }
 

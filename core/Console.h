@@ -6,11 +6,15 @@
 //  - an exception that nothing caught (HandleUnhandledException, HandleCurrentException, and
 //    the std::terminate handler): "Unhandled exception" line, copy of the log to
 //    "ExceptionLog.txt" (or the next free numbered name), message box, exit code 1.
-//    The box's text ("caption: text") always goes to stderr as well, once;
+//    The log line ("... at address ... with message: ...") always goes to stderr as well;
+//    the box, captioned with the program's name, says only what a player can act on: the
+//    exception's message (which names the file and what is wrong in it) and where the copy of
+//    the log is. Headless, those words follow the line on stderr; a box that cannot be shown
+//    (no display) adds nothing there, so the report is on stderr once;
 //  - a run-time error (HandleRuntimeError, RuntimeError, and the handlers for SIGSEGV, SIGBUS,
 //    SIGFPE, SIGILL and SIGABRT, which a failed library check such as _GLIBCXX_ASSERTIONS
 //    raises): "Runtime Error" line, copy to "ErrorLog.txt", message box (stderr only from a
-//    signal), exit code 1. Numbers of the signals: SIGSEGV and SIGBUS 216, SIGFPE 200,
+//    signal; the box names the error's number, the address stays in the log), exit code 1. Numbers of the signals: SIGSEGV and SIGBUS 216, SIGFPE 200,
 //    SIGILL 218, SIGABRT 201 (in our builds an abort is a failed library range check).
 //    The signal handler makes only async-signal-safe calls, on an alternate stack.
 //    Under AddressSanitizer nothing needs setting: the sanitizer lets these handlers replace

@@ -9,6 +9,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "core/SettingsReader.h"
 #include "engine/Engine.h"
 #include "engine/physics/CollisionApprox.h"
 #include "engine/physics/CollisionLayer.h"
@@ -123,8 +124,9 @@ void TEngine::EnableDevel(bool viewer, TIniFile* toolSettings) {
 }
 
 bool TEngine::DebugSwitch(const char* name) const {
-  if (toolSettings_ && toolSettings_->ValueExists(kDebug, name)) return toolSettings_->ReadBool(kDebug, name, false);
-  return engineIni_->ReadBool(kDebug, name, false);
+  if (toolSettings_ && toolSettings_->ValueExists(kDebug, name))
+    return TSettingsReader(*toolSettings_, "").Bool(kDebug, name, false);
+  return TSettingsReader(*engineIni_, "").Bool(kDebug, name, false);
 }
 
 bool TEngine::HandleDevelKey(int key, int modifiers) {

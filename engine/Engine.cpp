@@ -33,6 +33,7 @@
 #include "engine/scene/TimeManager.h"
 #include "engine/sound/Sound.h"
 #include "engine/water/Water.h"
+#include "platform/Application.h"
 #include "platform/Assert.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -68,8 +69,15 @@ std::string InitializationErrorText(const std::exception& e) {
       ExceptionClassName(e), e.what());
 }
 
+std::string InitializationErrorBoxText(const std::exception& e) {
+  return Format("Initialization error occurred!\n\n%s\n\nApplication will be terminated.", e.what());
+}
+
 void ReportInitializationError(const std::exception& e) {
-  ShowMessageBox(InitializationErrorText(e), "", TMessageBoxKind::Error);
+  // The exception's class is for the developer: the log has it, the box says what is wrong.
+  ConsoleLog("Engine", InitializationErrorText(e));
+  ShowMessageBox(InitializationErrorBoxText(e), HasApplication() ? Application().Title() : std::string(),
+                 TMessageBoxKind::Error);
 }
 
 TEngine::TEngine(std::unique_ptr<TIniFile> engineIni, IIdleHost* host, std::unique_ptr<IFrameClock> clock)
@@ -262,13 +270,13 @@ void TEngine::CreateGraphicClasses() {
   // Without a definition file the manager starts empty: a bare program folder still runs.
   graphicClasses_ = std::make_unique<TGraphicClassManager>(
       shadersPath_, defFile.empty() ? std::string() : shadersPath_ + defFile, shaderSource_.get(),
-      engineIni_->ReadBool("ObjectRenderer", "UseSimpleShaders", false));
+      UseSimpleShadersSetting(*engineIni_));
   ConsoleLog("GraphicClasses", Format("%d graphic classes loaded", graphicClasses_->ClassCount()));
 }
 
 void TEngine::InitGL() {
   multisampling_ = false;
-  int wanted = engineIni_->ReadInteger("ObjectRenderer", "AntiAliasing", 0);
+  int wanted = AntiAliasingSetting(*engineIni_);
   int samples = 0;
   if (wanted != 0) {
     std::vector<int> supported = ProbeMultisampleCounts();

@@ -273,7 +273,9 @@ private:
 // The engine of the process, or nullptr.
 TEngine* Engine();
 
-// The message of the initialization-error box for an exception raised while creating the engine.
+// The report of an exception raised while creating the engine, with its class, for the log.
 std::string InitializationErrorText(const std::exception& e);
-// Shows that box (error icon, empty caption).
+// What the initialization-error box tells the player: the message, without the class.
+std::string InitializationErrorBoxText(const std::exception& e);
+// Logs the report and shows the box (error icon, the program's name as caption).
 void ReportInitializationError(const std::exception& e);

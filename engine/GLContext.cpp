@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/Console.h"
+#include "core/SettingsReader.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
@@ -71,6 +72,14 @@ std::vector<int> ProbeMultisampleCounts() {
   return counts;
 }
 
+int AntiAliasingSetting(const TIniFile& engineIni) {
+  return TSettingsReader(engineIni, "TEngine.CreateGLContext").Integer("ObjectRenderer", "AntiAliasing", 0, 0, 32);
+}
+
+bool UseSimpleShadersSetting(const TIniFile& engineIni) {
+  return TSettingsReader(engineIni, "TEngine.CheckGLCapabilities").Bool("ObjectRenderer", "UseSimpleShaders", false);
+}
+
 TGLContext::TGLContext(SDL_Window* window) : window_(window), context_(nullptr) {
   context_ = SDL_GL_CreateContext(window);
   if (!context_) {
@@ -97,8 +106,8 @@ TGLCapabilitySetup SetUpGLCapabilities(const TGLCaps& offered, const TIniFile& e
   TGLCapabilitySetup setup;
   setup.caps = offered;
   TGLCaps& caps = setup.caps;
-  if (caps.EXT_swap_control)
-    setup.swapInterval = engineIni.ReadBool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0;
+  const TSettingsReader settings(engineIni, "TEngine.CheckGLCapabilities");
+  if (caps.EXT_swap_control) setup.swapInterval = settings.Bool("ObjectRenderer", "WaitVerticalBlank", true) ? 1 : 0;
   struct Switch {
     const char* name;
     bool def;
@@ -113,10 +122,10 @@ TGLCapabilitySetup SetUpGLCapabilities(const TGLCaps& offered, const TIniFile& e
       {"GL_EXT_framebuffer_object", true, &caps.EXT_framebuffer_object},
   };
   for (const Switch& s : switches) {
-    *s.flag = *s.flag && engineIni.ReadBool("ObjectRenderer", s.name, s.def);
+    *s.flag = *s.flag && settings.Bool("ObjectRenderer", s.name, s.def);
     if (*s.flag) setup.enabledLines.push_back(std::string(s.name) + " enabled");
   }
-  setup.slowHardware = !caps.ARB_shader_objects || engineIni.ReadBool("ObjectRenderer", "UseSimpleShaders", false) ||
+  setup.slowHardware = !caps.ARB_shader_objects || UseSimpleShadersSetting(engineIni) ||
                        (!caps.ARB_render_texture && !caps.EXT_framebuffer_object);
   return setup;
 }

@@ -41,6 +41,11 @@ struct TGLCapabilitySetup {
   bool slowHardware = false;
 };
 TGLCapabilitySetup SetUpGLCapabilities(const TGLCaps& offered, const TIniFile& engineIni);
+// "ObjectRenderer" AntiAliasing: the samples wanted, 0 (default) to 32; another number raises
+// EEngineError naming the file, section and key (core/SettingsReader.h).
+int AntiAliasingSetting(const TIniFile& engineIni);
+// "ObjectRenderer" UseSimpleShaders (default 0).
+bool UseSimpleShadersSetting(const TIniFile& engineIni);
 
 class TGLContext {
 public:

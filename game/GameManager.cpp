@@ -64,41 +64,6 @@ void TGameInterfaceDef::Define() {
   m.AddEvent(kNeverFires, InputModeBoth);
 }
 
-// ---- Profiles ---------------------------------------------------------------------------------
-
-void TProfiles::Load(TIniFile& settings) {
-  player_.reset();
-  const std::string name = settings.ReadString("General", "Profiles", "");
-  if (name.empty()) return;
-  LoadFile(FileServices()->UserFile(name));
-}
-
-void TProfiles::LoadFile(const std::string& fileName) {
-  player_.reset();
-  document_ = LoadProfiles(fileName);
-}
-
-void TProfiles::AddPlayer(const std::string& id) {
-  if (!document_) return;
-  TXMLPlayerType player = document_->Root().AddPlayer();
-  player.SetId(id);
-  player.SetSponsor(false);
-  player_ = std::make_unique<TXMLPlayerType>(player);
-}
-
-void TProfiles::Save() {
-  if (document_) document_->document.SaveToFile(document_->document.FileName());
-}
-
-bool TProfiles::SelectPlayer(int index) {
-  player_.reset();
-  if (!document_) return false;
-  TXMLProfilesType root = document_->Root();
-  if (index < 0 || index >= root.Count()) return false;
-  player_ = std::make_unique<TXMLPlayerType>(root.GetPlayer(index));
-  return true;
-}
-
 // ---- Curtain ----------------------------------------------------------------------------------
 
 void TFadeCurtain::CloseCurtain(bool) {
@@ -164,18 +129,23 @@ TGameManager::THooks DefaultHooks() {
   hooks.showError = [](const std::string& text) {
     ShowMessageBox(text, "Error", TMessageBoxKind::Error);
   };
+  hooks.showWarning = [](const std::string& text) {
+    ShowMessageBox(text, Application().Title(), TMessageBoxKind::Warning);
+  };
   hooks.prepareVenue = &TGameManager::PrepareVenue;
   hooks.createSession = &TGameManager::CreateSession;
   // Test hook, off unless BRISALUNE_TEST_SELF_RACE holds a lap count (read once, as the manager is
   // made): every race session runs that many laps and the human's craft drives itself with the
   // computer racers' driver, so a process test can play a race from the menus without a player.
-  // The cup's races keep their own laps.
+  // The cup's races keep their own laps, and such a race's result is not the player's: it never
+  // enters the cup or the profile.
   if (const int laps = SelfRaceLapsFromEnvironment(); laps > 0)
     hooks.createSession = [laps](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
       auto session = TGameManager::CreateSession(m, std::move(params));
       if (auto* race = dynamic_cast<TRaceSession*>(session.get())) {
         race->SetHumanDriverClass(DriverClass<TAIRacer>);
         race->SetLaps(laps);
+        race->SetKeepsResults(false);
       }
       return session;
     };
@@ -229,6 +199,9 @@ void TGameManager::Initialize() {
     InitializeInterface();
     profiles_.Load(Root()->SystemIni());
   }
+  // Said once: the damaged file is out of the way from now on.
+  if (const TProfiles::TSetAside* setAside = profiles_.SetAside())
+    if (hooks_.showWarning) hooks_.showWarning(TProfiles::SetAsideMessage(*setAside));
   if (profiles_.SelectPlayer(0)) {
     if (gameState_) gameState_->LoadProfile(*profiles_.Player());
   } else {

@@ -74,30 +74,6 @@ std::string DayTimeName(int number);
 // many laps): a whole number 1..99, else 0 (no text, or not such a number).
 int SelfRaceLaps(const char* text);
 
-// The profiles document and the selected player.
-class TProfiles {
-public:
-  // Reads [General] Profiles of the settings; a non-empty value names a file in the user
-  // folder ("File not found: ..." when it is missing). Clears the selected player.
-  void Load(TIniFile& settings);
-  // Reads a "Profiles" file (tests, tools). Clears the selected player.
-  void LoadFile(const std::string& fileName);
-  // The Player element at index; false (nothing selected) when there is no document or no
-  // such player.
-  bool SelectPlayer(int index);
-  // A new Player element named id, selected (a document without players gets its first).
-  void AddPlayer(const std::string& id);
-  // Writes the document back to the file it came from, through a temporary file renamed over
-  // it; nothing without a document. A failure raises Exception and leaves the old file.
-  void Save();
-  TProfilesDocument* Document() const { return document_.get(); }
-  const TXMLPlayerType* Player() const { return player_.get(); }
-
-private:
-  std::unique_ptr<TProfilesDocument> document_;
-  std::unique_ptr<TXMLPlayerType> player_;
-};
-
 // The fade curtain the switch waits on. State 0 open, 1 closing, 2 closed, 3 opening.
 class IGameCurtain {
 public:
@@ -136,6 +112,8 @@ public:
     std::function<void()> terminate;
     std::function<void(int code)> fail;  // the home dock failed: end the program
     std::function<void(const std::string&)> showError;
+    // Tells the player something that does not stop the game (a damaged profile set aside).
+    std::function<void(const std::string&)> showWarning;
     // Prepares the venue for a request (load or change the day time, select the game scene).
     std::function<void(TGameManager&, TGameSessionParams&)> prepareVenue;
     // Creates the session for a request; it takes the request over.

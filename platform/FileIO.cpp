@@ -1,6 +1,7 @@
 #include "platform/FileIO.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,4 +51,24 @@ void WriteFileAtomically(const std::string& fileName, std::string_view content) 
   if (::close(fd) != 0 && syncResult == 0) fail(errno);
   if (syncResult != 0) fail(syncErr);
   if (::rename(temp.c_str(), fileName.c_str()) != 0) fail(errno);
+}
+
+namespace {
+// rename without replacing: in one step where the file system can, else by a second link (which
+// fails on an existing name too) and the removal of the old one.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  return ::unlink(from.c_str());
+}
+}  // namespace
+
+std::string MoveToFreeName(const std::string& fileName, const std::string& newBase) {
+  for (int n = 0; n < 100000; ++n) {
+    const std::string candidate = n == 0 ? newBase : newBase + std::to_string(n);
+    if (RenameNoReplace(fileName, candidate) == 0) return candidate;
+    if (errno != EEXIST) break;
+  }
+  throw Exception(Format("Unable to move %s (%s)", fileName.c_str(), std::strerror(errno)));
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Application.h"
+#include "platform/X11MessageBox.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
                                                     : SDL_MESSAGEBOX_INFORMATION;
   // Messages naming files and settings run long: the box would cut them at the screen's edge.
   const std::string wrapped = WrapMessageText(text, MessageBoxWidth);
-  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), wrapped.c_str(), MessageBoxOwner()) != 0 &&
-      fallback == TMessageBoxFallback::Stderr)
-    ToStderr(line);
+  SDL_Window* owner = MessageBoxOwner();
+  if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), wrapped.c_str(), owner) == 0) return;
+  // SDL's own X11 box needs a font a bare X server lacks: ours draws with what the server has.
+  if (ShowX11MessageBox(wrapped, caption, kind, owner)) return;
+  if (fallback == TMessageBoxFallback::Stderr) ToStderr(line);
 }

@@ -2,7 +2,8 @@
 // Modal message boxes. With the environment variable ENGINE_HEADLESS=1 (CI, process tests) no
 // box is shown: the message goes to stderr as "caption: text" and the call returns at once.
 // Every message shown is also handed to the log sink when one is set (the log console sets it),
-// and a box that cannot be shown (no display) falls back to stderr.
+// and a box that cannot be shown (no display) falls back to stderr. On X11, where SDL's box
+// cannot appear for want of a server font, the box is drawn by platform/X11MessageBox.h.
 #include <functional>
 #include <string>
 

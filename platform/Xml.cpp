@@ -191,9 +191,20 @@ std::string S(std::string_view v) { return std::string(v); }
 const std::string& TXmlNode::FileName() const { return document_ ? document_->FileName() : kNoFile; }
 
 std::string TXmlNode::Path() const {
+  std::vector<const char*> names;
+  for (pugi::xml_node n = node_; n && n.type() == pugi::node_element; n = n.parent()) names.push_back(n.name());
+  // A deep element keeps its first and last levels: the message stays readable.
+  constexpr size_t kEnds = 4;
   std::string path;
-  for (pugi::xml_node n = node_; n && n.type() == pugi::node_element; n = n.parent())
-    path = path.empty() ? std::string(n.name()) : std::string(n.name()) + "/" + path;
+  for (size_t i = names.size(); i-- > 0;) {
+    const size_t level = names.size() - 1 - i;
+    if (level >= kEnds && i >= kEnds) {
+      if (level == kEnds) path += "/...";
+      continue;
+    }
+    if (!path.empty()) path += '/';
+    path += names[i];
+  }
   return path;
 }
 
@@ -202,6 +213,14 @@ void TXmlNode::RaiseError(std::string_view attribute, const std::string& problem
   std::string where = Format("%s: element \"%s\"", file.empty() ? kNoFile.c_str() : file.c_str(), Path().c_str());
   if (!attribute.empty()) where += Format(", attribute \"%.*s\"", static_cast<int>(attribute.size()), attribute.data());
   throw EEngineError(where + ": " + problem);
+}
+
+void TXmlNode::CheckNesting(int depth, std::string_view reader) const {
+  if (depth <= kMaxXmlNesting) return;
+  const std::string& file = FileName();
+  throw EXmlNestingError(Format("%.*s: %s: element \"%s\": nested more than %d levels deep", int(reader.size()),
+                                reader.data(), file.empty() ? kNoFile.c_str() : file.c_str(), Path().c_str(),
+                                kMaxXmlNesting));
 }
 
 bool TXmlNode::HasAttribute(std::string_view name) const { return static_cast<bool>(node_.attribute(S(name).c_str())); }

@@ -28,7 +28,22 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Exception.h"
+
 class TXmlDocument;
+
+// Readers that follow nested elements by recursion (scene nodes, GUI components, model nodes
+// and bones) refuse elements nested deeper than this: no file of ours comes near it, and a
+// damaged or hand-made file far deeper would run the reader out of stack. The parser itself
+// (pugixml) is not recursive, nor is the rest of this layer.
+inline constexpr int kMaxXmlNesting = 100;
+
+// The error of a file nested too deep; a reader that wraps its children's errors passes it on
+// as it is, so it keeps its one line.
+class EXmlNestingError : public EEngineError {
+public:
+  using EEngineError::EEngineError;
+};
 
 // How a document is laid out on disk, as read from its file; a document made anew has the
 // defaults. A writer that builds a new document in place of a file it read takes the file's.
@@ -115,6 +130,10 @@ public:
 
   // The EEngineError for a bad value of this element (attribute may be empty).
   [[noreturn]] void RaiseError(std::string_view attribute, const std::string& problem) const;
+  // For a reader at its depth-th level of recursion (1 for the outermost element it follows):
+  // beyond kMaxXmlNesting raises EXmlNestingError "<reader>: <file>: element "<path>": nested
+  // more than 100 levels deep".
+  void CheckNesting(int depth, std::string_view reader) const;
 
 private:
   pugi::xml_node node_;

@@ -8,7 +8,7 @@ packages=(
   libdevil-dev libopenal-dev libvorbis-dev libpugixml-dev libimgui-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxtst-dev
+  libx11-dev xvfb xauth libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

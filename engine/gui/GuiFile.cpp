@@ -87,6 +87,10 @@ std::string FilePart(const std::string& path) {
 // ---- TGuiComponent ----------------------------------------------------------------------------
 
 void TGuiComponent::ReadFromXml(const TXmlNode& node) {
+  // Components read their children by recursion: a tree nested past any real screen is refused.
+  int depth = 0;
+  for (const TGuiComponent* c = Parent(); c; c = c->Parent()) ++depth;
+  node.CheckNesting(depth, "TGuiComponent.ReadFromXml");
   SetVisible(node.RequiredChildBool("Visible"));
   SetImplicitlyVisible(node.Child("VisibleImplicit") ? node.RequiredChildBool("VisibleImplicit") : true);
   SetName(node.ReadString("Name"));
@@ -106,6 +110,8 @@ void TGuiComponent::ReadFromXml(const TXmlNode& node) {
     TGuiComponent* child = cls->Create(childName, this);
     try {
       child->ReadFromXml(e);
+    } catch (const EXmlNestingError&) {
+      throw;  // one line, not one per level it passed
     } catch (const std::exception& cause) {
       // The half-read child stays; the message keeps the innermost cause.
       throw EEngineError(Format("TGuiComponent.ReadFromXml: %s> error read child %s: %s", Name().c_str(),

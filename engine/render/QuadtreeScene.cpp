@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/SettingsReader.h"
 #include "engine/math/PowerOfTwo.h"
 #include "engine/scene/Frustum.h"
 #include "platform/DataError.h"
@@ -41,19 +42,17 @@ void TSceneList::Remove(IQuadtreeObject* object) {
 
 TQuadtreeSettings TQuadtreeSettings::Read(const TIniFile& ini) {
   TQuadtreeSettings s;
-  s.SceneWidth = float(ini.ReadFloat("QuadtreeScene", "SceneWidth", 0.0));
-  s.SceneHeight = float(ini.ReadFloat("QuadtreeScene", "SceneHeight", 0.0));
-  s.SceneOrigX = float(ini.ReadFloat("QuadtreeScene", "SceneOrigX", 0.0));
-  s.SceneOrigY = float(ini.ReadFloat("QuadtreeScene", "SceneOrigY", 0.0));
-  s.SegmentsWidth = ini.ReadInteger("QuadtreeScene", "SegmentsWidth", 0);
   // The player can mend the file by hand: name it, the key, what is allowed and what is written.
-  auto refuse = [&ini](const char* key, const char* rule) {
-    const std::string text = EscapedText(ini.ReadString("QuadtreeScene", key, ""));
-    throw EEngineError(IniValueError(ini, "QuadtreeScene", key, Format("%s, not \"%s\"", rule, text.c_str())));
-  };
-  if (!IsPowerOfTwo(s.SegmentsWidth)) refuse("SegmentsWidth", "SegmentsWidth must be power of 2 (1, 2, 4, 8, ...)");
-  if (!(s.SceneWidth > 0.0f) || !std::isfinite(s.SceneWidth))
-    refuse("SceneWidth", "SceneWidth must be positive (a number greater than 0)");
+  const TSettingsReader r(ini, "");
+  const char* q = "QuadtreeScene";
+  s.SceneWidth = float(r.Float(q, "SceneWidth", 0.0, 0.0, kMaxExtent));
+  s.SceneHeight = float(r.Float(q, "SceneHeight", 0.0, -kMaxExtent, kMaxExtent));
+  s.SceneOrigX = float(r.Float(q, "SceneOrigX", 0.0, -kMaxExtent, kMaxExtent));
+  s.SceneOrigY = float(r.Float(q, "SceneOrigY", 0.0, -kMaxExtent, kMaxExtent));
+  s.SegmentsWidth = r.Integer(q, "SegmentsWidth", 0, INT32_MIN, INT32_MAX);
+  if (!IsPowerOfTwo(s.SegmentsWidth) || s.SegmentsWidth > kMaxSegmentsWidth)
+    r.Refuse(q, "SegmentsWidth", Format("SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., %d)", kMaxSegmentsWidth));
+  if (!(s.SceneWidth > 0.0f)) r.Refuse(q, "SceneWidth", "SceneWidth must be positive (a number greater than 0)");
   return s;
 }
 
@@ -76,7 +75,8 @@ void TQuadtreeScene::FreeGrid() {
 }
 
 void TQuadtreeScene::Initialize(const TQuadtreeSettings& settings) {
-  if (!IsPowerOfTwo(settings.SegmentsWidth)) throw EEngineError("SegmentsWidth must be power of 2");
+  if (!IsPowerOfTwo(settings.SegmentsWidth) || settings.SegmentsWidth > TQuadtreeSettings::kMaxSegmentsWidth)
+    throw EEngineError("SegmentsWidth must be power of 2");
   // The placement divides by the width: a square of no size could hold nothing.
   if (!(settings.SceneWidth > 0.0f) || !std::isfinite(settings.SceneWidth))
     throw EEngineError("SceneWidth must be positive");

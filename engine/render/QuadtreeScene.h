@@ -55,9 +55,15 @@ struct TQuadtreeSettings {
   float SceneOrigY = 0.0f;
   int SegmentsWidth = 0;
 
-  // Missing or unreadable keys read as 0. A SegmentsWidth that is no power of 2, or a SceneWidth
-  // that is not above 0, raises EEngineError naming the file, section and key, what is allowed
-  // and the text written there.
+  // The finest grid: 256 x 256 segments (87,381 in the pyramid) is more than any venue needs.
+  static constexpr int kMaxSegmentsWidth = 256;
+  // Coordinates and sizes are metres within this distance of the origin.
+  static constexpr double kMaxExtent = 1.0e6;
+
+  // Missing keys read as 0, unreadable ones too (with a warning in the log). A SegmentsWidth
+  // that is no power of 2 from 1 to kMaxSegmentsWidth, a SceneWidth that is not above 0, or a
+  // value beyond kMaxExtent raises EEngineError naming the file, section and key, what is
+  // allowed and the text written there.
   static TQuadtreeSettings Read(const TIniFile& ini);
 };
 
@@ -74,7 +80,8 @@ public:
   TQuadtreeScene& operator=(const TQuadtreeScene&) = delete;
 
   // Builds the grid from the settings in place of the old one. A SegmentsWidth that is not a
-  // power of two (0 included) raises EEngineError "SegmentsWidth must be power of 2", a
+  // power of two (0 included) or above kMaxSegmentsWidth raises EEngineError "SegmentsWidth
+  // must be power of 2", a
   // SceneWidth that is not a positive number "SceneWidth must be positive"; either leaves the
   // old grid in place.
   void Initialize(const TQuadtreeSettings& settings);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/FileServices.h"
+#include "core/SettingsReader.h"
 #include "engine/render/GeometryRenderer.h"
 #include "engine/render/GraphicClasses.h"
 #include "engine/render/QuadtreeScene.h"
@@ -97,18 +98,20 @@ void SelectInto(const TShadowsScene& scene, TRenderCase renderCase, const TFrust
 
 TShadowsSettings TShadowsSettings::Read(const TIniFile& ini) {
   TShadowsSettings s;
-  s.qualitySection = ini.ReadString("Shadows", "UseQuality", "");
+  const TSettingsReader r(ini, "TShadowsRenderer.Create");
+  s.qualitySection = r.SectionName("Shadows", "UseQuality", "", true);
   const std::string& q = s.qualitySection;
-  s.screenTextureSize = ini.ReadInteger(q, "ScreenTextureSize", 512);
-  s.depthTextureSize = ini.ReadInteger(q, "DepthTextureSize", 1024);
-  s.dynamicShadowsDisabled = ini.ReadBool(q, "DynamicShadowsDisabled", false);
-  s.waterShadowsDisabled = ini.ReadBool(q, "WaterShadowsDisabled", false);
+  s.screenTextureSize = r.Integer(q, "ScreenTextureSize", 512, 16, 8192);
+  s.depthTextureSize = r.Integer(q, "DepthTextureSize", 1024, 16, 8192);
+  s.dynamicShadowsDisabled = r.Bool(q, "DynamicShadowsDisabled", false);
+  s.waterShadowsDisabled = r.Bool(q, "WaterShadowsDisabled", false);
   return s;
 }
 
 void TShadowsSettings::ReadInitKeys(const TIniFile& ini) {
-  preciseDepthTexture = ini.ReadBool(qualitySection, "PreciseDepthTexture", false);
-  blur = ini.ReadBool(qualitySection, "Blur", true);
+  const TSettingsReader r(ini, "TShadowsRenderer.Initialize");
+  preciseDepthTexture = r.Bool(qualitySection, "PreciseDepthTexture", false);
+  blur = r.Bool(qualitySection, "Blur", true);
 }
 
 TShadowsRenderer::TShadowsRenderer(const TIniFile& engineIni) : settings_(TShadowsSettings::Read(engineIni)) {}

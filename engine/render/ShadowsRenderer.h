@@ -11,7 +11,9 @@
 // Settings ("Engine.ini"): [Shadows] UseQuality names the quality section, which holds
 // ScreenTextureSize (512), DepthTextureSize (1024), DynamicShadowsDisabled (0),
 // WaterShadowsDisabled (0) - read at construction - and PreciseDepthTexture (0), Blur (1) -
-// read by Initialize. A missing UseQuality leaves every quality key at its default.
+// read by Initialize. A missing UseQuality leaves every quality key at its default; one that
+// names no section of the file, or a texture size outside 16..8192, is refused
+// (core/SettingsReader.h).
 //
 // Lifecycle: construct (settings only, no GL) -> Initialize (targets, blur program and quad;
 // nothing with dynamic shadows disabled) -> Render once per frame before the main pass ->

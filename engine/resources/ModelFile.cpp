@@ -36,16 +36,19 @@ void ReadPlacement(const TXmlNode& e, TVec3& translation, TModelRotation& rotati
   rotation.Angle = r.RequiredFloat("Angle");
 }
 
-TModelNode ReadNode(const TXmlNode& e) {
+// depth: the element's level among nested nodes (or bones), 1 for the outermost.
+TModelNode ReadNode(const TXmlNode& e, int depth) {
+  e.CheckNesting(depth, "ParseModelDocument");
   TModelNode n;
   n.Name = e.ReadString("Name");
   ReadPlacement(e, n.Translation, n.Rotation);
   n.Bounds = ReadBounds(e);
-  for (const TXmlNode& child : e.Children("Node")) n.Children.push_back(ReadNode(child));
+  for (const TXmlNode& child : e.Children("Node")) n.Children.push_back(ReadNode(child, depth + 1));
   return n;
 }
 
-TModelBone ReadBone(const TXmlNode& e) {
+TModelBone ReadBone(const TXmlNode& e, int depth) {
+  e.CheckNesting(depth, "ParseModelDocument");
   TModelBone b;
   b.Name = e.ReadString("Name");
   b.ID = e.RequiredInteger("ID");
@@ -53,7 +56,7 @@ TModelBone ReadBone(const TXmlNode& e) {
   if (b.ID < 0 || b.ID > kModelMaxBoneId)
     e.RaiseError("ID", Format("bone ID %d is outside 0..%d", b.ID, kModelMaxBoneId));
   ReadPlacement(e, b.Translation, b.Rotation);
-  for (const TXmlNode& child : e.Children("Bone")) b.Children.push_back(ReadBone(child));
+  for (const TXmlNode& child : e.Children("Bone")) b.Children.push_back(ReadBone(child, depth + 1));
   return b;
 }
 
@@ -124,11 +127,11 @@ TModelFile ParseModelDocument(const TXmlDocument& document) {
   // Visited in the order the builder uses them: bones, the node tree, then the details.
   if (const TXmlNode bones = root.Child("Bones")) {
     model.HasBones = true;
-    for (const TXmlNode& b : bones.Children("Bone")) model.Bones.push_back(ReadBone(b));
+    for (const TXmlNode& b : bones.Children("Bone")) model.Bones.push_back(ReadBone(b, 1));
   }
   const TXmlNode top = root.RequiredChild("TopNode");
   model.TopNode.Bounds = ReadBounds(top);
-  for (const TXmlNode& n : top.Children("Node")) model.TopNode.Nodes.push_back(ReadNode(n));
+  for (const TXmlNode& n : top.Children("Node")) model.TopNode.Nodes.push_back(ReadNode(n, 1));
   if (const TXmlNode details = root.Child("Details"))
     for (const TXmlNode& lod : details.Children("Lod")) {
       TModelLod level;

@@ -130,7 +130,8 @@ struct TModelFile {
 // Reads and parses a description; fileName is used as given. A missing file raises Exception
 // ("File not found: ..."), malformed XML EEngineError naming file, line and column.
 TModelFile ReadModelFile(const std::string& fileName);
-// Parses a loaded document.
+// Parses a loaded document. Nodes or bones nested more than kMaxXmlNesting deep raise
+// EXmlNestingError.
 TModelFile ParseModelDocument(const TXmlDocument& document);
 // Parses text as if read from fileName (used only in messages).
 TModelFile ParseModelText(const std::string& text, const std::string& fileName);

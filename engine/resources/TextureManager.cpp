@@ -11,6 +11,7 @@
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "core/SettingsReader.h"
 #include "engine/resources/ImageFile.h"
 #include "engine/resources/Texture.h"
 #include "engine/resources/TextureUpload.h"
@@ -81,7 +82,7 @@ void TTextureManager::Initialize(const TIniFile& engineIni) {
   GLint value = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
   limits_.hwMaxSize = value;
-  limits_.maxSize = std::min(engineIni.ReadInteger("Textures", "MaxSize", value), int(value));
+  limits_.maxSize = std::min(ReadMaxSize(engineIni, value), int(value));
   if (GLCaps().EXT_texture_filter_anisotropic) {
     GLfloat maxAnisotropy = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
@@ -93,6 +94,12 @@ void TTextureManager::Initialize(const TIniFile& engineIni) {
   if (textureUnits_ < 2) throw EEngineError("MaxTextureUnitsARB < 2 !");
   ConsoleLog("TextureManager", Format("Initialized, MaxSize=%d, HardwareMaxSize=%d, MaxAnisotropy=%d, TextureUnits=%d",
                                       limits_.maxSize, limits_.hwMaxSize, limits_.maxAnisotropy, textureUnits_));
+}
+
+int TTextureManager::ReadMaxSize(const TIniFile& engineIni, int hardwareMax) {
+  // A size that is no power of 2 would make textures of that odd size; 0 or less would ask
+  // DevIL for images of no size at all.
+  return TSettingsReader(engineIni, "TTextureManager.Initialize").PowerOfTwo("Textures", "MaxSize", hardwareMax, 64, 65536);
 }
 
 void TTextureManager::Lock() {

@@ -29,9 +29,13 @@ public:
   TTextureManager();
   ~TTextureManager() override;
 
-  // Limits from the hardware and "Engine.ini" [Textures] MaxSize. Fewer than two texture units
-  // raise EEngineError "MaxTextureUnitsARB < 2 !".
+  // Limits from the hardware and "Engine.ini" [Textures] MaxSize (ReadMaxSize). Fewer than two
+  // texture units raise EEngineError "MaxTextureUnitsARB < 2 !".
   void Initialize(const TIniFile& engineIni);
+  // [Textures] MaxSize, the hardware's maximum when missing: a power of 2 from 64 (the least
+  // any OpenGL offers) to 65536, else EEngineError naming the file, section and key. Textures
+  // are scaled to powers of 2 no larger than it.
+  static int ReadMaxSize(const TIniFile& engineIni, int hardwareMax);
 
   // As TManager, then "Locked" / "UnLocked" under "TextureManager".
   void Lock() override;

@@ -72,7 +72,7 @@ void TSceneBuilder::BuildRoot(const TXMLRootType& root, TSceneNode* parent) {
     for (const TXMLNodeType& element : root.GetNodes()) {
       TSceneNode* node = parent->CreateChild<TSceneNode>();
       made.push_back(node);
-      ParseNode(element, node);
+      ParseNode(element, node, 1);
     }
     for (const TXMLCameraLifterType& element : root.GetCameraLifters()) {
       TCameraLifter* lifter = parent->CreateChild<TCameraLifter>(Vec3Make(0, 0, 0));
@@ -87,13 +87,14 @@ void TSceneBuilder::BuildRoot(const TXMLRootType& root, TSceneNode* parent) {
   }
 }
 
-void TSceneBuilder::ParseNode(const TXMLNodeType& element, TSceneNode* node) {
+void TSceneBuilder::ParseNode(const TXMLNodeType& element, TSceneNode* node, int depth) {
   ENGINE_ASSERT(!node->IsScene());
+  element.GetNode().CheckNesting(depth, "TSceneBuilder.ParseNode");
   ApplyTransform(element, node);
   currentPhysicalObject_ = nullptr;
   if (element.HasName()) node->SetName(element.GetName());
   for (const TXMLObjectType& object : element.GetObjects()) LoadObject(object, node);
-  for (const TXMLNodeType& child : element.GetNodes()) ParseNode(child, node->CreateChild<TSceneNode>());
+  for (const TXMLNodeType& child : element.GetNodes()) ParseNode(child, node->CreateChild<TSceneNode>(), depth + 1);
   node->UpdateWorld(true);
 }
 

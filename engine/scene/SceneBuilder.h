@@ -54,7 +54,9 @@ public:
 
 private:
   void BuildRoot(const TXMLRootType& root, TSceneNode* parent);
-  void ParseNode(const TXMLNodeType& element, TSceneNode* node);
+  // depth: the element's level among nested nodes, 1 for a child of Root; past kMaxXmlNesting
+  // the file is refused (EXmlNestingError) before the stack runs out.
+  void ParseNode(const TXMLNodeType& element, TSceneNode* node, int depth);
   void ParseCameraLifter(const TXMLCameraLifterType& element, TCameraLifter* lifter);
   void ApplyTransform(const TXMLTransformableNodeType& element, TSceneNode* node);
   void LoadObject(const TXMLObjectType& element, TSceneNode* node);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Console.h"
+#include "core/SettingsReader.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/sound/MusicUpdateThread.h"
 #include "engine/sound/SoundSource.h"
@@ -107,17 +108,36 @@ TSoundManager::~TSoundManager() {
   gSoundManager = nullptr;
 }
 
+TSoundSettings TSoundSettings::Read(const TIniFile& ini) {
+  const TSettingsReader r(ini, "TSoundManager.Initialize");
+  TSoundSettings s;
+  s.disabled = r.Bool("Sound", "Disabled", false);
+  s.deviceName = ini.ReadString("Sound", "DeviceName", "");
+  s.monoSources = r.Integer("Sound", "ALC_MONO_SOURCES", 65535, 0, 65535);
+  s.stereoSources = r.Integer("Sound", "ALC_STEREO_SOURCES", 1, 0, 65535);
+  s.frequency = r.Integer("Sound", "ALC_FREQUENCY", 44100, 8000, 192000);
+  s.dopplerFactor = float(r.Float("Sound", "DopplerFactor", 1.0, 0.0, 10.0));
+  s.maxSources = r.Integer("Sound", "MaxSources", -1, -1, 65535);
+  s.gain = float(r.Float("Sound", "Gain", 1.0, 0.0, 10.0));
+  return s;
+}
+
 void TSoundManager::Initialize(const TIniFile& ini) {
-  soundDisabled_ = ini.ReadBool("Sound", "Disabled", false);
+  // Every value is checked before the device opens: a refused one leaves nothing half made.
+  const TSoundSettings settings = TSoundSettings::Read(ini);
+  soundDisabled_ = settings.disabled;
   if (soundDisabled_) return;
   Log("=== Initializing Sound Engine ===");
-  OpenDevice(ini.ReadString("Sound", "DeviceName", ""));
+  try {
+    OpenDevice(settings.deviceName);
+  } catch (const EEngineError& e) {
+    // A machine without sound can still play: the player needs to know where to say so.
+    throw EEngineError(e.Message() + "To play without sound, set Disabled=1 under [Sound] in " + ini.FileName() + ".");
+  }
   Log("Opened Device: " + Text(alcGetString(device_, ALC_DEVICE_SPECIFIER)));
 
-  const ALCint attributes[] = {ALC_MONO_SOURCES,   ini.ReadInteger("Sound", "ALC_MONO_SOURCES", 65535),
-                               ALC_STEREO_SOURCES, ini.ReadInteger("Sound", "ALC_STEREO_SOURCES", 1),
-                               ALC_FREQUENCY,      ini.ReadInteger("Sound", "ALC_FREQUENCY", 44100),
-                               0};
+  const ALCint attributes[] = {ALC_MONO_SOURCES,   settings.monoSources, ALC_STEREO_SOURCES, settings.stereoSources,
+                               ALC_FREQUENCY,      settings.frequency,   0};
   ALCcontext* context = alcCreateContext(device_, attributes);
   {
     // A music thread switched on before this reads the context when it refills.
@@ -133,10 +153,10 @@ void TSoundManager::Initialize(const TIniFile& ini) {
 
   LogDeviceInfo();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  alDopplerFactor(float(ini.ReadFloat("Sound", "DopplerFactor", 1.0)));
-  maxSources_ = ini.ReadInteger("Sound", "MaxSources", -1);
+  alDopplerFactor(settings.dopplerFactor);
+  maxSources_ = settings.maxSources;
   ReadDefaultSource();
-  SetMasterGain(float(ini.ReadFloat("Sound", "Gain", 1.0)));
+  SetMasterGain(settings.gain);
   Log("=== Sound Engine initialized ===");
 }
 

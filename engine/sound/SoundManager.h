@@ -54,6 +54,18 @@ struct TSoundSlot {
 // "ALC_INVALID_DEVICE" and the like; "Unknown OpenAL context error: <hex>" for other codes.
 std::string AlcErrorName(int code);
 
+// The [Sound] keys of "Engine.ini", each in its range (core/SettingsReader.h): a value outside
+// it raises EEngineError naming the file, section and key.
+struct TSoundSettings {
+  bool disabled = false;
+  std::string deviceName;
+  int monoSources = 65535, stereoSources = 1, frequency = 44100;
+  float dopplerFactor = 1.0f;
+  int maxSources = -1;  // -1: no limit
+  float gain = 1.0f;
+  static TSoundSettings Read(const TIniFile& engineIni);
+};
+
 class TSoundManager {
 public:
   static constexpr float kSpeedOfSound = 340.0f;  // m/s

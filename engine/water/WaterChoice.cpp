@@ -2,10 +2,12 @@
 
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/SimpleWater.h"
+#include "core/SettingsReader.h"
 #include "platform/IniFile.h"
 
 bool UseSimpleWater(const TIniFile& engineIni, bool shaderObjects, bool renderTargets) {
-  return !shaderObjects || !renderTargets || engineIni.ReadBool("Water", "UseSimpleWater", false);
+  return !shaderObjects || !renderTargets ||
+         TSettingsReader(engineIni, "TNature.CreateWater").Bool("Water", "UseSimpleWater", false);
 }
 
 std::unique_ptr<TWaterBase> CreateWater(const TIniFile* engineIni, bool shaderObjects, bool renderTargets) {

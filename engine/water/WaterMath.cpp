@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SettingsReader.h"
 #include "engine/render/EngineShaderParams.h"
 #include "engine/scene/Camera.h"
 #include "platform/Exception.h"
@@ -54,28 +55,20 @@ std::vector<uint32_t> MakeGridStripIndices(int sizeX, int sizeY) {
 
 TProjGridSettings TProjGridSettings::Read(const TIniFile& ini) {
   TProjGridSettings s;
-  s.SuppressShaderModel3 = ini.ReadBool("ProjGridWater", "SuppressShaderModel3", false);
-  s.QualitySection = ini.ReadString("ProjGridWater", "UseQuality", "ProjGridWater_Q1");
+  // A grid side below 2 has no cell to draw; the limits above are far past any card's means.
+  const TSettingsReader r(ini, "TProjGridWater.Setup");
+  s.SuppressShaderModel3 = r.Bool("ProjGridWater", "SuppressShaderModel3", false);
+  s.QualitySection = r.SectionName("ProjGridWater", "UseQuality", "ProjGridWater_Q1", true);
   const std::string& q = s.QualitySection;
-  s.GridSizeX = ini.ReadInteger(q, "GridSizeX", 128);
-  s.GridSizeY = ini.ReadInteger(q, "GridSizeY", 128);
-  s.WavesAnisotropy = ini.ReadInteger(q, "WavesAnisotropy", 0);
-  s.SuppressPrecision = ini.ReadBool(q, "SuppressPrecision", false);
-  s.ReflectionsEnabled = ini.ReadBool(q, "ReflectionsEnabled", true);
-  s.VertexTextureFetch = ini.ReadBool(q, "VertexTextureFetch", true);
-  s.NormalMapSize = ini.ReadInteger(q, "NormalMapSize", 512);
-  s.ReflectionMapSize = ini.ReadInteger(q, "ReflectionMapSize", 512);
-  s.RefractionMapSize = ini.ReadInteger(q, "RefractionMapSize", 512);
-  const auto atLeast = [&ini, &q](const char* key, int value, int minimum) {
-    if (value < minimum)
-      throw EEngineError("TProjGridWater.Setup: " +
-                         IniValueError(ini, q, key, Format("%s must be at least %d, not %d", key, minimum, value)));
-  };
-  atLeast("GridSizeX", s.GridSizeX, 2);
-  atLeast("GridSizeY", s.GridSizeY, 2);
-  atLeast("NormalMapSize", s.NormalMapSize, 1);
-  atLeast("ReflectionMapSize", s.ReflectionMapSize, 1);
-  atLeast("RefractionMapSize", s.RefractionMapSize, 1);
+  s.GridSizeX = r.Integer(q, "GridSizeX", 128, 2, 1024);
+  s.GridSizeY = r.Integer(q, "GridSizeY", 128, 2, 1024);
+  s.WavesAnisotropy = r.Integer(q, "WavesAnisotropy", 0, 0, 16);
+  s.SuppressPrecision = r.Bool(q, "SuppressPrecision", false);
+  s.ReflectionsEnabled = r.Bool(q, "ReflectionsEnabled", true);
+  s.VertexTextureFetch = r.Bool(q, "VertexTextureFetch", true);
+  s.NormalMapSize = r.Integer(q, "NormalMapSize", 512, 16, 4096);
+  s.ReflectionMapSize = r.Integer(q, "ReflectionMapSize", 512, 16, 4096);
+  s.RefractionMapSize = r.Integer(q, "RefractionMapSize", 512, 16, 4096);
   return s;
 }
 

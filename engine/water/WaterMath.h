@@ -34,8 +34,8 @@ struct TProjGridSettings {
   bool VertexTextureFetch = true;
   int NormalMapSize = 512, ReflectionMapSize = 512, RefractionMapSize = 512;
 
-  // [ProjGridWater] and the quality section it names. A grid side below 2 (no cell to draw)
-  // or a map size below 1 raises EEngineError naming the key.
+  // [ProjGridWater] and the quality section it names (core/SettingsReader.h): a value out of
+  // its range, or a quality section that does not exist, raises EEngineError naming the key.
   static TProjGridSettings Read(const TIniFile& ini);
 };
 

@@ -414,7 +414,7 @@ TCheckpoint* TRaceSession::GatePassed(TCheckpoint* gate, TPlayer& player) {
 void TRaceSession::FinishRace() {
   TGameState* state = manager_.GameState();
   TRace* race = state && state->RunState().race ? state->RunState().race : request_->Race();
-  if (state) {
+  if (state && keepsResults_) {
     state->RecordRaceResult(*race, results_);
     manager_.SaveProfile();
   }

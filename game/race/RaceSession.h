@@ -104,6 +104,10 @@ public:
   // Races this many laps instead of the race's own (a count below 1 goes back to those); the
   // cup's race is not changed.
   void SetLaps(int laps) { laps_ = laps; }
+  // Whether the human's finish enters the cup and the profile (it does unless switched off
+  // before the finish). A race that is not the cup's own, such as the test switch's, is shown
+  // with its results but leaves the player's record as it was.
+  void SetKeepsResults(bool keeps) { keepsResults_ = keeps; }
 
   // The player's next gate after passing gate (null: its first gate): the leader's time at the
   // gate and the player's loss, the finish (recorded once), and for the human the turbo of a
@@ -166,4 +170,5 @@ private:
   TDriverClass humanDriver_;
   TFrameTimes frameTimes_;
   int laps_ = 0;
+  bool keepsResults_ = true;
 };

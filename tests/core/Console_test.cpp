@@ -211,17 +211,20 @@ TEST(Console, LogCopiesTakeTheFirstFreeNumberedName) {
 struct TUnhandledCase {
   const char* label;
   std::function<void()> fail;
-  const char* lineRegex; // the log line
+  const char* lineRegex;           // the log line
+  const char* boxText = nullptr;   // what the box tells the player (none from a signal)
 };
 
 TEST(ConsoleCrash, UnhandledExceptionLogsCopiesAndEndsWithCodeOne) {
   const TUnhandledCase cases[] = {
       {"terminate with an engine error", [] { ThrowThroughNoexcept(0); },
-       "Unhandled exception: EEngineError at address 0x[0-9a-f]+ with message: TGame\\.Start: no venue"},
+       "Unhandled exception: EEngineError at address 0x[0-9a-f]+ with message: TGame\\.Start: no venue",
+       "TGame.Start: no venue"},
       {"terminate with a library exception", [] { ThrowThroughNoexcept(1); },
-       "Unhandled exception: std::out_of_range at address 0x[0-9a-f]+ with message: vector index"},
+       "Unhandled exception: std::out_of_range at address 0x[0-9a-f]+ with message: vector index", "vector index"},
       {"terminate with a foreign type", [] { ThrowThroughNoexcept(2); },
-       "Unhandled exception: unknown exception int at address 0x[0-9a-f]+"},
+       "Unhandled exception: unknown exception int at address 0x[0-9a-f]+",
+       "The program stopped on an unexpected error."},
       {"catch-all in main",
        [] {
          try {
@@ -230,7 +233,8 @@ TEST(ConsoleCrash, UnhandledExceptionLogsCopiesAndEndsWithCodeOne) {
            HandleCurrentException();
          }
        },
-       "Unhandled exception: EEngineError at address 0x[0-9a-f]+ with message: TGame\\.Start: no venue"},
+       "Unhandled exception: EEngineError at address 0x[0-9a-f]+ with message: TGame\\.Start: no venue",
+       "TGame.Start: no venue"},
       {"explicit call",
        [] {
          try {
@@ -239,7 +243,7 @@ TEST(ConsoleCrash, UnhandledExceptionLogsCopiesAndEndsWithCodeOne) {
            HandleUnhandledException(e);
          }
        },
-       "Unhandled exception: std::out_of_range at address 0x[0-9a-f]+ with message: vector index"},
+       "Unhandled exception: std::out_of_range at address 0x[0-9a-f]+ with message: vector index", "vector index"},
   };
   for (const TUnhandledCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -261,6 +265,10 @@ TEST(ConsoleCrash, UnhandledExceptionLogsCopiesAndEndsWithCodeOne) {
     EXPECT_EQ(ReadWholeFile(user + "ExceptionLog.txt"), "old 0");
     EXPECT_FALSE(Exists(user + "ErrorLog.txt"));
     EXPECT_THAT(r.stderrText, HasSubstr(lastLine.substr(std::string("Unhandled exception: ").size(), 20)));
+    // Headless, the box's words follow on stderr: the message and where the details are, not
+    // the class or the address.
+    EXPECT_THAT(r.stderrText, HasSubstr(ExecutableTitle() + ": " + c.boxText + "\n\nThe details are kept in " +
+                                        user + "ExceptionLog2.txt\n"));
   }
 }
 
@@ -297,8 +305,10 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
        },
        "Runtime Error: Runtime Error 201 at address 0x[0-9a-f]+"},
       {"integer division by zero", [] { DivideBy(0); }, "Runtime Error: Runtime Error 200 at address 0x[0-9a-f]+"},
-      {"checked helper", [] { RangeCheck(false); }, "Runtime Error: Runtime Error 201 at address 0x[0-9a-f]+"},
-      {"overflow", [] { CheckedAdd<int>(2147483647, 1); }, "Runtime Error: Runtime Error 215 at address 0x[0-9a-f]+"},
+      {"checked helper", [] { RangeCheck(false); }, "Runtime Error: Runtime Error 201 at address 0x[0-9a-f]+",
+       "The program stopped on an internal error (Runtime Error 201)."},
+      {"overflow", [] { CheckedAdd<int>(2147483647, 1); }, "Runtime Error: Runtime Error 215 at address 0x[0-9a-f]+",
+       "The program stopped on an internal error (Runtime Error 215)."},
   };
   for (const TUnhandledCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -317,6 +327,9 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
     EXPECT_EQ(ReadWholeFile(user + "ErrorLog.txt"), "old 0");
     EXPECT_FALSE(Exists(user + "ExceptionLog.txt"));
     EXPECT_THAT(r.stderrText, HasSubstr("Runtime Error 2"));
+    if (c.boxText)
+      EXPECT_THAT(r.stderrText, HasSubstr(ExecutableTitle() + ": " + c.boxText + "\n\nThe details are kept in " +
+                                          user + "ErrorLog1.txt\n"));
   }
 }
 

@@ -197,4 +197,35 @@ TEST_F(XmlFileTest, NewDocumentWritesLocaleFreeValuesAndReadsBack) {
   EXPECT_EQ(read.SaveToString(), ReadBytes(Temp("new.xml")));
 }
 
+// A document nested far deeper than any file of ours goes through the parser, a copy and its
+// own end without running out of stack; the readers that recurse refuse it by name. (Saving
+// it indented would write a tab per level on every line: no program writes such a file.)
+TEST(Xml, DeepDocumentsAreHandledWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  std::string text = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n";
+  for (int i = 0; i < kDepth; ++i) text += "<a>";
+  text += "x";
+  for (int i = 0; i < kDepth; ++i) text += "</a>";
+  auto document = std::make_unique<TXmlDocument>();
+  document->LoadFromString(text, "deep.xml");
+  TXmlNode deepest = document->DocumentElement();
+  for (int i = 1; i < kDepth; ++i) deepest = deepest.Child("a");
+  ASSERT_EQ(deepest.Text(), "x");
+  EXPECT_EQ(deepest.Path(), "a/a/a/a/.../a/a/a/a");
+  pugi::xml_document copy;
+  copy.append_copy(document->DocumentElement().Pugi());
+  EXPECT_STREQ(copy.first_child().name(), "a");
+  document.reset();
+
+  TXmlDocument shallow;
+  TXmlNode level = shallow.Create("top");
+  try {
+    level.CheckNesting(kMaxXmlNesting, "TReader.Read");
+    level.CheckNesting(kMaxXmlNesting + 1, "TReader.Read");
+    FAIL();
+  } catch (const EXmlNestingError& e) {
+    EXPECT_EQ(e.Message(), "TReader.Read: <memory>: element \"top\": nested more than 100 levels deep");
+  }
+}
+
 }  // namespace

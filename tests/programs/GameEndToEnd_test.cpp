@@ -2,8 +2,8 @@
 // injected into its window and a fixed frame time: main menu -> "CUP RACE" -> race 1 (the one
 // selected) -> "GO!" -> a one-lap race (the human's craft drives itself through the program's
 // test switch) -> results -> Enter back to the menus -> "EXIT" -> "YES", and the program ends by
-// itself with exit code 0, the race's record kept in the player's profile. Each step waits on
-// the program's log. Skipped without an X display.
+// itself with exit code 0; a test-switch race leaves no record in the player's profile. Each
+// step waits on the program's log. Skipped without an X display.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -275,9 +275,9 @@ TEST(GameEndToEnd, MenusRaceResultsAndExitWithTheMouse) {
   EXPECT_EQ(log.find("could not start"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(game.Root() / "user" / "ExceptionLog.txt"));
 
-  // The next start finds race 1's record in the profile.
+  // The race of the test switch is not the player's: the profile keeps no record of it.
   const std::string profile = ReadText(game.Root() / "user" / "profiles.xml");
-  EXPECT_NE(profile.find("<Race Id=\"1\" BestPlace=\""), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("<Race Id=\"1\""), std::string::npos) << profile;
   EXPECT_NE(profile.find("<Player Id=\"Player\">"), std::string::npos) << profile;
 }
 

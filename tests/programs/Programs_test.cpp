@@ -237,7 +237,7 @@ TEST(DamagedData, StartUpEndsNamingTheFile) {
     const char* said;  // in the log
   } cases[] = {
       {"segments", "user/Engine.ini", "SegmentsWidth=16", "SegmentsWidth=12",
-       "Engine.ini, [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"12\""},
+       "Engine.ini, [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., 256), not \"12\""},
       {"skins", "data/Game.ini", "SkinTh1=0", "SkinTh1=first",
        "Game.ini, [PWC1] SkinTh1: 'first' is not a valid integer value"},
   };
@@ -253,6 +253,23 @@ TEST(DamagedData, StartUpEndsNamingTheFile) {
     EXPECT_NE(log.find((folder.Root() / c.file).string()), std::string::npos) << log;
     EXPECT_NE(log.find(c.said), std::string::npos) << log;
   }
+}
+
+// Without a sound device the game cannot start, and says how to start it without sound.
+TEST(DamagedData, NoSoundDeviceNamesTheSettingThatPlaysWithoutSound) {
+  ProgramFolder folder("Brisalune-no-sound");
+  folder.UseShippedData();
+  // A sound library with no driver to open a device with.
+  RunResult r = RunProgram("Brisalune", folder.Root(), false, true, [] {
+    return setenv("ALSOFT_DRIVERS", "no-such-driver", 1) == 0;
+  });
+  const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1) << log;
+  EXPECT_NE(log.find("can't open preferred device. To play without sound, set Disabled=1 under [Sound] in " +
+                     (folder.Root() / "user" / "Engine.ini").string()),
+            std::string::npos)
+      << log;
 }
 
 // When the home dock itself cannot start, the game says why and ends with exit code 1 the
@@ -273,6 +290,42 @@ TEST(DamagedData, AHomeDockThatCannotStartEndsTheGameNormally) {
   const std::string err = ReadText(folder.Root() / "stderr.txt");
   EXPECT_EQ(err.find("alc_cleanup"), std::string::npos) << err;
   EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+}
+
+// The profile is the game's own file: a missing one is a new player, a damaged one is moved
+// aside beside it and the player is told once, naming both files; the game starts either way.
+TEST(Profiles, AMissingOrDamagedProfileDoesNotLockThePlayerOut) {
+  const std::string shipped = ReadText(fs::path(TEST_DIST_DIR) / "user" / "profiles.xml");
+  ASSERT_FALSE(shipped.empty());
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "truncated" : "missing");
+    ProgramFolder folder(damaged ? "Brisalune-damaged-profile" : "Brisalune-no-profile");
+    folder.UseShippedData();
+    std::ofstream(folder.Root() / "user" / "System.ini", std::ios::app) << "[General]\nProfiles=profiles.xml\n";
+    const fs::path profile = folder.Root() / "user" / "profiles.xml";
+    const std::string truncated = shipped.substr(0, shipped.size() / 2);
+    if (damaged) WriteText(profile, truncated);
+    RunResult r = RunProgram("Brisalune", folder.Root(), true);
+    const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
+    const std::string err = ReadText(folder.Root() / "stderr.txt");
+    ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << log;
+    EXPECT_EQ(r.exitCode, 0) << log;
+    std::string missing;
+    EXPECT_TRUE(InOrder(log, {"Game: Session started: home", "Engine: Run "}, missing)) << log;
+    EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
+    if (!damaged) {
+      EXPECT_NE(log.find("No profiles file " + profile.string() + " yet: a new player"), std::string::npos) << log;
+      EXPECT_FALSE(fs::exists(profile.string() + ".damaged"));
+      continue;
+    }
+    EXPECT_EQ(ReadText(profile.string() + ".damaged"), truncated);
+    // Told once (headless, the box's words are on stderr), with both names.
+    const std::string told = "Your profile " + profile.string() + " could not be read";
+    const size_t first = err.find(told);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(told, first + 1), std::string::npos) << err;
+    EXPECT_NE(err.find("kept as " + profile.string() + ".damaged"), std::string::npos) << err;
+  }
 }
 
 // An installed game sits in a folder it may not write to: with no caches anywhere and the data

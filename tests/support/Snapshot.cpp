@@ -3,6 +3,7 @@
 #include <IL/il.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,6 +14,18 @@ TSnapshot TSnapshot::Read(int width, int height) {
   s.rgba_.resize(size_t(width) * size_t(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba_.data());
+  return s;
+}
+
+TSnapshot TSnapshot::FromTopDownRgba(int width, int height, const std::vector<uint8_t>& rgba) {
+  TSnapshot s;
+  s.width_ = width;
+  s.height_ = height;
+  const size_t row = size_t(width) * 4;
+  s.rgba_.resize(row * size_t(height));
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rgba.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row), row,
+                s.rgba_.begin() + std::ptrdiff_t(size_t(y) * row));
   return s;
 }
 

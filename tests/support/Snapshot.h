@@ -14,6 +14,8 @@ class TSnapshot {
 public:
   // Reads width x height pixels from (0, 0) of the read buffer.
   static TSnapshot Read(int width, int height);
+  // Pixels from elsewhere (a screen grab): RGBA rows top-down, as screens give them.
+  static TSnapshot FromTopDownRgba(int width, int height, const std::vector<uint8_t>& rgba);
   // Rows bottom-up as GL gives them: (0, 0) is the bottom-left pixel.
   TSnapshotPixel At(int x, int y) const;
   int Width() const { return width_; }

@@ -261,6 +261,10 @@ TEST(EngineCreation, SecondEngineAndMissingCounterAreRefused) {
   } catch (const EEngineError& e) {
     EXPECT_STREQ(e.what(), "high-resolution performance counters not supported by hardware");
     EXPECT_NE(InitializationErrorText(e).find("ExceptionClass: \"EEngineError\""), std::string::npos);
+    // The player reads what is wrong; the class is the log's.
+    EXPECT_EQ(InitializationErrorBoxText(e),
+              "Initialization error occurred!\n\nhigh-resolution performance counters not supported by hardware"
+              "\n\nApplication will be terminated.");
   }
   TEngine first(std::make_unique<TIniFile>(""), &host, std::make_unique<TFixedStepClock>(0.01));
   EXPECT_EQ(Engine(), &first);

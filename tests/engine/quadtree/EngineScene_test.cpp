@@ -101,11 +101,15 @@ TEST_F(EngineSceneTest, StartUpFailsOnABadGridNamingTheSetting) {
     const char* message;  // after the file's name
   } cases[] = {
       {"[QuadtreeScene]\nSceneWidth=1024\n",
-       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"\""},
+       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., 256), not \"\""},
       {"[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=12\n",
-       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ...), not \"12\""},
+       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., 256), not \"12\""},
       {"[QuadtreeScene]\nSceneWidth=wide\nSegmentsWidth=8\n",
        ", [QuadtreeScene] SceneWidth: SceneWidth must be positive (a number greater than 0), not \"wide\""},
+      {"[QuadtreeScene]\nSceneWidth=2000000\nSegmentsWidth=8\n",
+       ", [QuadtreeScene] SceneWidth: SceneWidth must be from 0 to 1000000, not \"2000000\""},
+      {"[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=512\n",
+       ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., 256), not \"512\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

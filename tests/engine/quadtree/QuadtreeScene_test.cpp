@@ -100,7 +100,7 @@ TEST(Quadtree, InitializeRefusesBadSettingsAndKeepsTheOldGrid) {
       {1024, 0, "SegmentsWidth must be power of 2"},  {1024, 3, "SegmentsWidth must be power of 2"},
       {1024, 6, "SegmentsWidth must be power of 2"},  {1024, -4, "SegmentsWidth must be power of 2"},
       {0, 8, "SceneWidth must be positive"},          {-5, 8, "SceneWidth must be positive"},
-      {kNaN, 8, "SceneWidth must be positive"},
+      {kNaN, 8, "SceneWidth must be positive"},       {1024, 512, "SegmentsWidth must be power of 2"},
   };
   TFakePart part({100, 100, 0}, 5);
   TQuadtreeScene q;

@@ -44,7 +44,7 @@ TEST(ShadowsSettings, QualitySectionKeysAndDefaults) {
       // No UseQuality: the quality section name is empty, every key takes its default, even
       // with a populated section in the file.
       {highSection, defaults},
-      {"[Shadows]\nUseQuality=High\n", [] { TShadowsSettings s; s.qualitySection = "High"; return s; }()},
+      {"[Shadows]\nUseQuality=High\n[High]\n", [] { TShadowsSettings s; s.qualitySection = "High"; return s; }()},
       {std::string("[Shadows]\nUseQuality=High\n") + highSection, high},
       {"[Shadows]\nUseQuality=Off\n[Off]\nDynamicShadowsDisabled=1\n", off},
   };

@@ -97,7 +97,7 @@ TEST(ProjGridSettings, GridBelowTwoIsRefusedNamingTheFileAndKey) {
       FAIL() << key;
     } catch (const EEngineError& e) {
       EXPECT_EQ(e.Message(), "TProjGridWater.Setup: " + ini.Path() + ", [ProjGridWater_Q1] " + key + ": " + key +
-                                 " must be at least 2, not 1");
+                                 " must be from 2 to 1024, not \"1\"");
     }
   }
 }

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/MainForm.h"
@@ -86,6 +88,10 @@ protected:
     }
   }
   TInterfaceManager& Gui() { return *manager_->Interface(); }
+  std::string ReadProfile() const {
+    std::ifstream in(folder_ / "user" / "profiles.xml", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   bool CurtainOpen() { return Gui().CurtainState() == IGameCurtain::Open; }
 };
 
@@ -105,6 +111,7 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   first.opponents = 2;
   const int cupLaps = first.laps;
   RandSeed = 20261213;
+  const std::string profileBefore = ReadProfile();
 
   // The ride menu's weather: the marker and the day time the ride will have.
   Click(150, 139);  // "FREE RIDE"
@@ -168,7 +175,10 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
   for (const char* panel : {"ResultsInfo", "ContinueBG", "RaceResultsBG", "PlayersListBG"})
     EXPECT_TRUE(hud->FindComponent(panel)->Visible()) << panel;
   ASSERT_GE(race->Results().HumanIndex(), 0);
-  EXPECT_EQ(first.bestPlace, race->Results().HumanIndex());
+  // A race of the test switch is not the player's: the cup and the profile stay as they were.
+  EXPECT_EQ(first.bestPlace, TRace::kNoPlace);
+  EXPECT_LT(first.bestTime, 0.0f);
+  EXPECT_EQ(ReadProfile(), profileBefore);
 
   Key(VK_RETURN);  // continue: home, with the race menu
   ASSERT_TRUE(FramesUntil(200, [&] { return dynamic_cast<THomeSession*>(manager_->Session()) != nullptr; }));

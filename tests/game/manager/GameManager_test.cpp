@@ -2,11 +2,13 @@
 // factory are the test's own.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -307,6 +309,7 @@ protected:
     hooks.startLoading = [this] { manager->Load(); };
     hooks.terminate = [this] { ++terminations; };
     hooks.showError = [this](const std::string& text) { errors.push_back(text); };
+    hooks.showWarning = [this](const std::string& text) { warnings.push_back(text); };
     hooks.createSession = [](TGameManager& m, std::unique_ptr<TGameSessionParams> params) {
       return std::make_unique<TFakeSession>(m, "home", std::move(params));
     };
@@ -322,7 +325,130 @@ protected:
     return path.string();
   }
   std::filesystem::path folder;
+  std::vector<std::string> warnings;
 };
+
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr const char* kOneRaceProfile =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Profiles><Checksum>0</Checksum><Player Id=\"Ann\">"
+    "<Sponsor>false</Sponsor><Cup><Race Id=\"1\" BestPlace=\"0\" BestTime=\"61.5\"/></Cup></Player></Profiles>\n";
+
+// A profiles file that is not there is a new player: nothing is said, and the first save
+// writes the file.
+TEST_F(GameManagerProfile, AMissingProfileIsANewPlayerWrittenAtTheFirstSave) {
+  const auto path = folder / "profiles.xml";
+  manager->Profiles().LoadFile(path.string());
+  manager->Initialize();
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(manager->GameState()->PlayerName(), "N/A");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  TRaceResults won;
+  won.AddFinalist("Player", true, 70.0f);
+  manager->GameState()->RecordRaceResult(manager->GameState()->Cup().GetRace(0), won);
+  ASSERT_TRUE(manager->SaveProfile());
+  auto written = LoadProfiles(path.string());
+  ASSERT_EQ(written->Root().Count(), 1);
+  EXPECT_EQ(written->Root().GetPlayer(0).GetCup().GetRace(0).GetBestPlace(), 0);
+}
+
+// A damaged profiles file is moved aside, never over an earlier one, the game starts with a
+// new profile, and the player is told once, with both names.
+TEST_F(GameManagerProfile, ADamagedProfileIsSetAsideAndTheGameStartsAfresh) {
+  const std::string whole = kOneRaceProfile;
+  const struct {
+    const char* label;
+    std::string text;
+    const char* problem;  // in the message
+  } cases[] = {
+      {"truncated", whole.substr(0, whole.size() / 2), "TXmlDocument.Load: "},
+      {"empty", "", "TXmlDocument.Load: "},
+      {"another root", "<Players/>", "root element \"Profiles\" expected"},
+      {"a place that is no number", "<Profiles><Player Id=\"Ann\"><Cup><Race Id=\"1\" BestPlace=\"first\" "
+                                    "BestTime=\"1\"/></Cup></Player></Profiles>",
+       "BestPlace"},
+  };
+  const auto path = folder / "profiles.xml";
+  std::filesystem::path earlier;  // the last case's damaged file, still there
+  std::string earlierText;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.label);
+    warnings.clear();
+    WriteProfiles(c.text);
+    manager = std::make_unique<TGameManager>(manager->Hooks(), NewState());
+    manager->Profiles().LoadFile(path.string());
+    manager->Initialize();
+    const auto aside = folder / (i == 0 ? "profiles.xml.damaged" : "profiles.xml.damaged" + std::to_string(i));
+    EXPECT_EQ(ReadFileText(aside), c.text);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    if (!earlier.empty()) EXPECT_EQ(ReadFileText(earlier), earlierText);
+    earlier = aside;
+    earlierText = c.text;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("kept as " + aside.string()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.problem), std::string::npos) << warnings[0];
+    EXPECT_TRUE(errors.empty());
+    // A fresh profile, kept from the first save on.
+    EXPECT_EQ(manager->GameState()->PlayerName(), "N/A");
+    EXPECT_EQ(manager->GameState()->Cup().GetRace(0).bestPlace, TRace::kNoPlace);
+    ASSERT_TRUE(manager->SaveProfile());
+    EXPECT_EQ(LoadProfiles(path.string())->Root().GetPlayer(0).GetId(), "Player");
+    std::filesystem::remove(path);
+  }
+}
+
+// Where the damaged file cannot be moved, it is left as it is and nothing is written over it.
+// The folder is made read-only; as root, whom permissions do not stop, the check runs in a
+// child process as an ordinary user.
+TEST_F(GameManagerProfile, ADamagedProfileThatCannotBeMovedIsLeftAlone) {
+  const std::string damaged = std::string(kOneRaceProfile).substr(0, 40);
+  const std::string path = WriteProfiles(damaged);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  // What went wrong, "" when nothing did.
+  const auto check = [&]() -> std::string {
+    manager->Profiles().LoadFile(path);
+    manager->Initialize();
+    if (manager->SaveProfile()) return "a save was reported";
+    if (warnings.size() != 1) return "told " + std::to_string(warnings.size()) + " times";
+    if (warnings[0].find("left as it is") == std::string::npos) return "told: " + warnings[0];
+    return {};
+  };
+  std::string failure;
+  if (geteuid() != 0) {
+    failure = check();
+  } else {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      const std::string said = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? check() : "could not become nobody";
+      if (write(pipeEnds[1], said.data(), said.size()) < 0) _exit(2);
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ReadFileText(path), damaged);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
 
 TEST_F(GameManagerProfile, WithoutAProfileTheFirstPaintOfEveryCraftIsThere) {
   manager->Initialize();

@@ -1,0 +1,95 @@
+#include "core/SettingsReader.h"
+
+#include <cmath>
+
+#include "core/Console.h"
+#include "platform/Convert.h"
+#include "platform/DataError.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+
+namespace {
+bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+}  // namespace
+
+std::string TSettingsReader::Text(std::string_view section, std::string_view key) const {
+  return ini_.ReadString(section, key, "");
+}
+
+void TSettingsReader::WarnUnreadable(std::string_view section, std::string_view key, const std::string& text,
+                                     const std::string& kind, const std::string& used) const {
+  ConsoleLog("Warning", IniValueError(ini_, section, key,
+                                      Format("\"%s\" is not %s; %s is used", EscapedText(text).c_str(), kind.c_str(),
+                                             used.c_str())));
+}
+
+void TSettingsReader::Refuse(std::string_view section, std::string_view key, const std::string& allowed) const {
+  const std::string text = EscapedText(Text(section, key));
+  const std::string problem = IniValueError(ini_, section, key, Format("%s, not \"%s\"", allowed.c_str(), text.c_str()));
+  throw EEngineError(owner_.empty() ? problem : owner_ + ": " + problem);
+}
+
+bool TSettingsReader::ReadWritten(std::string_view section, std::string_view key, int32_t def, int32_t& value) const {
+  value = def;
+  const std::string text = Text(section, key);
+  if (text.empty()) return false;
+  if (TryStrToInt(text, value)) return true;
+  value = def;
+  WarnUnreadable(section, key, text, "a whole number", IntToStr(def));
+  return false;
+}
+
+int32_t TSettingsReader::Integer(std::string_view section, std::string_view key, int32_t def, int32_t min,
+                                 int32_t max) const {
+  int32_t value = 0;
+  if (ReadWritten(section, key, def, value) && (value < min || value > max))
+    Refuse(section, key, Format("%.*s must be from %d to %d", int(key.size()), key.data(), min, max));
+  return value;
+}
+
+int32_t TSettingsReader::PowerOfTwo(std::string_view section, std::string_view key, int32_t def, int32_t min,
+                                    int32_t max) const {
+  int32_t value = 0;
+  if (ReadWritten(section, key, def, value) && (!IsPowerOfTwo(value) || value < min || value > max))
+    Refuse(section, key, Format("%.*s must be a power of 2 from %d to %d", int(key.size()), key.data(), min, max));
+  return value;
+}
+
+double TSettingsReader::Float(std::string_view section, std::string_view key, double def, double min,
+                              double max) const {
+  const std::string text = Text(section, key);
+  if (text.empty()) return def;
+  double value = 0;
+  if (!TryStrToDouble(text, value)) {
+    WarnUnreadable(section, key, text, "a number", FloatToStr(def));
+    return def;
+  }
+  if (!std::isfinite(value) || value < min || value > max)
+    Refuse(section, key,
+           Format("%.*s must be from %s to %s", int(key.size()), key.data(), FloatToStr(min).c_str(),
+                  FloatToStr(max).c_str()));
+  return value;
+}
+
+bool TSettingsReader::Bool(std::string_view section, std::string_view key, bool def) const {
+  const std::string text = Text(section, key);
+  if (text.empty()) return def;
+  int32_t value = 0;
+  if (!TryStrToInt(text, value)) {
+    WarnUnreadable(section, key, text, "0 or 1", def ? "1" : "0");
+    return def;
+  }
+  return value != 0;
+}
+
+std::string TSettingsReader::SectionName(std::string_view section, std::string_view key, std::string_view def,
+                                         bool emptyAllowed) const {
+  if (!ini_.ValueExists(section, key)) return std::string(def);
+  const std::string name = Text(section, key);
+  if (name.empty() && emptyAllowed) return name;
+  if (name.empty() || !ini_.SectionExists(name))
+    Refuse(section, key,
+           Format("%.*s must name a section of this file", int(key.size()), key.data()));
+  return name;
+}
