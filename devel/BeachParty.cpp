@@ -31,11 +31,7 @@ TProjGridWater* GridWater() { return dynamic_cast<TProjGridWater*>(CurrentWater(
 
 TBeachParty::TBeachParty() : TBeachParty(Root()->InputManager()) {}
 
-TBeachParty::TBeachParty(TInputManager& input) : TFreeFlySession(input) {
-  terminate = [] {
-    if (Root()) Root()->Terminate();
-  };
-}
+TBeachParty::TBeachParty(TInputManager& input) : TFreeFlySession(input) {}
 
 TBeachParty::~TBeachParty() {
   if (Engine() && Engine()->Solver()) Engine()->Solver()->OnAfterStep = nullptr;
@@ -153,6 +149,6 @@ void TBeachParty::Update(double dt) {
   TFreeFlySession::Update(dt);
   SetFlyCamera(nullptr);
   if (player_) player_->Update(static_cast<float>(dt));
-  if (Input().IsKeyDown(VK_ESCAPE) && terminate) terminate();
+  if (Input().IsKeyDown(VK_ESCAPE)) Leave();
   if (Camera()->GetBehaviour() == nullptr) KeepCameraAboveWater(Camera());
 }

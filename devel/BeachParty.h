@@ -7,7 +7,8 @@
 //
 // Keys: M puts the craft level on the water under the camera, at rest; P pauses and resumes
 // the simulation and the sound; Space boosts for 5 s; R rights the craft; F1 switches between
-// the chase and the free camera; T makes the free camera look at the craft or not; Esc leaves.
+// the chase and the free camera; T makes the free camera look at the craft or not; Esc leaves
+// (asking first about tuning that is not saved).
 // Holding Ctrl flies the projected-grid water's projector instead of the view, so the grid's
 // projection can be watched from outside.
 // The mouse turns the free camera only while a button is held.
@@ -57,9 +58,6 @@ public:
   TPlayer* Player() const { return player_.get(); }
   TBoatFollowBehaviour* Chase() const { return chase_.get(); }
   TGameScene* GameScene() const { return gameScene_.get(); }
-
-  // Ends the program (TRoot::Terminate by default).
-  std::function<void()> terminate;
 
 private:
   std::unique_ptr<TGameLibrary> library_;

@@ -3,7 +3,6 @@
 #include "core/Console.h"
 
 #include "devel/DevelSession.h"
-#include "devel/GameEditing.h"
 #include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
 #include "devel/ToolInput.h"
@@ -67,7 +66,15 @@ TDevelManager::~TDevelManager() {
   if (gDevelManager == this) gDevelManager = nullptr;
 }
 
-void TDevelManager::SetSession(std::unique_ptr<TDevelSession> session) { session_ = std::move(session); }
+void TDevelManager::SetSession(std::unique_ptr<TDevelSession> session) {
+  session_ = std::move(session);
+  ConnectSession();
+}
+
+void TDevelManager::ConnectSession() {
+  // Leaving asks about the tuning windows' changes too.
+  if (session_ && tuning_) session_->mayLeave = [this] { return tuning_->MayLeave(); };
+}
 
 // The session's load becomes the engine's first load.
 void TDevelManager::Initialize() {
@@ -95,6 +102,7 @@ void TDevelManager::Initialize() {
   if (Engine()) {
     tuning_ = std::make_unique<TTuningWindows>();
     tuning_->Install(*Engine());
+    ConnectSession();
   }
   Root()->StartLoading();
 }
@@ -113,14 +121,15 @@ void TDevelManager::Update(double dt) {
 void TDevelManager::UpdateInterface(double) {}
 
 void TDevelManager::CloseRequested() {
-  if (auto* editing = dynamic_cast<TGameEditing*>(session_.get()))
-    editing->Leave();
+  if (session_)
+    session_->Leave();
   else if (Root())
     Root()->Terminate();
 }
 
 void TDevelManager::Interrupted() {
-  if (auto* editing = dynamic_cast<TGameEditing*>(session_.get())) editing->Interrupted();
+  if (session_) session_->Interrupted();
+  if (tuning_) tuning_->Interrupted();
 }
 
 void TDevelManager::Load() {

@@ -45,13 +45,17 @@ public:
   // The message of the failed load; empty while none failed.
   const std::string& LoadError() const { return loadError_; }
 
-  // The render window's close button: the editor leaves as on Esc (asking about unsaved
-  // changes), the viewer ends. Runs outside the ImGui frame (posted by the message hook).
+  // The render window's close button: the session leaves as on Esc (asking about unsaved
+  // changes of the scene and the tuning windows). Runs outside the ImGui frame (posted by the
+  // message hook).
   void CloseRequested();
-  // A signal ends the program: the editor keeps its layout and autosaves unsaved changes.
+  // A signal ends the program: the editor keeps its layout and autosaves unsaved changes; the
+  // tuning windows autosave theirs.
   void Interrupted();
 
 private:
+  void ConnectSession();
+
   std::unique_ptr<TDevelSession> session_;
   // The tool windows and the dialogs over the render window (none without one).
   std::unique_ptr<TImGuiLayer> layer_;

@@ -27,6 +27,9 @@ TDevelSession::TDevelSession(TInputManager& input) : input_(input) {
   camera_->SetFovY(60.0f);
   camera_->SetFarPlane(2000.0f);
   camera_->UpdateWorld(true);
+  terminate = [] {
+    if (Root()) Root()->Terminate();
+  };
 }
 
 TDevelSession::~TDevelSession() {
@@ -47,6 +50,11 @@ void TDevelSession::KeyDown(int key) { PassDevelKey(key); }
 bool TDevelSession::PassDevelKey(int key) { return Engine() && Engine()->HandleDevelKey(key, Modifiers()); }
 
 void TDevelSession::KeyUp(int) {}
+
+void TDevelSession::Leave() {
+  if (mayLeave && !mayLeave()) return;
+  if (terminate) terminate();
+}
 
 void TDevelSession::Activate() {
   TMouseReader& mouse = input_.MouseReader();

@@ -7,6 +7,7 @@
 // once from the engine's first deferred load (Load, then Activate), updated every logic step,
 // never freed by the tools (tests free it: the listener is removed, and the scene goes with
 // the session unless Activate handed it to the engine). Main thread only.
+#include <functional>
 #include <memory>
 
 #include "engine/input/InputListeners.h"
@@ -35,6 +36,17 @@ public:
   virtual void Activate();
   virtual void Update(double dt);
   virtual void Load() = 0;
+
+  // Esc or the render window's close button: ends the program unless other unsaved work keeps
+  // it running (mayLeave). The editor asks about its scene first.
+  virtual void Leave();
+  // The program ends on a signal: the session keeps what it must (the editor its scene).
+  virtual void Interrupted() {}
+  // Asked before the program ends whether the tool's other unsaved work (the tuning windows)
+  // lets it end; unset: it may.
+  std::function<bool()> mayLeave;
+  // Ends the program (TRoot::Terminate by default).
+  std::function<void()> terminate;
 
   // Moves the camera by the held keys and the mouse deltas of this step.
   void FlyCamera(double dt);

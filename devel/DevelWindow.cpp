@@ -31,6 +31,7 @@ const std::array<uint8_t, 3>& TDevelWindow::Panel(TTunedColor color) const { ret
 void TDevelWindow::SetPosition(TTunedColor color, int channel, int position) {
   positions_[Index(color)][channel] = std::clamp(position, 0, kMax);
   ScrollBarChange(color, channel);
+  Changed();
 }
 
 void TDevelWindow::ScrollBarChange(TTunedColor color, int channel) {
@@ -52,11 +53,11 @@ void TDevelWindow::RefreshControls() {
 void TDevelWindow::ChooseColor(TTunedColor color, const TColorRGBA& chosen) {
   nature_.SetColor(color, {chosen.r, chosen.g, chosen.b, 1.0f});
   RefreshControls();
+  Changed();
 }
 
-void TDevelWindow::ResetClick() {
-  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(nature_.NatureFile());
-  const NatureXml::TXMLNatureType root = doc->Root();
+void TDevelWindow::ApplyFrom(TNatureDocument& doc) {
+  const NatureXml::TXMLNatureType root = doc.Root();
   const NatureXml::TXMLSunType sun = root.GetSun();
   // All four are read before any is applied, so a bad file changes nothing.
   const TColorRGBA colors[kTunedColorCount] = {sun.GetAmbient().GetColor(), sun.GetDiffuse().GetColor(),
@@ -65,21 +66,21 @@ void TDevelWindow::ResetClick() {
   RefreshControls();
 }
 
-void TDevelWindow::SaveClick() {
-  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(nature_.NatureFile());
-  const NatureXml::TXMLNatureType root = doc->Root();
+void TDevelWindow::WriteInto(TNatureDocument& doc) const {
+  const NatureXml::TXMLNatureType root = doc.Root();
   const NatureXml::TXMLSunType sun = root.GetSun();
   sun.GetAmbient().SetColor(nature_.Color(TTunedColor::Ambient));
   sun.GetDiffuse().SetColor(nature_.Color(TTunedColor::Diffuse));
   sun.GetSpecular().SetColor(nature_.Color(TTunedColor::Specular));
   root.GetFogColor().SetColor(nature_.Color(TTunedColor::Fog));
-  doc->Save();
 }
 
 void TDevelWindow::Draw() {
-  constexpr float kCaptionWidth = 86, kBarWidth = 128, kPanelWidth = 48;
+  constexpr float kCaptionWidth = 86, kPanelWidth = 48;
   BeginWindow(277, 10);
   const float rowHeight = ImGui::GetFrameHeightWithSpacing();
+  // The scroll bars take what the window's width leaves beside the captions and the panels.
+  const float barWidth = StretchWidth(kCaptionWidth + kPanelWidth + 2 * ImGui::GetStyle().ItemSpacing.x, 60);
   for (int i = 0; i < kTunedColorCount; ++i) {
     const TTunedColor color = static_cast<TTunedColor>(i);
     ImGui::PushID(i);
@@ -88,7 +89,7 @@ void TDevelWindow::Draw() {
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(Caption(color, channel).c_str());
       ImGui::SameLine(kCaptionWidth);
-      ImGui::SetNextItemWidth(kBarWidth);
+      ImGui::SetNextItemWidth(barWidth);
       int position = Position(color, channel);
       ImGui::PushID(channel);
       if (ImGui::SliderInt("##bar", &position, 0, kMax)) SetPosition(color, channel, position);

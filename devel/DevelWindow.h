@@ -39,8 +39,11 @@ public:
   void RefreshControls();
   // The colour dialog of a panel answered OK: the colour := chosen with alpha 1.
   void ChooseColor(TTunedColor color, const TColorRGBA& chosen);
-  void ResetClick() override;
-  void SaveClick() override;
+  std::string NatureFile() const override { return nature_.NatureFile(); }
+  void WriteInto(TNatureDocument& doc) const override;
+
+protected:
+  void ApplyFrom(TNatureDocument& doc) override;
 
 private:
   void ScrollBarChange(TTunedColor color, int channel);

@@ -265,14 +265,25 @@ void TEditorForm::FormResize() {
   TBounds docked = gridBounds;
   docked.left = editorBounds.left;
   docked.top = editorBounds.top + editorBounds.height;
-  const bool fitsBelow = viewHeight_ <= 0 || docked.top + docked.height <= viewHeight_;
-  const int right = editorBounds.left + editorBounds.width;
-  if (!fitsBelow && right + docked.width <= viewWidth_) {
-    docked.left = right;
+  if (viewHeight_ > 0 && docked.top + docked.height > viewHeight_) {
+    // No room below: beside the window, right or left, as wide as the view leaves there; when
+    // neither side leaves the narrowest grid, the window gives up that width. The two never
+    // cover each other.
+    const int right = editorBounds.left + editorBounds.width;
     docked.top = editorBounds.top;
-  } else if (!fitsBelow) {
-    // Room neither below nor beside: the bottom right corner, over the least of the window.
-    docked.left = viewWidth_ - docked.width;
+    if (viewWidth_ - right >= kMinGridWidth) {
+      docked.left = right;
+      docked.width = std::min(docked.width, viewWidth_ - right);
+    } else if (editorBounds.left >= kMinGridWidth) {
+      docked.width = std::min(docked.width, editorBounds.left);
+      docked.left = editorBounds.left - docked.width;
+    } else {
+      editorBounds.left = 0;
+      editorBounds.width = std::max(1, std::min(editorBounds.width, viewWidth_ - kMinGridWidth));
+      placeEditor = true;
+      docked.left = editorBounds.width;
+      docked.width = std::min(docked.width, viewWidth_ - docked.left);
+    }
   }
   gridBounds = KeepInside(docked, viewWidth_, viewHeight_);
 }
@@ -282,8 +293,13 @@ void TEditorForm::SetViewSize(int width, int height) {
   viewWidth_ = width;
   viewHeight_ = height;
   editorBounds = KeepInside(editorBounds, width, height);
-  // A grid the new view cannot hold is docked again (below, or beside when it does not fit).
-  if (!(KeepInside(gridBounds, width, height) == gridBounds)) FormResize();
+  // A grid the new view cannot hold, or one over the window (a layout kept from a smaller
+  // view), is docked again: below, or beside when it does not fit below.
+  const bool overlaps = gridBounds.left < editorBounds.left + editorBounds.width &&
+                        editorBounds.left < gridBounds.left + gridBounds.width &&
+                        gridBounds.top < editorBounds.top + editorBounds.height &&
+                        editorBounds.top < gridBounds.top + gridBounds.height;
+  if (overlaps || !(KeepInside(gridBounds, width, height) == gridBounds)) FormResize();
   placeEditor = placeGrid = true;
 }
 

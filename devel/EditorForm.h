@@ -228,10 +228,12 @@ public:
   // The window takes the focus in its next frame (the session's Space key).
   bool FocusNext = false;
   TBounds mainWindow, editorBounds{0, 0, 435, 461}, gridBounds{0, 461, 340, 400};
-  // Docks the grid below this window, or beside it when it does not fit below, inside the view.
+  // Docks the grid below this window, or beside it when it does not fit below, inside the view
+  // and never over this window (which gives up width when the view is too narrow for both).
   void FormResize();
+  static constexpr int kMinGridWidth = 200;
   // The render window's client size the tool windows must stay inside. A change of size moves
-  // and shrinks both windows into it.
+  // and shrinks both windows into it, and docks a grid that lies over the window again.
   void SetViewSize(int width, int height);
   // b moved and shrunk to lie inside a view of that size (unchanged without a view).
   static TBounds KeepInside(TBounds b, int viewWidth, int viewHeight);

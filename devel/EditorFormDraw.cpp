@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -215,8 +216,11 @@ void DrawPropertyEditor(TEditorForm& form, TPropertyEditor& grid) {
     });
   };
   if (ImGui::BeginTable("ValList", 2, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
-    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 150);
-    ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, 190);
+    // Keys 150 wide and the values the rest; a grid made narrow (docked beside the window in a
+    // small view) shares its width between the two, so no value is cut off at the edge.
+    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed,
+                            std::min(150.0f, ImGui::GetContentRegionAvail().x * 0.5f));
+    ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
     // Cells are widgets of their object and property: an edit never moves to another row or
     // another object, whatever is clicked or picked meanwhile.
     ImGui::PushID(grid.Object());

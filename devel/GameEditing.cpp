@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "core/Console.h"
 #include "core/FileServices.h"
+#include "devel/Autosave.h"
 #include "devel/ImGuiDialogs.h"
 #include "devel/ToolInput.h"
 #include "engine/Engine.h"
@@ -36,26 +36,6 @@ const char* const kCaptionLocal = "Tessaloure (Local CoordSys)";
 const char* const kCaptionWorld = "Tessaloure (World CoordSys)";
 
 TGameEditing* gEditing = nullptr;
-
-// Yes, no or cancel through the tools' dialogs or a message box; nobody to ask means cancel, so
-// nothing is lost.
-int AskYesNoCancel(const std::string& question) {
-  if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->MessageYesNo("Tessaloure", question, true);
-  if (IsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
-    ConsoleLog("Editor", question + ": nobody to ask, cancelled");
-    return -1;
-  }
-  const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-      {0, 0, "No"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"},
-  };
-  const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING, MessageBoxOwner(), "Tessaloure", question.c_str(), 3, buttons,
-                                nullptr};
-  int answer = -1;
-  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
-  return answer;
-}
 
 // The model a game object is picked by: a boat's craft while it has one, else its prop's.
 TSceneObject* PickModel(const TGameObject& object) {
@@ -136,10 +116,7 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
       gizmo->Draw(MakePickView(*engine->Camera(), 0, 0, engine->ViewportWidth(), engine->ViewportHeight()));
     });
   }
-  askSave = AskYesNoCancel;
-  terminate = [] {
-    if (Root()) Root()->Terminate();
-  };
+  askSave = [](const std::string& question) { return AskYesNoCancel("Tessaloure", question); };
   showCursor = [](bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   };
@@ -187,15 +164,7 @@ void TGameEditing::SetModified(bool value) {
 }
 
 std::string TGameEditing::AutosaveFile() const {
-  const std::string file = gameScene_ ? gameScene_->GameSceneFile() : std::string();
-  if (file.empty()) return {};
-  const std::filesystem::path path(file);
-  const std::string stem = (path.parent_path() / path.stem()).string() + ".autosave";
-  for (int n = 0;; ++n) {
-    const std::string name = stem + (n ? std::to_string(n) : std::string()) + path.extension().string();
-    std::error_code ignored;
-    if (name != file && !std::filesystem::exists(name, ignored)) return name;
-  }
+  return AutosaveName(gameScene_ ? gameScene_->GameSceneFile() : std::string());
 }
 
 void TGameEditing::Interrupted() {
@@ -278,7 +247,13 @@ void TGameEditing::KeyDown(int key) {
       }
       break;
     case 1:
-      // A press on a grabbed axis of the selection starts a drag, not a pick.
+      // The axis under the click itself (the cursor is the click's point now): the last step's
+      // hover may have been elsewhere when the pointer moved and clicked at once. A press on a
+      // grabbed axis of the selection starts a drag, not a pick.
+      if (gizmo_) {
+        const TMouseReader& mouse = Input().MouseReader();
+        gizmo_->HoverTest(CurrentView(), mouse.CursorX(), mouse.CursorY());
+      }
       if (gizmo_ && gizmo_->GrabbedAxis() != TManipulator::AxisNone && window_->Selection()) break;
       if (TGameObject* object = PickObject()) window_->Select(object);
       break;
@@ -309,6 +284,7 @@ void TGameEditing::Leave() {
       SetModified(false);
     }
   }
+  if (mayLeave && !mayLeave()) return;
   Closing();
   if (terminate) terminate();
 }

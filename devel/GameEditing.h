@@ -58,11 +58,12 @@ public:
 
   // Esc or the window's close button: leaves at once without changes; with changes asks
   // whether to save them first (yes saves, no leaves as it is, cancel stays). What is being
-  // typed into the property grid counts as a change.
-  void Leave();
+  // typed into the property grid counts as a change. The tool's other work is asked about
+  // after the scene (mayLeave).
+  void Leave() override;
   // The program is ending on a signal: the layout is kept and unsaved changes are written to
   // AutosaveFile (never over the scene file itself), whose name is logged.
-  void Interrupted();
+  void Interrupted() override;
   // The first free name beside the scene file: "Race1.autosave.xml", then "Race1.autosave1.xml"
   // and so on; empty when no scene file is loaded.
   std::string AutosaveFile() const;
@@ -87,8 +88,6 @@ public:
   // The question on leaving with changes: 1 yes, 0 no, -1 cancel. The default asks through the
   // installed dialogs (no dialogs: cancel, so nothing is lost).
   std::function<int(const std::string& question)> askSave;
-  // Ends the program (TRoot::Terminate by default).
-  std::function<void()> terminate;
   // Shows or hides the cursor over the render window.
   std::function<void(bool visible)> showCursor;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 
@@ -18,6 +19,24 @@
 #include "platform/MessageBox.h"
 
 IToolDialogs* ToolDialogs() { return dynamic_cast<IToolDialogs*>(Dialogs()); }
+
+int AskYesNoCancel(const std::string& caption, const std::string& question) {
+  if (IToolDialogs* dialogs = ToolDialogs()) return dialogs->MessageYesNo(caption, question, true);
+  if (IsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    ConsoleLog("Tools", question + ": nobody to ask, cancelled");
+    return -1;
+  }
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {0, 0, "No"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"},
+  };
+  const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING, MessageBoxOwner(), caption.c_str(), question.c_str(), 3,
+                                buttons, nullptr};
+  int answer = -1;
+  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
+  return answer;
+}
 
 namespace {
 
@@ -99,6 +118,10 @@ TImGuiDrawState::~TImGuiDrawState() {
 TImGuiDialogs::TImGuiDialogs(SDL_Window* window, ImGuiContext* context) : window_(window), context_(context) {}
 
 TImGuiDialogs::~TImGuiDialogs() {
+  if (behindTexture_) {
+    const GLuint texture = behindTexture_;
+    glDeleteTextures(1, &texture);
+  }
   if (!context_ || !ownsContext_) return;
   ImGui::SetCurrentContext(context_);
   ImGui_ImplOpenGL2_Shutdown();
@@ -117,6 +140,33 @@ void TImGuiDialogs::Start() {
   ImGui_ImplOpenGL2_Init();
 }
 
+void TImGuiDialogs::KeepBehind() {
+  hasBehind_ = false;
+  int width = 0, height = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (!drawBehind || width <= 0 || height <= 0) return;
+  try {
+    drawBehind();
+  } catch (const std::exception& error) {
+    ConsoleLog("Dialogs", std::string("The picture behind the dialog: ") + error.what());
+    return;
+  }
+  glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
+  if (!behindTexture_) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    behindTexture_ = texture;
+  }
+  glBindTexture(GL_TEXTURE_2D, behindTexture_);
+  // One level: a texture that waits for mipmaps draws nothing.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glReadBuffer(GL_BACK);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, width, height, 0);
+  glPopAttrib();
+  hasBehind_ = true;
+}
+
 bool TImGuiDialogs::RunModal(const std::string& what, const std::function<bool(int frame)>& body) {
   if (!onFrame && IsHeadless()) {
     ConsoleLog("Dialogs", what + ": nobody to ask, cancelled");
@@ -124,6 +174,8 @@ bool TImGuiDialogs::RunModal(const std::string& what, const std::function<bool(i
   }
   if (asking_) return false;  // one dialog at a time
   Start();
+  // Drawn before the dialog counts as up: the tool windows are part of the picture.
+  KeepBehind();
   ImGui::SetCurrentContext(context_);
   {
     // Keys and buttons released while no dialog was up never reached ImGui: start clean, or
@@ -156,6 +208,14 @@ bool TImGuiDialogs::RunModal(const std::string& what, const std::function<bool(i
       ImGui_ImplOpenGL2_NewFrame();
       ImGui_ImplSDL2_NewFrame();
       ImGui::NewFrame();
+      if (hasBehind_) {
+        // GL rows run upwards: the picture's top is the texture's last row.
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImDrawList* behind = ImGui::GetBackgroundDrawList();
+        behind->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(behindTexture_)), ImVec2(0, 0), display,
+                         ImVec2(0, 1), ImVec2(1, 0));
+        behind->AddRectFilled(ImVec2(0, 0), display, IM_COL32(0, 0, 0, 60));
+      }
       finished = body(frame);
       ImGui::Render();
       int width = 0, height = 0;

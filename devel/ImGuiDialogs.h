@@ -1,8 +1,10 @@
 #pragma once
 // The tools' dialogs: a modal ImGui window drawn on the render window until the user answers.
-// While it is up the engine's frames stop; the key releases it swallows are made good by
-// releasing every key in the input manager afterwards. Without a user (ENGINE_HEADLESS=1) every
-// question is cancelled with a line in the log, so nothing waits.
+// While it is up the engine's frames stop, and the frame the tool showed when the dialog
+// started stays behind it (drawBehind), so the user sees what the question is about; the key
+// releases it swallows are made good by releasing every key in the input manager afterwards.
+// Without a user (ENGINE_HEADLESS=1) every question is cancelled with a line in the log, so
+// nothing waits.
 //
 // The ImGui context is the tools' ImGui layer's when one is given (a dialog must then be asked
 // outside the layer's frame: see TImGuiLayer::Post); otherwise the dialogs make their own on
@@ -46,6 +48,9 @@ public:
 
 // The installed dialogs when they are the tools' own, else null (tests install scripted ones).
 IToolDialogs* ToolDialogs();
+// Yes (1), no (0) or cancel (-1) through the tools' dialogs, else a message box; with nobody
+// to ask (headless) the answer is cancel, so nothing is lost.
+int AskYesNoCancel(const std::string& caption, const std::string& question);
 
 class TImGuiDialogs : public IToolDialogs, public IToolInput {
 public:
@@ -73,9 +78,17 @@ public:
   std::function<void(int frame)> onFrame;
   // Called after each frame is drawn, before it is shown.
   std::function<void(int frame)> onDrawn;
+  // Draws into the back buffer what a dialog stands over (the tool's frame as it is now); run
+  // once as each dialog starts, and that picture is kept, a little dimmed, behind the dialog.
+  // Unset, or when it fails: a black background.
+  std::function<void()> drawBehind;
 
 private:
   void Start();
+  // Runs drawBehind and keeps its picture in behindTexture_.
+  void KeepBehind();
+  unsigned behindTexture_ = 0;
+  bool hasBehind_ = false;
   SDL_Window* window_;
   ImGuiContext* context_ = nullptr;
   bool ownsContext_ = false;

@@ -8,6 +8,8 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <iterator>
 
 #include "core/Console.h"
 #include "devel/ImGuiDialogs.h"
@@ -40,10 +42,14 @@ bool TInputRouter::Forward(const SDL_Event& event, bool imguiWantsMouse, bool im
     case SDL_MOUSEBUTTONUP: {
       const int button = int(event.button.button);
       if (IsPress(event.type)) {
-        if (imguiWantsMouse) return false;
+        if (imguiWantsMouse) {
+          imguiButtons_.insert(button);
+          return false;
+        }
         buttons_.insert(button);
         return true;
       }
+      imguiButtons_.erase(button);
       return buttons_.erase(button) > 0;
     }
     case SDL_TEXTINPUT:
@@ -60,6 +66,34 @@ bool TInputRouter::Forward(const SDL_Event& event, bool imguiWantsMouse, bool im
 void TInputRouter::Clear() {
   keys_.clear();
   buttons_.clear();
+  imguiButtons_.clear();
+}
+
+bool ToolWindowAt(const ImGuiContext& g, float x, float y) {
+  for (const ImGuiWindow* window : g.Windows) {
+    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    ImRect bounds = window->OuterRectClipped;
+    const bool resizable =
+        !(window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize));
+    bounds.Expand(resizable ? g.WindowsHoverPadding : g.Style.TouchExtraPadding);
+    if (bounds.Contains(ImVec2(x, y))) return true;
+  }
+  return false;
+}
+
+void KeepTitleBarsInView() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImVec2 display = g.IO.DisplaySize;
+  for (ImGuiWindow* window : g.Windows) {
+    if (!window->WasActive || window->Hidden ||
+        (window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+      continue;
+    // The whole title bar when the window is narrower than the display, else its left part.
+    ImVec2 pos = window->Pos;
+    pos.x = std::max(0.0f, std::min(pos.x, display.x - window->Size.x));
+    pos.y = std::max(0.0f, std::min(pos.y, display.y - window->TitleBarHeight()));
+    if (pos.x != window->Pos.x || pos.y != window->Pos.y) ImGui::SetWindowPos(window, pos);
+  }
 }
 
 // ---- TImGuiLayer -------------------------------------------------------------------------
@@ -75,6 +109,19 @@ TImGuiLayer::TImGuiLayer(SDL_Window* window) : window_(window) {
   ImGui_ImplOpenGL2_Init();
   if (previous) ImGui::SetCurrentContext(previous);
   dialogs_ = std::make_unique<TImGuiDialogs>(window_, context_);
+  // A question stands over the tool's frame as it is: the engine draws it once more for it.
+  dialogs_->drawBehind = [this] {
+    TEngine* engine = Engine();
+    if (!engine || !engine->HasGL() || !engine->Scene()) return;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    still_ = true;
+    struct TEnd {
+      bool& still;
+      ~TEnd() { still = false; }
+    } end{still_};
+    engine->Render(true);
+  };
   gLayer = this;
   SetToolWindowHost(this);
 }
@@ -91,17 +138,36 @@ TImGuiLayer::~TImGuiLayer() {
 
 bool TImGuiLayer::Route(const SDL_Event& event) {
   ImGui::SetCurrentContext(context_);
+  if (event.type == SDL_MOUSEMOTION) {
+    hasPointer_ = true;
+    pointerX_ = float(event.motion.x);
+    pointerY_ = float(event.motion.y);
+  } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    hasPointer_ = true;
+    pointerX_ = float(event.button.x);
+    pointerY_ = float(event.button.y);
+  }
+  // Esc first closes an open pop-up list; only a second Esc reaches the tool (which may leave).
+  if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !dialogs_->Asking() &&
+      (closePopups_ || !context_->OpenPopupStack.empty())) {
+    closePopups_ = true;
+    return false;
+  }
   ImGui_ImplSDL2_ProcessEvent(&event);
   const ImGuiIO& io = ImGui::GetIO();
-  return router_.Forward(event, io.WantCaptureMouse || dialogs_->Asking(),
-                         io.WantCaptureKeyboard || dialogs_->Asking());
+  return router_.Forward(event, WantsMouse(), io.WantCaptureKeyboard || dialogs_->Asking());
 }
 
 bool TImGuiLayer::WantsKeyboard() const {
   return dialogs_->Asking() || (context_ && context_->IO.WantCaptureKeyboard);
 }
 
-bool TImGuiLayer::WantsMouse() const { return dialogs_->Asking() || (context_ && context_->IO.WantCaptureMouse); }
+bool TImGuiLayer::WantsMouse() const {
+  if (dialogs_->Asking()) return true;
+  if (router_.EngineHoldsMouse()) return false;
+  return router_.ImGuiHoldsMouse() || !context_->OpenPopupStack.empty() ||
+         (hasPointer_ && ToolWindowAt(*context_, pointerX_, pointerY_));
+}
 
 void TImGuiLayer::Render() {
   if (inFrame_ || dialogs_->Asking()) return;
@@ -114,9 +180,29 @@ void TImGuiLayer::Render() {
     io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
-  if (onNewFrame) onNewFrame();
+  // Over the window the pointer is where the window's own events put it, as the engine reads
+  // it; the backend's global query can lag behind injected motion.
+  if (SDL_GetMouseFocus() == window_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    io.MousePos = ImVec2(float(x), float(y));
+  }
+  if (still_) {
+    // A picture only: nothing under the pointer is hovered or clicked.
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+  } else if (onNewFrame) {
+    onNewFrame();
+  }
   ImGui::NewFrame();
   inFrame_ = true;
+  // The pointer as this frame found it, until the next window event moves it.
+  hasPointer_ = ImGui::IsMousePosValid(&io.MousePos);
+  pointerX_ = io.MousePos.x;
+  pointerY_ = io.MousePos.y;
+  if (closePopups_) ImGui::ClosePopupToLevel(0, true);
+  closePopups_ = false;
+  KeepTitleBarsInView();
   // A window may remove itself (or another) while drawing.
   const std::vector<IToolWindow*> windows = windows_;
   for (IToolWindow* window : windows) {

@@ -3,6 +3,9 @@
 // modal dialogs; one ImGui frame per rendered frame, drawn over the scene and the engine's GUI
 // (the engine's overlay slot, so before the swap); and the window events shared between ImGui
 // and the engine: ImGui sees every event first, and what it wants does not reach the engine.
+// A click belongs to a tool window when it lands on one (judged at the click's own position);
+// Esc closes an open pop-up list before it reaches the tool. No tool window's title bar leaves
+// the display.
 //
 // A window's handler that asks a modal question must not run inside the layer's frame (the
 // dialog draws frames of its own on the same context): it is posted and runs at the next
@@ -32,11 +35,23 @@ public:
   bool Forward(const SDL_Event& event, bool imguiWantsMouse, bool imguiWantsKeyboard);
   // Forgets what is held (focus lost).
   void Clear();
+  // Whether a mouse button pressed into the engine, or one pressed into ImGui, is still held.
+  bool EngineHoldsMouse() const { return !buttons_.empty(); }
+  bool ImGuiHoldsMouse() const { return !imguiButtons_.empty(); }
 
 private:
-  std::set<int> keys_;     // scancodes pressed into the engine
-  std::set<int> buttons_;  // mouse buttons pressed into the engine
+  std::set<int> keys_;          // scancodes pressed into the engine
+  std::set<int> buttons_;       // mouse buttons pressed into the engine
+  std::set<int> imguiButtons_;  // mouse buttons pressed into ImGui only
 };
+
+// Whether a point of the display (window coordinates) lies on a tool window that ImGui drew in
+// its last frame, the border where a window is resized included.
+bool ToolWindowAt(const ImGuiContext& context, float x, float y);
+// Moves every tool window whose title bar has left the display back inside it, so that it can
+// always be grabbed again. At the start of a frame (after NewFrame, where a dragged window
+// takes its new place), before the windows are drawn.
+void KeepTitleBarsInView();
 
 class TImGuiLayer : public IToolWindowHost, public IToolInput, public IEngineOverlay {
 public:
@@ -66,9 +81,12 @@ public:
   void RemoveToolWindow(IToolWindow* window) override;
   const std::vector<IToolWindow*>& Windows() const { return windows_; }
 
-  // ImGui wants the device (the cursor is over a tool window, a field has focus) or a modal
-  // dialog is up.
+  // ImGui wants the keyboard (a field has focus) or a modal dialog is up.
   bool WantsKeyboard() const override;
+  // Decided from the pointer as the latest window event left it, not from ImGui's last frame
+  // (a motion and a click may arrive together): a dialog is up, a pop-up list is open, the
+  // pointer is over a tool window, or a button pressed on one is still held; never while a
+  // button pressed on the scene is held (the scene's drag goes on over a window).
   bool WantsMouse() const override;
 
   // Called in each frame after the platform backend's new frame and before ImGui's (tests set
@@ -83,6 +101,14 @@ private:
   std::vector<std::function<void()>> posted_;
   TInputRouter router_;
   bool inFrame_ = false;
+  // The pointer as the latest frame or the motion or button event after it put it (window
+  // coordinates).
+  bool hasPointer_ = false;
+  float pointerX_ = 0, pointerY_ = 0;
+  // Esc closed the open pop-ups; ImGui closes them in its next frame.
+  bool closePopups_ = false;
+  // The frame drawn as the picture behind a dialog: it takes no input.
+  bool still_ = false;
 };
 
 // The running layer, or null (tests, the game).

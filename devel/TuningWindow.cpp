@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "core/Console.h"
 #include "devel/ImGuiDialogs.h"
 #include "devel/ImGuiLayer.h"
+#include "engine/environment/NatureFile.h"
 #include "platform/Application.h"
 
 uint8_t ColorChannelByte(float channel) {
@@ -32,14 +34,29 @@ void TTuningWindow::Show() {
   host_ = host;
 }
 
-void TTuningWindow::RunAction(const std::function<void()>& action) {
+void TTuningWindow::ResetClick() {
+  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(NatureFile());
+  ApplyFrom(*doc);
+  modified_ = false;
+}
+
+void TTuningWindow::SaveClick() {
+  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(NatureFile());
+  WriteInto(*doc);
+  doc->Save();
+  modified_ = false;
+}
+
+bool TTuningWindow::RunAction(const std::function<void()>& action) {
   try {
     action();
     lastError_.clear();
+    return true;
   } catch (const std::exception& e) {
     lastError_ = e.what();
     ConsoleLog(Title(), lastError_);
     if (HasApplication()) Application().ShowException(e);
+    return false;
   }
 }
 
@@ -59,13 +76,17 @@ void TTuningWindow::ColorPanel(const char* caption, const std::array<uint8_t, 3>
 }
 
 void TTuningWindow::BeginWindow(float width, float right) {
-  width_ = width;
   open_ = true;
-  // The editor's control window starts at the left.
+  // The editor's control window starts at the left. The client width as given and the height
+  // of the content at first; the user sizes it from then on.
+  const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - right, 10), ImGuiCond_FirstUseEver, ImVec2(1, 0));
-  ImGui::SetNextWindowContentSize(ImVec2(width, 0));
-  ImGui::Begin(Title().c_str(), &open_,
-               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::SetNextWindowSize(ImVec2(width + 2 * style.WindowPadding.x, 0), ImGuiCond_FirstUseEver);
+  ImGui::Begin(Title().c_str(), &open_, ImGuiWindowFlags_NoCollapse);
+}
+
+float TTuningWindow::StretchWidth(float reserved, float minimum) {
+  return std::max(minimum, ImGui::GetContentRegionAvail().x - reserved);
 }
 
 void TTuningWindow::EndWindow() {
@@ -74,7 +95,7 @@ void TTuningWindow::EndWindow() {
   ImGui::SameLine();
   if (ImGui::Button("Save", ImVec2(80, 0))) PressSave();
   if (!lastError_.empty()) {
-    ImGui::PushTextWrapPos(width_);
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", lastError_.c_str());
     ImGui::PopTextWrapPos();
   }

@@ -4,14 +4,20 @@
 // ("WaterTuning"), only while the environment's water is projected-grid water. Shown windows
 // join the tools' window host (ToolWindow.h), which draws them every frame.
 //
+// Changed values are not lost without a word: before the tool ends the user is asked whether
+// to save them into the "Nature" file, and a signal writes them to an autosave beside it.
+//
 // Lifecycle: made by the devel manager once the engine exists; Install hooks the keys into the
 // engine's devel state; freeing unhooks them (when that engine still runs) and frees the windows.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "devel/NatureTuning.h"
 
 class TDevelWindow;
+class TTuningWindow;
 class TWaterTuningForm;
 class TEngine;
 
@@ -36,7 +42,22 @@ public:
   TDevelWindow* LightingWindow() const { return lighting_.get(); }
   TWaterTuningForm* WaterTuning() const { return water_.get(); }
 
+  // Whether either window holds values changed since they were last reset or saved.
+  bool Modified() const { return !ChangedWindows().empty(); }
+  // Before the tool ends (Esc, the render window's close button): true when it may. With
+  // changes askSave decides: yes saves them into the "Nature" file (a save that fails shows
+  // its error and keeps the tool running), no drops them, cancel keeps the tool running.
+  bool MayLeave();
+  // The program ends on a signal: changes are written into a copy of the "Nature" file beside
+  // it (AutosaveName), never over it, and the name is logged. Never raises.
+  void Interrupted();
+  // The question on leaving with changes: 1 yes, 0 no, -1 cancel. Default: AskYesNoCancel with
+  // the program's title.
+  std::function<int(const std::string& question)> askSave;
+
 private:
+  std::vector<TTuningWindow*> ChangedWindows() const;
+
   std::unique_ptr<INatureTuning> natureTuning_;
   std::unique_ptr<IWaterTuning> waterTuning_;
   std::function<bool()> projectedGrid_;

@@ -82,6 +82,7 @@ void TWaterTuningForm::SetPosition(TWaterValue value, int position) {
   // The size rows start at 1, so the quantity is never 0.
   water_.SetValue(value, s.inverse ? 1.0f / quantity : quantity);
   labels_[Index(value)] = LabelText(s, quantity);
+  Changed();
 }
 
 void TWaterTuningForm::RefreshControls() {
@@ -103,11 +104,11 @@ void TWaterTuningForm::ChooseDeepColor(const TColorRGBA& chosen) {
   const TColorRGBA color{chosen.r, chosen.g, chosen.b, 1.0f};
   water_.SetDeepColor(color);
   deepColorPanel_ = ColorBytes(color);
+  Changed();
 }
 
-void TWaterTuningForm::ResetClick() {
-  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(water_.NatureFile());
-  const TXMLWaterType w = doc->Root().GetWater();
+void TWaterTuningForm::ApplyFrom(TNatureDocument& doc) {
+  const TXMLWaterType w = doc.Root().GetWater();
   // Everything is read before anything is applied, so a bad file changes nothing.
   std::array<float, kWaterValueCount> values{};
   for (int i = 0; i < kWaterValueCount; ++i) values[i] = (w.*kElements[i].get)();
@@ -118,24 +119,24 @@ void TWaterTuningForm::ResetClick() {
   RefreshControls();
 }
 
-void TWaterTuningForm::SaveClick() {
-  const std::unique_ptr<TNatureDocument> doc = LoadNatureDocument(water_.NatureFile());
-  TXMLWaterType w = doc->Root().GetWater();
+void TWaterTuningForm::WriteInto(TNatureDocument& doc) const {
+  TXMLWaterType w = doc.Root().GetWater();
   for (int i = 0; i < kWaterValueCount; ++i) (w.*kElements[i].set)(water_.Value(static_cast<TWaterValue>(i)));
   w.GetDeepColor().SetColor(water_.DeepColor());
-  doc->Save();
 }
 
 void TWaterTuningForm::Draw() {
-  constexpr float kCaptionWidth = 148, kBarWidth = 92;
+  constexpr float kCaptionWidth = 148, kLabelWidth = 59;
   BeginWindow(307, 320);  // left of the lighting window
+  // The scroll bars take what the window's width leaves beside the captions and the labels.
+  const float barWidth = StretchWidth(kCaptionWidth + kLabelWidth, 60);
   for (int i = 0; i < kWaterValueCount; ++i) {
     const TWaterSlider& s = kSliders[i];
     ImGui::PushID(s.name);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(s.caption);
     ImGui::SameLine(kCaptionWidth);
-    ImGui::SetNextItemWidth(kBarWidth);
+    ImGui::SetNextItemWidth(barWidth);
     int position = positions_[i];
     // The position itself means nothing to the user: the label beside shows the value.
     if (ImGui::SliderInt("##bar", &position, s.min, s.max, "", ImGuiSliderFlags_NoInput))
@@ -147,7 +148,7 @@ void TWaterTuningForm::Draw() {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Deep color:");
   ImGui::SameLine(kCaptionWidth);
-  ColorPanel("Deep color", deepColorPanel_, kBarWidth, ImGui::GetFrameHeight(),
+  ColorPanel("Deep color", deepColorPanel_, barWidth, ImGui::GetFrameHeight(),
              [this](const TColorRGBA& chosen) { ChooseDeepColor(chosen); });
   EndWindow();
 }

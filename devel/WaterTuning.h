@@ -53,8 +53,11 @@ public:
   void RefreshControls();
   // The colour dialog answered OK: the deep colour := chosen with alpha 1.
   void ChooseDeepColor(const TColorRGBA& chosen);
-  void ResetClick() override;
-  void SaveClick() override;
+  std::string NatureFile() const override { return water_.NatureFile(); }
+  void WriteInto(TNatureDocument& doc) const override;
+
+protected:
+  void ApplyFrom(TNatureDocument& doc) override;
 
 private:
   static int Index(TWaterValue value) { return static_cast<int>(value); }

@@ -98,6 +98,8 @@ void TInputManager::ProcessInput(const TInputMessage& message) {
 
   if (keyboardMapper_->Enabled()) keyboardMapper_->MapMessage(message);
   if (message.kind == TInputMessageKind::KeyDown) keyboardFocus_.KeyDown(message.code);
+  // A click is where it happened, not where the last step found the cursor.
+  if (message.hasPoint) mouseReader_->SetCursorFromMessage(message.x, message.y);
 
   // System keys (Alt held without Ctrl) do not reach the raw listeners. A listener may
   // remove itself (or another) while called, so the walk is over a copy.

@@ -47,6 +47,9 @@ TInputMessage TranslateSdlEvent(const SDL_Event& event) {
       if (m.code == 0) return TInputMessage{};
       m.kind = event.type == SDL_MOUSEBUTTONDOWN ? TInputMessageKind::ButtonDown : TInputMessageKind::ButtonUp;
       m.time = event.button.timestamp;
+      m.hasPoint = true;
+      m.x = event.button.x;
+      m.y = event.button.y;
       return m;
     case SDL_MOUSEWHEEL: {
       m.kind = TInputMessageKind::Wheel;

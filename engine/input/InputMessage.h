@@ -24,6 +24,10 @@ struct TInputMessage {
   bool previousDown = false;   // the key was already down (keyboard repeat)
   std::uint32_t time = 0;      // message time, milliseconds, wrapping at 2^32
   float wheelDelta = 0.0f;
+  // Where a mouse button went down or up, in the main window's client coordinates. The event
+  // carries it; the polled cursor may lag behind when a motion and a click arrive together.
+  bool hasPoint = false;
+  int x = 0, y = 0;
 };
 
 // The message for an SDL event; kind None for events the input manager ignores and for keys

@@ -40,6 +40,12 @@ public:
 
   int CursorX() const { return cursorX_; }
   int CursorY() const { return cursorY_; }
+  // A mouse button's message says where it happened (client coordinates): the cursor is there
+  // for whoever hears that button, until the next Update reads the system's cursor again.
+  void SetCursorFromMessage(int x, int y) {
+    cursorX_ = x;
+    cursorY_ = y;
+  }
 
   // Capture. The capture point is in client coordinates. Switching capture on moves the
   // cursor to the capture point; switching it on or off clears the deltas.

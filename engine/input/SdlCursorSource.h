@@ -15,5 +15,7 @@ public:
   bool IsButtonDown(int code) override;
 
 private:
+  // Whether the pointer is over the window (SDL's mouse focus).
+  bool PointerOver() const;
   SDL_Window* window_;
 };

@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "devel/DevelMain.h"
 #include "devel/DevelManager.h"
 #include "devel/DevelSession.h"
 #include "devel/RenderWin.h"
 #include "engine/Engine.h"
+#include "engine/MainForm.h"
 #include "engine/Root.h"
 #include "engine/input/InputManager.h"
 #include "platform/Application.h"
@@ -81,6 +84,18 @@ inline void ReleaseAll(TInputManager& input) {
   TInputMessage m;
   m.kind = TInputMessageKind::FocusLost;
   input.ProcessInput(m);
+}
+
+// The render window's close button as the loop delivers it, then the logic step that runs the
+// close (it runs outside the window's frame).
+inline void CloseRenderWindow(TRoot& root, TDevelManager& manager) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(root.MainForm()->Window());
+  SDL_PushEvent(&e);
+  Application().ProcessMessages();
+  manager.Update(0.025);
 }
 
 inline std::string ReadText(const fs::path& p) {

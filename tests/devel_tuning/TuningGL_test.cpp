@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -193,6 +194,54 @@ TEST_F(TuningPanelGL, AClickOnAPanelAsksTheColourOutsideTheFrame) {
   EXPECT_EQ(nature[TTunedColor::Specular], (TColorRGBA{64 / 255.0f, 128 / 255.0f, 1, 1}));
   EXPECT_EQ(window.Position(TTunedColor::Specular, 1), 128);
   SetDialogs(nullptr);
+}
+
+// A tuning window is sized by dragging its corner (the window stays where it is), and no tool
+// window's title bar can be dragged out of the view, so it can always be grabbed again.
+TEST_F(TuningPanelGL, TheWindowsResizeByTheCornerAndKeepTheirTitleBarInView) {
+  IGNORE_DRIVER_LEAKS();
+  TFakeNatureTuning nature;
+  TDevelWindow window(nature);
+  TImGuiLayer layer(window_.Window());
+  window.Show();
+  ImVec2 mouse(-100, -100);
+  bool down = false;
+  layer.onNewFrame = [&] {
+    ImGui::GetIO().MousePos = mouse;
+    ImGui::GetIO().MouseDown[0] = down;
+  };
+  // Press at from, move to to in steps, release: a frame each.
+  auto drag = [&](ImVec2 from, ImVec2 to) {
+    mouse = from;
+    layer.Render();
+    down = true;
+    layer.Render();
+    for (int step = 1; step <= 8; ++step) {
+      mouse = ImVec2(from.x + (to.x - from.x) * float(step) / 8, from.y + (to.y - from.y) * float(step) / 8);
+      layer.Render();
+    }
+    down = false;
+    layer.Render();
+  };
+  for (int frame = 0; frame < 2; ++frame) layer.Render();
+  ImGui::SetCurrentContext(layer.Context());
+  ImGuiWindow* shown = ImGui::FindWindowByName("Devel Win");
+  ASSERT_NE(shown, nullptr);
+  const ImVec2 pos = shown->Pos, size = shown->Size;
+  ASSERT_GE(pos.x, 0);
+
+  const ImVec2 corner(pos.x + size.x - 3, pos.y + size.y - 3);
+  drag(corner, ImVec2(corner.x - 60, corner.y - 40));
+  EXPECT_EQ(shown->Pos.x, pos.x);
+  EXPECT_EQ(shown->Pos.y, pos.y);
+  EXPECT_NEAR(shown->Size.x, size.x - 60, 1.0f);
+  EXPECT_NEAR(shown->Size.y, size.y - 40, 1.0f);
+
+  // Up by the title bar, far past the top, and past the right: it stops inside.
+  const ImVec2 title(pos.x + 40, pos.y + 8);
+  drag(title, ImVec2(title.x + 500, title.y - 300));
+  EXPECT_EQ(shown->Pos.y, 0);
+  EXPECT_FLOAT_EQ(shown->Pos.x + shown->Size.x, 640);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "devel/DevelWindow.h"
 #include "devel/TuningWindows.h"
 #include "devel/WaterTuning.h"
 #include "engine/DevelAdditions.h"
+#include "engine/environment/NatureFile.h"
 #include "tests/devel/DevelTestSupport.h"
 #include "tests/devel_tuning/TuningTestSupport.h"
 
@@ -105,6 +109,76 @@ TEST_F(TuningWindowsTest, AFailingButtonShowsItsErrorAndTheWindowStays) {
   EXPECT_EQ(windows->LightingWindow()->LastError(), "");
   windows->WaterTuning()->PressSave();
   EXPECT_EQ(windows->WaterTuning()->LastError(), "");
+}
+
+// Tuning is not dropped without a word: with changed values leaving asks (cancel stays, no
+// drops them, yes saves them into the "Nature" file); without changes, or after Reset or Save,
+// nothing is asked.
+TEST_F(TuningWindowsTest, LeavingWithChangedTuningAsksFirst) {
+  TTempFolder folder;
+  nature->file = water->file = folder.Write("Nature.xml", FixtureText());
+  windows->ShowLightingWindow();
+  windows->ShowWaterTuning();
+  TDevelWindow& lighting = *windows->LightingWindow();
+  TWaterTuningForm& waterForm = *windows->WaterTuning();
+  std::vector<std::string> questions;
+  int answer = -1;
+  windows->askSave = [&](const std::string& question) {
+    questions.push_back(question);
+    return answer;
+  };
+  EXPECT_TRUE(windows->MayLeave());  // opening changes nothing
+  EXPECT_TRUE(questions.empty());
+
+  lighting.SetPosition(TTunedColor::Ambient, 0, 128);
+  EXPECT_TRUE(windows->Modified());
+  EXPECT_FALSE(windows->MayLeave());  // cancel
+  answer = 0;
+  EXPECT_TRUE(windows->MayLeave());  // no: the file stays as it was
+  EXPECT_EQ(ReadFile(nature->file), FixtureText());
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0], "Save the lighting tuning into \"Nature.xml\"?");
+
+  waterForm.SetPosition(TWaterValue::WavesInvSize1, 2000);
+  answer = 1;
+  EXPECT_TRUE(windows->MayLeave());
+  EXPECT_EQ(questions.back(), "Save the lighting and water tuning into \"Nature.xml\"?");
+  EXPECT_FALSE(windows->Modified());
+  const auto doc = LoadNatureDocument(nature->file);
+  EXPECT_EQ(doc->Root().GetSun().GetAmbient().GetR(), 128);
+  EXPECT_FLOAT_EQ(doc->Root().GetWater().GetWavesInvSize1(), 0.5f);
+
+  // A change taken back by Reset is no change.
+  waterForm.SetPosition(TWaterValue::WavesBlend, 10);
+  EXPECT_TRUE(waterForm.Modified());
+  waterForm.ResetClick();
+  EXPECT_FALSE(windows->Modified());
+  EXPECT_TRUE(windows->MayLeave());
+  EXPECT_EQ(questions.size(), 3u);
+
+  // A save that fails keeps the tool running, with the values still changed.
+  lighting.SetPosition(TTunedColor::Fog, 1, 7);
+  nature->file = folder.File("gone/Nature.xml");
+  EXPECT_FALSE(windows->MayLeave());
+  EXPECT_TRUE(windows->Modified());
+}
+
+// Ended by a signal, changed tuning goes to an autosave beside the "Nature" file (one for both
+// windows), never over it.
+TEST_F(TuningWindowsTest, ASignalWritesChangedTuningBesideTheNatureFile) {
+  TTempFolder folder;
+  nature->file = water->file = folder.Write("Nature.xml", FixtureText());
+  windows->ShowLightingWindow();
+  windows->ShowWaterTuning();
+  windows->Interrupted();  // nothing changed: nothing written
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Nature.autosave.xml")));
+  windows->LightingWindow()->SetPosition(TTunedColor::Ambient, 0, 128);
+  windows->WaterTuning()->SetPosition(TWaterValue::WavesInvSize1, 2000);
+  windows->Interrupted();
+  EXPECT_EQ(ReadFile(nature->file), FixtureText());
+  const auto doc = LoadNatureDocument(folder.File("Nature.autosave.xml"));
+  EXPECT_EQ(doc->Root().GetSun().GetAmbient().GetR(), 128);
+  EXPECT_FLOAT_EQ(doc->Root().GetWater().GetWavesInvSize1(), 0.5f);
 }
 
 TEST_F(TuningWindowsTest, TheEnginesCtrlAltKeysOpenThemUntilTheWindowsAreFreed) {

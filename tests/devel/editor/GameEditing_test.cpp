@@ -213,6 +213,67 @@ TEST_F(EditingTest, AClickSelectsAndAClickIntoTheSkyKeepsTheSelection) {
   EXPECT_EQ(session->EditorWindow().Selection(), Object("Near"));
 }
 
+// A mouse button as the window delivers it, with the point where it went down or up.
+void ButtonAt(TInputManager& input, int x, int y, bool down) {
+  TInputMessage m;
+  m.kind = down ? TInputMessageKind::ButtonDown : TInputMessageKind::ButtonUp;
+  m.code = VK_LBUTTON;
+  m.hasPoint = true;
+  m.x = x;
+  m.y = y;
+  input.ProcessInput(m);
+}
+
+// The pointer moved and clicked between two steps (a motion and a click in one frame): the pick
+// and the gizmo's grab go by the click's own point, not by where the last step saw the cursor.
+TEST_F(EditingTest, PickAndGrabUseThePointOfTheClick) {
+  Load();
+  const TPickView view = session->CurrentView();
+  int nearX, nearY, farX, farY;
+  CursorAt(view, Vec3Make(255, 97, 1), nearX, nearY);
+  CursorAt(view, Vec3Make(257.5f, 117, 1), farX, farY);
+  struct TCase {
+    const char* what;
+    int steppedX, steppedY, clickX, clickY;
+    const char* selected;
+  };
+  const TCase cases[] = {
+      {"the last step saw the sky, the click is on a gate", 5, 5, nearX, nearY, "Near"},
+      {"the last step saw one gate, the click is on the other", nearX, nearY, farX, farY, "Far"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Step(c.steppedX, c.steppedY);
+    ButtonAt(input, c.clickX, c.clickY, true);
+    ButtonAt(input, c.clickX, c.clickY, false);
+    EXPECT_EQ(session->EditorWindow().Selection(), Object(c.selected));
+  }
+
+  // The gizmo on the far gate, hovered nowhere at the last step; the press lands on its X axis:
+  // the axis is grabbed (nothing is picked) and the drag moves the gate along X.
+  TGameObject* gate = Object("Far");
+  Step(5, 5);
+  TManipulator& gizmo = *session->Gizmo();
+  ASSERT_EQ(gizmo.Attached(), gate);
+  ASSERT_EQ(gizmo.GrabbedAxis(), TManipulator::AxisNone);
+  const float size = gizmo.GizmoSize(view);
+  int x, y, ex, ey;
+  CursorAt(view, gate->GetPosition() + Vec3Make(size * 0.6f, 0, 0), x, y);
+  CursorAt(view, gate->GetPosition() + Vec3Make(size, 0, 0), ex, ey);
+  cursor->left = true;
+  ButtonAt(input, x, y, true);
+  EXPECT_EQ(gizmo.GrabbedAxis(), TManipulator::AxisX);
+  EXPECT_EQ(session->EditorWindow().Selection(), gate);
+  const TVec3 before = gate->GetPosition();
+  Step(x, y);
+  Step(ex, ey);
+  EXPECT_GT(gate->GetPosition().x, before.x);
+  EXPECT_EQ(gate->GetPosition().y, before.y);
+  cursor->left = false;
+  ButtonAt(input, ex, ey, false);
+  Step(ex, ey);
+}
+
 TEST_F(EditingTest, GizmoKeysAndTabTwiceRestoresModeAndCaption) {
   Load();
   TManipulator& gizmo = *session->Gizmo();
@@ -296,6 +357,11 @@ TEST_F(EditingTest, EscLeavesAtOnceWithoutChangesAndAsksWithThem) {
   EXPECT_FALSE(session->Modified());
   EXPECT_NE(devel_test::ReadText(file).find("X=\"1\" Y=\"2\" Z=\"3\""), std::string::npos);
   EXPECT_EQ(asked, 3);
+  // The tool's other unsaved work (the tuning windows) is asked about after the scene and may
+  // keep the editor running.
+  session->mayLeave = [] { return false; };
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(terminated, 3);
 }
 
 // A change made in the control window counts as much as a drag: Esc asks.

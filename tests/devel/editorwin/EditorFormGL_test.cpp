@@ -74,10 +74,10 @@ TEST_F(EditorFormGL, SnapshotOfTheWindowsOverTheScene) {
   form.lbInstancesClick();
   const TSnapshot s = Shoot(form, "editor_windows");
 
-  // The sea shows right of the control window (top right: GL rows go bottom-up); the grid that
-  // does not fit below it sits inside the window's bottom right corner; light text on both.
-  const TSnapshotPixel sea = s.At(620, 700);
-  EXPECT_GT(sea.b, sea.r + 60);
+  // The grid that does not fit below the control window sits beside it, over neither the window
+  // nor the bottom of the view, where the sea shows (GL rows go bottom-up); light text on both.
+  for (const TSnapshotPixel sea : {s.At(620, 100), s.At(200, 100)}) EXPECT_GT(sea.b, sea.r + 60);
+  EXPECT_GE(form.gridBounds.left, form.editorBounds.left + form.editorBounds.width);
   EXPECT_GT(s.Coverage(LightText), 0.005);
   EXPECT_EQ(form.grid.Object(), form.Selection());
   EXPECT_LE(form.gridBounds.left + form.gridBounds.width, 640);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,9 +47,20 @@ public:
   int downs = 0, ups = 0;
 };
 
+// Light (text) pixels within halfWidth and halfHeight of the picture's middle.
+int LightPixelsInTheMiddle(const TSnapshot& shot, int halfWidth, int halfHeight) {
+  int light = 0;
+  for (int y = kHeight / 2 - halfHeight; y < kHeight / 2 + halfHeight; ++y)
+    for (int x = kWidth / 2 - halfWidth; x < kWidth / 2 + halfWidth; ++x) {
+      const TSnapshotPixel p = shot.At(x, y);
+      light += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  return light;
+}
+
 class EditorTool : public ToolProgramTest {
 protected:
-  EditorTool() : ToolProgramTest("editor-tool", kWidth, kHeight) {
+  EditorTool(int width = kWidth, int height = kHeight) : ToolProgramTest("editor-tool", width, height) {
     fs::copy(fs::path(TEST_DIST_DIR) / "Development.ini", folder_.Path() / "Development.ini");
     // The grid a little shorter than its default, so both windows fit above the bottom.
     WriteText(folder_.Path() / "EditorCfg.ini", "[PropertyForm]\nHeight=240\n");
@@ -291,15 +303,7 @@ TEST_F(EditorTool, ClosingTheWindowAsksAndASignalAutosaves) {
   session_->terminate = [&] { ++ended; };
   TGameScene& scene = *session_->GameScene();
   const std::string file = scene.GameSceneFile();
-  auto closeWindow = [&] {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    e.window.windowID = SDL_GetWindowID(root_->MainForm()->Window());
-    SDL_PushEvent(&e);
-    Application().ProcessMessages();
-    manager_->Update(0.025);  // the close runs outside the window's frame
-  };
+  auto closeWindow = [&] { CloseRenderWindow(*root_, *manager_); };
   closeWindow();  // nothing changed: no question
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(asked, 0);
@@ -396,13 +400,7 @@ TEST_F(EditorTool, TheVariationChooserRunsAsAModalDialog) {
     const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
     shot.WritePng("editor_variation_chooser");
     // The chooser's light list text in the middle of the screen.
-    int light = 0;
-    for (int y = kHeight / 2 - 140; y < kHeight / 2 + 140; ++y)
-      for (int x = kWidth / 2 - 100; x < kWidth / 2 + 100; ++x) {
-        const TSnapshotPixel p = shot.At(x, y);
-        light += p.r > 200 && p.g > 200 && p.b > 200;
-      }
-    EXPECT_GT(light, 100);
+    EXPECT_GT(LightPixelsInTheMiddle(shot, 100, 140), 100);
   };
   int jumps = 0;
   for (int i = 0; i < session_->GameScene()->ObjectCount(); ++i)
@@ -412,6 +410,89 @@ TEST_F(EditorTool, TheVariationChooserRunsAsAModalDialog) {
   ASSERT_FALSE(form.chooser.Items().empty());
   EXPECT_EQ(form.Selection()->GetName(), "Jump" + std::to_string(jumps) + "_" + form.chooser.Items().front());
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// A question stands over the frame the editor showed: the island and the windows stay in view
+// around the dialog, a little dimmed, instead of a black screen.
+TEST_F(EditorTool, TheSceneStaysInViewBehindADialog) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  for (int frame = 0; frame < 3; ++frame) Frame(-1000, -1000);
+  const TSnapshot before = TSnapshot::Read(kWidth, kHeight);
+  bool shot = false;
+  layer().Dialogs().onFrame = [](int frame) {
+    if (frame != 6) return;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&e);
+  };
+  layer().Dialogs().onDrawn = [&](int frame) {
+    if (frame != 4) return;
+    shot = true;
+    const TSnapshot during = TSnapshot::Read(kWidth, kHeight);
+    during.WritePng("editor_dialog_over_the_scene");
+    // Away from the dialog in the middle (the sky top right, the control window top left) the
+    // picture is the frame before, dimmed by a quarter at most.
+    auto kept = [&](int x0, int x1, int y0, int y1) {
+      int same = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const TSnapshotPixel p = during.At(x, kHeight - 1 - y), q = before.At(x, kHeight - 1 - y);
+          const auto near = [](int dimmed, int full) { return dimmed <= full + 2 && dimmed >= full * 3 / 4 - 2; };
+          same += near(p.r, q.r) && near(p.g, q.g) && near(p.b, q.b);
+        }
+      return double(same) / double((x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(kept(kWidth - 300, kWidth - 20, 20, 200), 0.95);
+    EXPECT_GT(kept(10, 400, 30, 300), 0.95);
+    // The dialog itself: light text in the middle.
+    EXPECT_GT(LightPixelsInTheMiddle(during, 150, 40), 50);
+  };
+  ASSERT_NE(ToolDialogs(), nullptr);
+  EXPECT_EQ(ToolDialogs()->MessageYesNo("Delete object?", "Delete object \"Buoy1\"?", false), 0);
+  EXPECT_TRUE(shot);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// At 640 x 480 with no layout saved, the control window and the property grid share the render
+// window without covering each other: every control of the control window can be reached.
+class SmallEditorTool : public EditorTool {
+protected:
+  SmallEditorTool() : EditorTool(640, 480) { fs::remove(folder_.Path() / "EditorCfg.ini"); }
+};
+
+TEST_F(SmallEditorTool, TheWindowsShareA640x480View) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
+  TEditorWindow& window = *session_->ControlWindow();
+  TGameScene& scene = *session_->GameScene();
+  window.Select(NavPoints(scene).front());
+  for (int frame = 0; frame < 3; ++frame) {
+    layer().onNewFrame = [] { ImGui::GetIO().MousePos = ImVec2(-1000, -1000); };
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Engine()->Render(true);
+  }
+  const TSnapshot shot = TSnapshot::Read(640, 480);
+  shot.WritePng("editor_windows_640x480");
+  ImGui::SetCurrentContext(layer().Context());
+  ImGuiWindow* editor = ImGui::FindWindowByName("Tessaloure###Tessaloure");
+  ImGuiWindow* grid = ImGui::FindWindowByName((window.form.grid.Caption() + "###PropertyEditor").c_str());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(grid, nullptr);
+  const ImRect view(0, 0, 640, 480);
+  EXPECT_TRUE(view.Contains(editor->Rect()));
+  EXPECT_TRUE(view.Contains(grid->Rect()));
+  EXPECT_FALSE(editor->Rect().Overlaps(grid->Rect()));
+  // Nothing of either window's content is cut off at its right; the control window shows all of
+  // its rows.
+  for (const ImGuiWindow* w : {editor, grid}) {
+    SCOPED_TRACE(w->Name);
+    EXPECT_LE(w->ContentSize.x, w->InnerRect.GetWidth() - 2 * ImGui::GetStyle().WindowPadding.x + 1);
+  }
+  EXPECT_LE(editor->ContentSize.y, editor->InnerRect.GetHeight() - 2 * ImGui::GetStyle().WindowPadding.y + 1);
 }
 
 }  // namespace

@@ -249,4 +249,24 @@ TEST_F(EditorWindows, ToolWindowsOpenInsideASmallWindowAndCanBeMoved) {
   EXPECT_EQ(again.gridBounds.top, before.top + 30);
 }
 
+// A layout kept from a smaller render window, where the grid had to sit over the control
+// window, opens in a larger one with the grid docked again beside the window, not over it.
+TEST_F(EditorWindows, ALayoutFromASmallerViewIsFittedWithoutOverlap) {
+  folder.WriteAt("EditorCfg.ini",
+               "[MainWindow]\nLeft=0\nTop=0\nWidth=640\nHeight=480\n"
+               "[EditorForm]\nLeft=0\nTop=0\nWidth=435\nHeight=461\n"
+               "[PropertyForm]\nLeft=300\nTop=80\nWidth=340\nHeight=400\n");
+  TBareImGui large(1280, 720);
+  large.draw = imgui.draw;
+  form->SetScene(scene.get());
+  for (int frame = 0; frame < 3; ++frame) large.Frame();
+  const TEditorForm::TBounds& e = form->editorBounds;
+  const TEditorForm::TBounds& g = form->gridBounds;
+  EXPECT_EQ(e, (TEditorForm::TBounds{0, 0, 435, 461}));
+  EXPECT_GE(g.left, e.left + e.width) << g.left << "," << g.top;
+  EXPECT_EQ(g.width, 340);
+  EXPECT_LE(g.left + g.width, 1280);
+  EXPECT_LE(g.top + g.height, 720);
+}
+
 }  // namespace

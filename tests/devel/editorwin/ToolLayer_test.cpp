@@ -2,6 +2,7 @@
 // each frame, runs posted handlers outside its frame, and shares its context with the dialogs.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -41,6 +42,99 @@ private:
 };
 
 class ToolLayer : public GLTest {};
+
+// A window at a known place that can open a pop-up list.
+class TListWindow : public IToolWindow {
+public:
+  std::string Title() const override { return "List"; }
+  bool Visible() const override { return true; }
+  void SetVisible(bool) override {}
+  void Draw() override {
+    ImGui::SetNextWindowPos(ImVec2(20, 20));
+    ImGui::SetNextWindowSize(ImVec2(160, 100));
+    ImGui::Begin("List");
+    if (openList) ImGui::OpenPopup("entries");
+    openList = false;
+    if (ImGui::BeginPopup("entries")) {
+      ImGui::TextUnformatted("first entry");
+      ImGui::EndPopup();
+    }
+    ImGui::End();
+  }
+  bool openList = false;
+};
+
+SDL_Event MouseAt(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  return e;
+}
+
+SDL_Event Escape(bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  return e;
+}
+
+// A motion and a click that arrive together (no frame between them) belong where the click
+// lands, whatever ImGui's last frame saw under the pointer; the release follows its press.
+TEST_F(ToolLayer, AClickGoesWhereItLandsWhenTheMotionCameWithIt) {
+  IGNORE_DRIVER_LEAKS();
+  TImGuiLayer layer(window_.Window());
+  TListWindow list;
+  layer.AddToolWindow(&list);
+  ImVec2 framePointer;
+  layer.onNewFrame = [&] { ImGui::GetIO().MousePos = framePointer; };
+  struct TCase {
+    const char* what;
+    ImVec2 lastFrame;  // where the pointer was in ImGui's last frame
+    int x, y;          // where it moved and clicked
+    bool engineGetsIt;
+  };
+  const TCase cases[] = {
+      {"from the scene onto the window", ImVec2(200, 200), 60, 60, false},
+      {"from the window onto the scene", ImVec2(60, 60), 220, 200, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    framePointer = c.lastFrame;
+    for (int frame = 0; frame < 2; ++frame) layer.Render();
+    EXPECT_TRUE(layer.Route(MouseAt(SDL_MOUSEMOTION, c.x, c.y)));
+    EXPECT_EQ(layer.Route(MouseAt(SDL_MOUSEBUTTONDOWN, c.x, c.y)), c.engineGetsIt);
+    // What the sessions ask while the button is held.
+    EXPECT_EQ(layer.WantsMouse(), !c.engineGetsIt);
+    EXPECT_EQ(layer.Route(MouseAt(SDL_MOUSEBUTTONUP, c.x, c.y)), c.engineGetsIt);
+  }
+}
+
+// Esc with a pop-up list open closes the list and goes no further; the next Esc reaches the
+// tool (which leaves on it).
+TEST_F(ToolLayer, EscClosesAnOpenListBeforeItReachesTheTool) {
+  IGNORE_DRIVER_LEAKS();
+  TImGuiLayer layer(window_.Window());
+  TListWindow list;
+  layer.AddToolWindow(&list);
+  list.openList = true;
+  for (int frame = 0; frame < 2; ++frame) layer.Render();
+  ASSERT_EQ(layer.Context()->OpenPopupStack.Size, 1);
+  EXPECT_FALSE(layer.Route(Escape(true)));
+  EXPECT_FALSE(layer.Route(Escape(false)));
+  layer.Render();
+  EXPECT_EQ(layer.Context()->OpenPopupStack.Size, 0);
+  EXPECT_TRUE(layer.Route(Escape(true)));
+  EXPECT_TRUE(layer.Route(Escape(false)));
+}
 
 TEST_F(ToolLayer, DrawsTheVisibleRegisteredWindowsEveryFrame) {
   IGNORE_DRIVER_LEAKS();

@@ -4,6 +4,7 @@
 // Skipped without a GL display.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -14,8 +15,12 @@
 #include "devel/BeachParty.h"
 #include "devel/DevelMain.h"
 #include "devel/DevelManager.h"
+#include "devel/DevelWindow.h"
+#include "devel/TuningWindows.h"
 #include "devel/RenderWin.h"
+#include "engine/DevelAdditions.h"
 #include "engine/Engine.h"
+#include "engine/environment/NatureFile.h"
 #include "engine/Root.h"
 #include "engine/physics/PhysicsSolver.h"
 #include "engine/physics/PowerBoat.h"
@@ -198,6 +203,43 @@ TEST_F(ViewerTest, KeysPlaceRightBoostPauseAndSwitchTheCamera) {
   manager_->Update(0.025);
   ReleaseAll(Input());
   EXPECT_EQ(terminated_, 1);
+}
+
+// Tuning changed in the viewer is not lost without a word: Esc and the render window's close
+// button ask first (cancel stays, no ends the viewer), and a signal keeps it in an autosave
+// beside the "Nature" file.
+TEST_F(ViewerTest, LeavingWithChangedTuningAsksAndASignalAutosavesIt) {
+  IGNORE_DRIVER_LEAKS();
+  if (!Start(kViewer)) GTEST_SKIP() << "no GL display: " << error_;
+  ASSERT_TRUE(Engine()->HandleDevelKey('D', kDevelCtrl | kDevelAlt));
+  TTuningWindows& tuning = *manager_->TuningWindows();
+  int asked = 0, answer = -1;
+  tuning.askSave = [&](const std::string&) {
+    ++asked;
+    return answer;
+  };
+  tuning.LightingWindow()->SetPosition(TTunedColor::Fog, 0, 77);
+  Press(Input(), VK_ESCAPE);
+  manager_->Update(0.025);
+  ReleaseAll(Input());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(terminated_, 0);
+
+  answer = 0;
+  CloseRenderWindow(*root_, *manager_);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(terminated_, 1);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Application().ProcessMessages();
+  EXPECT_EQ(asked, 2);
+  std::string autosave;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_.Path()))
+    if (entry.path().string().ends_with(".autosave.xml")) autosave = entry.path().string();
+  ASSERT_FALSE(autosave.empty());
+  EXPECT_EQ(LoadNatureDocument(autosave)->Root().GetFogColor().GetR(), 77);
 }
 
 TEST_F(ViewerTest, TheUpArrowDrivesTheCraftThroughThePhysicsSteps) {

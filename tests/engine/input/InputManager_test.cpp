@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -286,6 +288,37 @@ TEST(InputManager, RawListenersGetKeyCodesAndMouseButtons124) {
                                              "down 27", "up 27"));
   EXPECT_FALSE(manager.IsKeyDown(VK_LBUTTON));
   manager.RemoveKeyListener(&keys);
+}
+
+// The pointer moved and clicked between two steps: whoever hears the button finds the cursor
+// where the click happened, not where the last step polled it; the next step polls again.
+TEST(InputManager, AButtonIsHeardWhereItHappened) {
+  TInputManager manager;
+  auto cursor = std::make_unique<TFakeCursor>();
+  TFakeCursor* fake = cursor.get();
+  manager.MouseReader().SetSource(std::move(cursor));
+  fake->x = 110;
+  fake->y = 60;
+  manager.MouseReader().Update();  // (10, 10) in the window
+  struct TWhere : IKeyListener {
+    TMouseReader* reader = nullptr;
+    std::vector<std::pair<int, int>> seen;
+    void KeyDown(int) override { seen.emplace_back(reader->CursorX(), reader->CursorY()); }
+    void KeyUp(int) override { seen.emplace_back(reader->CursorX(), reader->CursorY()); }
+  } where;
+  where.reader = &manager.MouseReader();
+  manager.AddKeyListener(&where);
+  for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+    SDL_Event e = MouseButton(type, SDL_BUTTON_LEFT);
+    e.button.x = type == SDL_MOUSEBUTTONDOWN ? 300 : 305;
+    e.button.y = 200;
+    manager.ProcessMessage(e);
+  }
+  EXPECT_THAT(where.seen, testing::ElementsAre(std::make_pair(300, 200), std::make_pair(305, 200)));
+  fake->x = 140;
+  manager.MouseReader().Update();
+  EXPECT_EQ(manager.MouseReader().CursorX(), 40);
+  manager.RemoveKeyListener(&where);
 }
 
 // A listener that removes itself from the raw list when it hears a key; the one after it is
