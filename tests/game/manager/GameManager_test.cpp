@@ -385,7 +385,9 @@ TEST_F(GameManagerProfile, ADamagedProfileIsSetAsideAndTheGameStartsAfresh) {
     const auto aside = folder / (i == 0 ? "profiles.xml.damaged" : "profiles.xml.damaged" + std::to_string(i));
     EXPECT_EQ(ReadFileText(aside), c.text);
     EXPECT_FALSE(std::filesystem::exists(path));
-    if (!earlier.empty()) EXPECT_EQ(ReadFileText(earlier), earlierText);
+    if (!earlier.empty()) {
+      EXPECT_EQ(ReadFileText(earlier), earlierText);
+    }
     earlier = aside;
     earlierText = c.text;
     ASSERT_EQ(warnings.size(), 1u);
