@@ -124,11 +124,16 @@ float TInterfaceElement::ControlsAlpha() const {
 }
 
 namespace {
-void ShowDigits(const std::array<TTextSprite*, 3>& sprites, const TDigitReadout& r) {
+// A gauge's number stands in its middle however many digits it shows: the visible digits move
+// half a slot towards the hidden ones for each digit hidden. `places` are the slots' own lefts.
+void ShowCentredDigits(const std::array<TTextSprite*, 3>& sprites, const std::array<float, 3>& places,
+                       const TDigitReadout& r) {
+  const float shift = CentringShift(r, places[0] - places[1]);
   for (size_t i = 0; i < 3; ++i) {
     if (!sprites[i]) continue;
     sprites[i]->SetText(std::string(1, r.digit[i]));
     sprites[i]->SetVisible(r.visible[i]);
+    if (sprites[i]->Left() != places[i] + shift) sprites[i]->SetLeft(places[i] + shift);
   }
 }
 }  // namespace
@@ -137,7 +142,10 @@ void ShowDigits(const std::array<TTextSprite*, 3>& sprites, const TDigitReadout&
 
 void TTachoElement::Attach(TGuiComponent& component) {
   Bind(component);
-  for (int i = 0; i < 3; ++i) digits_[size_t(i)] = Get<TTextSprite>("speed_d" + std::to_string(i));
+  for (size_t i = 0; i < 3; ++i) {
+    digits_[i] = Get<TTextSprite>("speed_d" + std::to_string(i));
+    places_[i] = digits_[i]->Left();
+  }
   power_ = Get<TFrameSprite>("power");
   icon_ = Get<TAbstractSprite>("power_icon");
 }
@@ -151,7 +159,7 @@ void TTachoElement::Update(double) {
   if (!player || !power_) return;
   const float speed = player->Craft().PowerBoat().Speed;
   if (std::isfinite(speed)) displayedSpeed_ += (speed - displayedSpeed_) * 0.01f;
-  ShowDigits(digits_, TachoDigits(SpeedKmh(displayedSpeed_)));
+  ShowCentredDigits(digits_, places_, TachoDigits(SpeedKmh(displayedSpeed_)));
   if (auto* driving = dynamic_cast<TPWCDriving*>(player->Driving())) power_->SetActiveFrame(PowerFrame(driving->Power));
   icon_->SetClrAlpha(ControlsAlpha());
 }
@@ -277,12 +285,7 @@ void TTurboElement::Update(double) {
   THumanPlayer* player = Display().Player();
   if (!player || !turbo_) return;
   const int g = player->TurboGauge();
-  const TDigitReadout readout = TurboDigits(g);
-  ShowDigits(digits_, readout);
-  // The gauge's number stands in its middle however many digits it has ("0" as "100").
-  const float shift = CentringShift(readout, places_[0] - places_[1]);
-  for (size_t i = 0; i < 3; ++i)
-    if (digits_[i]->Left() != places_[i] + shift) digits_[i]->SetLeft(places_[i] + shift);
+  ShowCentredDigits(digits_, places_, TurboDigits(g));
   turbo_->SetActiveFrame(TurboFrame(g));
   const bool ready = player->Mode() && player->Mode()->TurboEnabled() && player->CanFireTurbo();
   icon_->SetClrAlpha(ready ? 1.0f : 0.5f);

@@ -100,6 +100,7 @@ public:
 
 private:
   std::array<TTextSprite*, 3> digits_{};
+  std::array<float, 3> places_{};  // the digits' lefts as the GUI file puts them
   TFrameSprite* power_ = nullptr;
   TAbstractSprite* icon_ = nullptr;
   float displayedSpeed_ = 0.0f;

@@ -398,6 +398,27 @@ TEST_F(InterfaceGLTest, TurboNumberIsCentredInItsGauge) {
   }
 }
 
+// The speed stands in the middle of its gauge with two digits or three.
+TEST_F(InterfaceGLTest, SpeedIsCentredInItsGauge) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  THumanPlayer& human = ShowRacing();
+  auto* gauge = FindIn<TTransformableGuiComponent>("HUD", "power");
+  const float centre = gauge->RealLeft() + gauge->Width() / 2;
+  // The digits' row, above the unit.
+  const float x0 = gauge->RealLeft() + 20, x1 = gauge->RealLeft() + gauge->Width() - 20;
+  const float y0 = gauge->RealTop() + 42, y1 = gauge->RealTop() + 80;
+  for (const int kmh : {0, 72, 120}) {
+    SCOPED_TRACE(kmh);
+    human.Craft().PowerBoat().Speed = float(kmh) / 3.6f;
+    for (int i = 0; i < 2000; ++i) gui_->Update(0.016);  // the readout follows the speed slowly
+    const TSnapshot s = Draw();
+    s.WritePng("interface_speed_number_" + std::to_string(kmh));
+    const auto [pixels, x] = Where(s, x0, y0, x1, y1, White);
+    EXPECT_GT(pixels, 4);
+    EXPECT_NEAR(x, centre, 3.0f);
+  }
+}
+
 // The curtain hides the menus and the display alike, and its words are on the black screen
 // only: while it fades over a panel, the panel's text is not mixed with them.
 TEST_F(InterfaceGLTest, CurtainCoversEverythingAndItsWordsShowOnlyWhenClosed) {

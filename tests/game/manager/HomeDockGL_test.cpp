@@ -1,6 +1,7 @@
-// The home dock as the player sees it: from the main camera both moored craft are in view;
-// the race dock's camera shows its craft large and near the middle of the screen, the free
-// ride's beside the main menu and above its own panel, where the paint chosen there shows.
+// The home dock as the player sees it: from the main camera both moored craft are in view; each
+// setup screen's camera shows its dock's craft where the panels leave room, so the paint chosen
+// there shows: the free ride's beside the main menu and above its own panel, the cup race's in
+// the corner below the main menu.
 // The craft are measured by projecting their model's box through the camera; the snapshots
 // are for people to look at. Skipped without a GL display.
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ std::string Describe(const TScreenBox& b) {
          std::to_string(b.maxY);
 }
 
-TEST_F(GameGLTest, DockCamerasShowTheirMooredCraft) {
+TEST_F(GameGLTest, TheMainCameraShowsEveryMooredCraft) {
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
   auto* home = dynamic_cast<THomeSession*>(manager_->Session());
   ASSERT_NE(home, nullptr);
@@ -95,61 +96,62 @@ TEST_F(GameGLTest, DockCamerasShowTheirMooredCraft) {
     EXPECT_TRUE(InView(b)) << "dock " << i << " x " << b.minX << ".." << b.maxX << " y " << b.minY << ".." << b.maxY;
     EXPECT_GT(b.Width(), 0.08f) << "dock " << i;
   }
-
-  // Each dock camera but the free ride's (below): its craft near the middle, filling a good
-  // part of the screen, whole.
-  for (int i = 1; i < home->DockCount(); ++i) {
-    home->ShowDock(i);
-    Steps(7);
-    Frames(1);
-    TSnapshot::Read(kWidth, kHeight).WritePng("game_home_dock_camera" + std::to_string(i));
-    const TScreenBox b = ProjectCraft(home->Dock(i).WaterCraft(), camera);
-    EXPECT_TRUE(InView(b)) << "dock " << i << " x " << b.minX << ".." << b.maxX << " y " << b.minY << ".." << b.maxY;
-    EXPECT_LT(std::fabs(b.CentreX()), 0.25f) << "dock " << i;
-    EXPECT_LT(std::fabs(b.CentreY()), 0.35f) << "dock " << i;
-    EXPECT_GT(b.Width(), 0.6f) << "dock " << i;
-  }
 }
 
-// The window sizes of the report: the panels stretch with the window, the 3D view widens.
-class FreeRideSetupTest : public GameGLTest, public testing::WithParamInterface<std::pair<int, int>> {
-protected:
-  void WindowSize(int& width, int& height) override { width = GetParam().first, height = GetParam().second; }
+// Each setup screen in a 4:3 and a 16:9 window (the panels stretch with the window, the
+// 3D view widens): its dock's craft shows beside the panels, large enough to see the paint
+// chosen there.
+struct TSetupCase {
+  const char* name;
+  int screen, dock, width, height;
 };
 
-TEST_P(FreeRideSetupTest, TheCraftShowsBesideThePanels) {
+class DockSetupTest : public GameGLTest, public testing::WithParamInterface<TSetupCase> {
+protected:
+  void WindowSize(int& width, int& height) override { width = GetParam().width, height = GetParam().height; }
+};
+
+TEST_P(DockSetupTest, TheCraftShowsBesideThePanels) {
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
   auto* home = dynamic_cast<THomeSession*>(manager_->Session());
   ASSERT_NE(home, nullptr);
   TInterfaceManager& gui = *manager_->Interface();
-  gui.MainMenu()->GoToScreen(TInterfaceManager::kRideMenu);
-  auto* ride = static_cast<TRideMenu*>(gui.Screen(TInterfaceManager::kRideMenu));
+  gui.MainMenu()->GoToScreen(GetParam().screen);
+  auto* menu = dynamic_cast<TMenuScreen*>(gui.Screen(GetParam().screen));
+  ASSERT_NE(menu, nullptr);
   for (int i = 0; i < 400; ++i) {
-    if (gui.CurrentScreen() == ride && ride->SlideMode() == TMenuScreen::SlideNone &&
+    if (gui.CurrentScreen() == menu && menu->SlideMode() == TMenuScreen::SlideNone &&
         gui.CurtainState() == IGameCurtain::Open)
       break;
     Steps(1);
   }
-  ASSERT_EQ(gui.CurrentScreen(), ride);
-  ASSERT_EQ(ride->SlideMode(), TMenuScreen::SlideNone);
+  ASSERT_EQ(gui.CurrentScreen(), menu);
+  ASSERT_EQ(menu->SlideMode(), TMenuScreen::SlideNone);
   Frames(1);
-  const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-  TSnapshot::Read(width_, height_).WritePng("game_free_ride_setup_" + size);
+  TSnapshot::Read(width_, height_).WritePng(std::string("game_") + GetParam().name + "_setup_" +
+                                            std::to_string(width_) + "x" + std::to_string(height_));
 
-  const TScreenBox craft = ProjectCraft(home->Dock(0).WaterCraft(), *home->Camera());
+  const TScreenBox craft = ProjectCraft(home->Dock(GetParam().dock).WaterCraft(), *home->Camera());
   EXPECT_TRUE(InView(craft)) << Describe(craft);
   const TGuiFramework& f = *gui.Framework();
   const auto* panel = dynamic_cast<TTransformableGuiComponent*>(gui.Screens()->FindComponent("main_panel"));
   ASSERT_NE(panel, nullptr);
-  for (const TTransformableGuiComponent* c : {panel, static_cast<const TTransformableGuiComponent*>(&ride->ScreenSprite())})
+  for (const TTransformableGuiComponent* c : {panel, static_cast<const TTransformableGuiComponent*>(&menu->ScreenSprite())})
     EXPECT_FALSE(Overlap(craft, OnScreen(*c, f))) << c->Name() << " " << Describe(OnScreen(*c, f)) << ", craft "
                                                   << Describe(craft);
   // Large enough to see its paint.
   EXPECT_GT(craft.Width(), 0.3f) << Describe(craft);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, FreeRideSetupTest,
-                         testing::Values(std::make_pair(640, 480), std::make_pair(1280, 720)),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DockSetupTest,
+    testing::Values(TSetupCase{"free_ride", TInterfaceManager::kRideMenu, 0, 640, 480},
+                    TSetupCase{"free_ride", TInterfaceManager::kRideMenu, 0, 1280, 720},
+                    TSetupCase{"cup_race", TInterfaceManager::kRaceMenu, 1, 640, 480},
+                    TSetupCase{"cup_race", TInterfaceManager::kRaceMenu, 1, 1280, 720}),
+    [](const auto& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.width) + "x" +
+             std::to_string(info.param.height);
+    });
 
 }  // namespace
