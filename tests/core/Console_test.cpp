@@ -327,9 +327,10 @@ TEST(ConsoleCrash, RuntimeErrorsLogCopiesAndEndWithCodeOne) {
     EXPECT_EQ(ReadWholeFile(user + "ErrorLog.txt"), "old 0");
     EXPECT_FALSE(Exists(user + "ExceptionLog.txt"));
     EXPECT_THAT(r.stderrText, HasSubstr("Runtime Error 2"));
-    if (c.boxText)
+    if (c.boxText) {
       EXPECT_THAT(r.stderrText, HasSubstr(ExecutableTitle() + ": " + c.boxText + "\n\nThe details are kept in " +
                                           user + "ErrorLog1.txt\n"));
+    }
   }
 }
 

@@ -259,7 +259,9 @@ TEST_F(ShadowsGLTest, MissingBlurShaderStopsTheStart) {
     EXPECT_STREQ(e.what(), "File not found: Blur.fs");
   }
   // Nothing half-made is left behind.
-  if (Engine()) EXPECT_FALSE(Engine()->ShadowsRenderer()->Initialized());
+  if (Engine()) {
+    EXPECT_FALSE(Engine()->ShadowsRenderer()->Initialized());
+  }
 }
 
 // What Initialize makes follows the quality section.

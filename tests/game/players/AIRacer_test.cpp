@@ -76,7 +76,7 @@ protected:
 TEST_F(AIRacerTest, RacerPassesEveryNavPointInOrderWithinAMinute) {
   Loop(90.0f, 55.0f);
   // The sample boat and the game's own craft.
-  for (const std::string phys : {std::string(), std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys"}) {
+  for (const std::string& phys : {std::string(), std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys"}) {
     SCOPED_TRACE(phys);
     const TNavPoint& start = *course->GetPoint(0);
     const TVec3 along = start.GetLocalAxisX();

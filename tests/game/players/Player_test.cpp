@@ -79,7 +79,9 @@ TEST_F(PlayerTest, RefusedTurboGivesExactlyOneNotReadyNoticeAndKeepsTheEnergy) {
     EXPECT_EQ(notices.Codes, std::vector<int>{kNoticeTurboNotReady});
     EXPECT_EQ(player->TurboEnergy(), c.EnergyAfter);
     EXPECT_EQ(player->TurboRunning(), c.AlreadyRunning);
-    if (c.CraftAccepts) EXPECT_EQ(lastCraft->Boosts.size(), boosts);
+    if (c.CraftAccepts) {
+      EXPECT_EQ(lastCraft->Boosts.size(), boosts);
+    }
   }
 }
 
