@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/resources/TextureManager.h"
@@ -11,8 +12,12 @@
 #include "platform/Exception.h"
 
 namespace {
-constexpr float kFadeSpeed = 7.0f;       // full fade in 1/7 s
-constexpr float kCoveredDepth = 0.999f;  // a nearer depth at the sun's pixel covers it
+constexpr float kFadeSpeed = 7.0f;  // full fade in 1/7 s
+// Nothing drawn: the depth the frame was cleared to. A fixed threshold below it would let
+// objects beyond a thousand near-plane distances through.
+constexpr float kClearedDepth = 1.0f;
+// The sun's bright core is about this share of the screen height across.
+constexpr float kSunCoreShare = 0.04f;
 }  // namespace
 
 TRefPtr<ITexture> LoadFlareAtlas(const std::string& TextureFile, bool DisableCompression) {
@@ -76,20 +81,55 @@ void TLensFlare::DepthReadPixel(double wx, double wy, const int viewport[4], int
   y = clampRound(wy, viewport[1], viewport[3]);
 }
 
-bool TLensFlare::Fade(bool visible, double frameTime) {
+int TLensFlare::SunSampleSide(int viewportHeight) {
+  const int side = static_cast<int>(std::lround(kSunCoreShare * static_cast<float>(std::max(viewportHeight, 0))));
+  return std::clamp(side, 1, kMaxSunSide);
+}
+
+TLensFlare::TPixelRect TLensFlare::SunSampleRect(double wx, double wy, const int viewport[4]) {
+  int cx = 0, cy = 0;
+  DepthReadPixel(wx, wy, viewport, cx, cy);
+  const int side = SunSampleSide(viewport[3]);
+  auto span = [side](int centre, int lo, int size, int& start, int& length) {
+    const int hi = lo + std::max(size, 1);  // one past the last pixel
+    start = std::max(centre - side / 2, lo);
+    length = std::max(std::min(centre - side / 2 + side, hi) - start, 1);
+  };
+  TPixelRect r{};
+  span(cx, viewport[0], viewport[2], r.x, r.w);
+  span(cy, viewport[1], viewport[3], r.y, r.h);
+  return r;
+}
+
+float TLensFlare::FreeShare(const float* depths, int count) {
+  if (count <= 0) return 0.0f;
+  int free = 0;
+  for (int i = 0; i < count; ++i) free += depths[i] >= kClearedDepth ? 1 : 0;
+  return static_cast<float>(free) / static_cast<float>(count);
+}
+
+bool TLensFlare::Fade(float visibleShare, double frameTime) {
   const float step = kFadeSpeed * static_cast<float>(frameTime);
-  if (!visible) {
+  const float share = visibleShare > 0.0f ? std::min(visibleShare, 1.0f) : 0.0f;  // NaN: hidden
+  if (share <= 0.0f) {
     if (FlareAlpha > 0.0f) {
       FlareAlpha -= step;
       return true;
     }
     return false;
   }
-  if (FlareAlpha < 1.0f)
-    FlareAlpha += step;
+  if (share >= 1.0f) {
+    if (FlareAlpha < 1.0f)
+      FlareAlpha += step;
+    else
+      Occluded = false;
+    return true;
+  }
+  if (FlareAlpha < share)
+    FlareAlpha = std::min(FlareAlpha + step, share);
   else
-    Occluded = false;
-  return true;
+    FlareAlpha = std::max(FlareAlpha - step, share);
+  return FlareAlpha > 0.0f;
 }
 
 TVec3 TLensFlare::TiltSun(const TVec3& sun, const TVec3& cameraWorldX, float cameraHeight, float far) {
@@ -154,19 +194,23 @@ void TLensFlare::Draw(const TCamera& camera, double frameTime, bool keepHorizon)
   const TVec3 p = keepHorizon ? TiltSun(SunPosition, camera.GetWorldAxisX(), camera.GetWorldPosition().z, far)
                               : SunPosition;
   GLdouble wx = 0, wy = 0, wz = 0;
-  bool visible = gluProject(p.x, p.y, p.z, modelview, projection, viewport, &wx, &wy, &wz) == GL_TRUE &&
-                 OnScreen(wx, wy, viewport);
-  if (visible) {
-    int x = 0, y = 0;
-    DepthReadPixel(wx, wy, viewport, x, y);
-    GLfloat depth = 1.0f;
-    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    if (depth < kCoveredDepth) {
-      visible = false;
-      Occluded = true;
-    }
+  float share = 0.0f;
+  if (gluProject(p.x, p.y, p.z, modelview, projection, viewport, &wx, &wy, &wz) == GL_TRUE &&
+      OnScreen(wx, wy, viewport)) {
+    // One small read a frame, into the stack: the read waits for the frame so far either way.
+    const TPixelRect r = SunSampleRect(wx, wy, viewport);
+    std::array<GLfloat, kMaxSunSide * kMaxSunSide> depths;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(r.x, r.y, r.w, r.h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glPopClientAttrib();
+    share = FreeShare(depths.data(), r.w * r.h);
+    if (share < 1.0f) Occluded = true;
   }
-  if (!Fade(visible, frameTime)) return;
+  if (!Fade(share, frameTime)) return;
 
   const float aspect = camera.GetAspect();
   const float sx = static_cast<float>(wx / (viewport[0] + viewport[2])) * aspect;

@@ -1,10 +1,16 @@
 #pragma once
 // TLensFlare draws the sun's flare: a row of textured quads along the line from the sun's
-// screen position through the screen centre, faded in and out as the sun's pixel gets covered
-// or free. The quads come from one atlas texture of equal frames, left to right and then row by
-// row downwards; element i uses frame i.
+// screen position through the screen centre, faded in and out as the sun gets covered or free.
+// The quads come from one atlas texture of equal frames, left to right and then row by row
+// downwards; element i uses frame i.
 //
-// The atlas, visibility, depth-read position, fade and placement are plain code (tested without
+// Whether the sun is covered is read from the depth buffer once per frame, over a small square
+// of pixels round the sun's position (the size of the sun's bright core): the share of those
+// pixels that nothing was drawn at is how much of the flare shows, so a sun half behind the
+// rider's shoulder gives a dimmer flare and a hidden one none. The sky and the water write no
+// depth; any drawn object covers the sun, however far.
+//
+// The atlas, visibility, depth-read square, fade and placement are plain code (tested without
 // GL); Draw reads the GL matrices and the depth buffer and draws an additive overlay.
 // Main (GL) thread only.
 #include <string>
@@ -51,10 +57,24 @@ public:
   TVec2 FrameOffset(int i) const;
   // Window position inside the viewport (x, y, width, height): strict at the left and bottom.
   static bool OnScreen(double wx, double wy, const int viewport[4]);
-  // The pixel whose depth is read for (wx, wy), kept inside the viewport.
+  // The pixel nearest (wx, wy), kept inside the viewport.
   static void DepthReadPixel(double wx, double wy, const int viewport[4], int& x, int& y);
-  // One fade step; false when nothing is to be drawn.
-  bool Fade(bool visible, double frameTime);
+  struct TPixelRect {
+    int x, y, w, h;
+  };
+  // Side of the square read round the sun: a share of the viewport height, 1 to kMaxSunSide.
+  static constexpr int kMaxSunSide = 32;
+  static int SunSampleSide(int viewportHeight);
+  // The square whose depths are read for a sun at (wx, wy): centred on DepthReadPixel, cut to
+  // the viewport (never empty for a viewport of at least one pixel).
+  static TPixelRect SunSampleRect(double wx, double wy, const int viewport[4]);
+  // Share (0..1) of count depths at which nothing was drawn (the cleared depth 1); 0 for none.
+  static float FreeShare(const float* depths, int count);
+  // One fade step towards the share of the sun in view (1 in full view, 0 hidden): up or down
+  // by 7 per second. Fully in view or hidden it may pass 1 or 0 by one step; partly covered it
+  // stops at the share, so the flare does not flicker about it. false when nothing is to be
+  // drawn.
+  bool Fade(float visibleShare, double frameTime);
   // The sun point turned by the sky's tilt at that camera height and far distance, about the
   // camera's horizontal right axis.
   static TVec3 TiltSun(const TVec3& sun, const TVec3& cameraWorldX, float cameraHeight, float far);

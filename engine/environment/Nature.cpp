@@ -40,6 +40,7 @@ TWaterKind ChooseWaterKind(const TIniFile& engineIni, const TGLCaps& caps) {
 TNature::TNature(INatureServices& services) : services_(services) {
   if (gNature) RaiseAssertionFailed("TNature: a second environment", __FILE__, __LINE__);
   sky_ = std::make_unique<TSky>();
+  sky_->HorizonBandColor = [this] { return FogColor; };
   lensFlare_ = std::make_unique<TLensFlare>();
   gNature = this;
   WaterSurroundings().ApplyLight = [this] { ApplyLight(); };

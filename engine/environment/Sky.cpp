@@ -23,6 +23,17 @@ float SkyScale(float far, float radius) {
   return far / radius;
 }
 
+float SkyBandDegrees(bool keepHorizon, float cameraHeight, float far) {
+  constexpr float kMargin = 1.0f;
+  if (keepHorizon || !(far > 0.0f) || !std::isfinite(cameraHeight)) return kMargin;
+  return kMargin + static_cast<float>(std::atan(std::fabs(cameraHeight) / far) * 180.0 / M_PI);
+}
+
+TSky::~TSky() {
+  Clear();
+  if (bandList_ != 0) glDeleteLists(bandList_, 1);
+}
+
 void TSky::LoadModel(const std::string& FileName, const TModelLoader& loader) {
   Clear();
   if (loader) model_ = loader(FileName);
@@ -66,6 +77,54 @@ void TSky::Draw(const TCamera& camera) {
   glScalef(scale, scale, scale);
   glDisable(GL_LIGHTING);
   glDepthMask(GL_FALSE);
+  // The mirrored reflection pass looks at the sky from below the sea: no sea edge to meet.
+  GLint cullMode = GL_BACK;
+  glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+  if (HorizonBandColor && cullMode != GL_FRONT)
+    DrawHorizonBand(SkyBandDegrees(KeepHorizon, camera.GetWorldPosition().z, far));
   glColor4fv(SkyColor.Data());
   model_->DrawSubObjects(rcAboveWater);
+}
+
+namespace {
+constexpr int kBandSegments = 64;
+// The band starts this far above the rim, under the dome drawn next: two edges drawn apart on
+// one screen line leave pixels that neither covers.
+constexpr float kBandOverlapDegrees = 0.5f;
+// Just inside the far plane: the band's points straight ahead would lie on it.
+constexpr float kBandRadiusShare = 0.98f;
+}  // namespace
+
+// In the dome's frame (turned, tilted and scaled as the model): a ring from just above the
+// rim's plane, which holds the eye and falls on the rim's screen line, to the given angle below.
+void TSky::DrawHorizonBand(float degrees) {
+  if (bandList_ == 0) {
+    bandList_ = glGenLists(1);
+    glNewList(bandList_, GL_COMPILE);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= kBandSegments; ++i) {
+      const double a = 2.0 * M_PI * (i % kBandSegments) / kBandSegments;
+      const float x = static_cast<float>(std::cos(a)), y = static_cast<float>(std::sin(a));
+      glVertex3f(x, y, 1.0f);
+      glVertex3f(x, y, -1.0f);
+    }
+    glEnd();
+    glEndList();
+  }
+  // The unit ring's z runs from 1 (the top, above the rim) to -1 (the bottom).
+  const double top = kBandOverlapDegrees * M_PI / 180.0, bottom = -degrees * M_PI / 180.0;
+  const float r = kBandRadiusShare * model_->BoundingRadius();
+  const float across = r * static_cast<float>(std::cos(std::max(top, -bottom)));
+  const float rise = r * static_cast<float>(std::sin(top) - std::sin(bottom)) * 0.5f;
+  const float centre = r * static_cast<float>(std::sin(top) + std::sin(bottom)) * 0.5f;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, centre);
+  glScalef(across, across, rise);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  glColor4fv(HorizonBandColor().Data());
+  glCallList(bandList_);
+  glPopMatrix();
+  glPopAttrib();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/GroundKinds.h"
 #include "tools/assetgen/Hulls.h"
 #include "tools/assetgen/Island.h"
 #include "tools/assetgen/ModelWriter.h"
@@ -33,8 +34,8 @@ TVec3 GroundNormal(float x, float y) {
   return n;
 }
 
-// The island: a height-field grid cut into sand, grass and rock by each triangle's height and
-// slope. A coarse copy of the grid serves the shadow depth pass alone (both levels are drawn,
+// The island: a height-field grid cut into sand, grass and rock along the lines where the
+// height and slope change the surface (GroundKinds.h). A coarse copy of the grid serves the shadow depth pass alone (both levels are drawn,
 // each in its own render cases).
 void Terrain(const TAssetOutput& out) {
   TGenModel m;
@@ -48,26 +49,20 @@ void Terrain(const TAssetOutput& out) {
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) vertexAt(i, j, island::kTerrainSpacing, island::kTerrainHalf);
 
-  enum { kSand, kGrass, kRock };
-  std::vector<std::array<uint32_t, 3>> lists[3];
+  std::vector<island::TTriangle> grid;
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
       const uint32_t a = uint32_t(i + j * n), c = a + 1, d = a + uint32_t(n), e = d + 1;
-      for (const auto& t : {std::array<uint32_t, 3>{a, c, e}, std::array<uint32_t, 3>{a, e, d}}) {
-        const auto& v = b.Vertices();
-        const TVec3 p0 = v[t[0]].Position, p1 = v[t[1]].Position, p2 = v[t[2]].Position;
-        TVec3 normal = Vec3Cross(p1 - p0, p2 - p0);
-        Vec3Normalize(normal);
-        const float z = (p0.z + p1.z + p2.z) / 3.0f;
-        const int kind = z < 1.6f ? kSand : (normal.z < 0.86f || z > 10.5f ? kRock : kGrass);
-        lists[kind].push_back(t);
-      }
+      grid.push_back({a, c, e});
+      grid.push_back({a, e, d});
     }
+  const island::TGroundKinds kinds = island::CutGroundKinds(b, grid, GroundNormal);
+  const std::vector<island::TTriangle>* lists[3] = {&kinds.Sand, &kinds.Grass, &kinds.Rock};
   const char* names[3] = {"sand", "grass", "rock"};
   std::vector<std::string> cases = {"abovewater", "refraction", "reflection", "waterclip", "shadows"};
   for (int k = 0; k < 3; ++k) {
     b.BeginRange(names[k]);
-    for (const auto& t : lists[k]) b.AddTriangle(t[0], t[1], t[2]);
+    for (const auto& t : *lists[k]) b.AddTriangle(t[0], t[1], t[2]);
     b.EndRange();
     TGenMaterial mat = Diffuse(std::string("textures\\") + names[k] + ".tga");
     mat.Cases = cases;

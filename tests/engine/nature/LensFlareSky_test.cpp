@@ -1,5 +1,5 @@
 // The geometry of the sky and the lens flare: atlas frames, visibility edges, the depth-read
-// pixel, the fade, the horizon tilt and the dome's scale.
+// pixel and square, the fade, the horizon tilt and band, and the dome's scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +62,70 @@ TEST(LensFlareVisibility, DepthReadStaysInsideTheViewport) {
   }
 }
 
+// The square of depths read round the sun: the sun's core at that window height, centred on
+// the sun's pixel, cut where it runs over the viewport's edges.
+TEST(LensFlareVisibility, SunSquareIsTheCoreCutToTheViewport) {
+  EXPECT_EQ(TLensFlare::SunSampleSide(480), 19);
+  EXPECT_EQ(TLensFlare::SunSampleSide(720), 29);
+  EXPECT_EQ(TLensFlare::SunSampleSide(4000), TLensFlare::kMaxSunSide);
+  EXPECT_EQ(TLensFlare::SunSampleSide(5), 1);
+  EXPECT_EQ(TLensFlare::SunSampleSide(0), 1);
+  const int viewport[4] = {10, 20, 640, 480};
+  struct TCase {
+    double x, y;
+    TLensFlare::TPixelRect rect;
+  };
+  const TCase cases[] = {
+      {300.2, 200.7, {291, 192, 19, 19}},  // inside: centred on the nearest pixel
+      {650, 500, {640, 490, 10, 10}},      // on the top right corner: the part inside
+      {10.5, 20.5, {10, 20, 10, 10}},      // the bottom left corner
+      {NAN, NAN, {10, 20, 10, 10}},
+  };
+  for (const TCase& c : cases) {
+    const TLensFlare::TPixelRect r = TLensFlare::SunSampleRect(c.x, c.y, viewport);
+    EXPECT_EQ(r.x, c.rect.x) << c.x << "," << c.y;
+    EXPECT_EQ(r.y, c.rect.y) << c.x << "," << c.y;
+    EXPECT_EQ(r.w, c.rect.w) << c.x << "," << c.y;
+    EXPECT_EQ(r.h, c.rect.h) << c.x << "," << c.y;
+  }
+  // A viewport narrower than the square still gives one pixel at least.
+  const int thin[4] = {0, 0, 1, 480};
+  const TLensFlare::TPixelRect r = TLensFlare::SunSampleRect(1, 240, thin);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.w, 1);
+  EXPECT_EQ(r.h, 19);
+}
+
+// Nothing drawn at a pixel leaves the cleared depth 1; anything drawn, however far, covers.
+TEST(LensFlareVisibility, FreeShareCountsPixelsNothingWasDrawnAt) {
+  const float free[4] = {1, 1, 1, 1}, far[4] = {1, 0.99999f, 1, 0.9995f}, none[2] = {0.3f, 0.5f};
+  EXPECT_EQ(TLensFlare::FreeShare(free, 4), 1.0f);
+  EXPECT_EQ(TLensFlare::FreeShare(far, 4), 0.5f);
+  EXPECT_EQ(TLensFlare::FreeShare(none, 2), 0.0f);
+  EXPECT_EQ(TLensFlare::FreeShare(free, 0), 0.0f);
+}
+
+// A sun partly covered gives a flare of that strength: it fades to the share from either side
+// and stays there, without stepping past it and back every frame.
+TEST(LensFlareFade, PartlyCoveredSettlesAtTheShare) {
+  TLensFlare flare;
+  flare.FlareAlpha = 1.0f;
+  EXPECT_TRUE(flare.Fade(0.4f, 0.05));
+  EXPECT_FLOAT_EQ(flare.FlareAlpha, 0.65f);
+  EXPECT_TRUE(flare.Fade(0.4f, 0.05));
+  EXPECT_FLOAT_EQ(flare.FlareAlpha, 0.4f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(flare.Fade(0.4f, 0.05));
+    EXPECT_FLOAT_EQ(flare.FlareAlpha, 0.4f);
+  }
+  flare.FlareAlpha = 0.0f;
+  EXPECT_TRUE(flare.Fade(0.25f, 0.05));
+  EXPECT_FLOAT_EQ(flare.FlareAlpha, 0.25f);
+  // A share that is not a number hides the flare.
+  EXPECT_TRUE(flare.Fade(NAN, 0.05));
+  EXPECT_LT(flare.FlareAlpha, 0.25f);
+}
+
 TEST(LensFlareFade, InAndOutAtSevenPerSecond) {
   TLensFlare flare;
   // Hidden and faded out: nothing to draw.
@@ -92,6 +156,16 @@ TEST(SkyTilt, NoneAtCameraHeightZero) {
 TEST(SkyTilt, AxisIsUpCrossForwardOrTheRightAxisLookingStraightDown) {
   EXPECT_EQ(SkyTiltAxis({1, 0, 0}, {0, 1, 0}), (TVec3{-1, 0, 0}));
   EXPECT_EQ(SkyTiltAxis({1, 0, 0}, {0, 0, -1}), (TVec3{1, 0, 0}));
+}
+
+// The band under the rim reaches below the sea's far edge: a degree with the kept horizon,
+// and without it also the edge's drop below eye level.
+TEST(SkyBand, ReachesBelowTheSeasFarEdge) {
+  EXPECT_FLOAT_EQ(SkyBandDegrees(true, 300, 500), 1.0f);
+  EXPECT_NEAR(SkyBandDegrees(false, 500, 500), 46.0f, 1e-4f);
+  EXPECT_NEAR(SkyBandDegrees(false, -500, 500), 46.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(SkyBandDegrees(false, 10, 0), 1.0f);
+  EXPECT_FLOAT_EQ(SkyBandDegrees(false, NAN, 500), 1.0f);
 }
 
 TEST(SkyScale, ReachesTheFarDistanceAndKeepsADegenerateMeshUnscaled) {

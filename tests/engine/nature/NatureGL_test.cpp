@@ -117,6 +117,26 @@ TEST_F(NatureGL, SkyDomeAndFlareInView) {
   EXPECT_FALSE(Lit(shot.At(40, 20)));
 }
 
+// Depth only, as something near the camera would leave it, over the window from its bottom up
+// to top (-1 to 1).
+void CoverWithDepth(float top) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glRectf(-1, -1, 1, top);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 // The lowest lit row of column x (bottom-up), or -1.
 int DomeEdge(const TSnapshot& shot, int x) {
   for (int y = 0; y < shot.Height(); ++y)
@@ -147,6 +167,56 @@ TEST_F(NatureGL, KeptHorizonTiltsWithCameraHeightAndTheOtherWayMirrored) {
   EXPECT_NEAR(mirrored, 128 + 90, 8);
 }
 
+// Under the rim the sky draws a band in the colour the sea's far edge fades to, reaching a
+// degree below it and a little above, where the dome covers it again. Not in the mirrored
+// reflection pass.
+TEST_F(NatureGL, HorizonBandFillsUnderTheRim) {
+  TSky sky;
+  sky.SetModel(std::make_unique<TTestDome>());
+  sky.KeepHorizon = true;
+  sky.HorizonBandColor = [] { return TColorRGBA{1, 0, 0, 1}; };
+  camera_->SetPosition({0, 0, 300});
+  scene_.UpdateWorld(true);
+  camera_->Apply();
+  auto draw = [&](GLenum cull) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCullFace(cull);
+    sky.Draw(*camera_);
+    glCullFace(GL_BACK);
+    return TSnapshot::Read(256, 256);
+  };
+  const TSnapshot shot = draw(GL_BACK);
+  shot.WritePng("nature_horizon_band");
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  auto red = [](const TSnapshotPixel& p) { return p.r > 200 && p.g < 30 && p.b < 30; };
+  for (int x : {10, 128, 245}) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 256; ++y)
+      if (red(shot.At(x, y))) {
+        if (bottom < 0) bottom = y;
+        top = y;
+      }
+    ASSERT_GE(bottom, 0) << x;
+    // The dome sits right on top of the band; a degree is about six rows here.
+    EXPECT_TRUE(Lit(shot.At(x, top + 1)) && !red(shot.At(x, top + 1))) << x;
+    EXPECT_NEAR(top - bottom + 1, 6, 2) << x;
+    EXPECT_FALSE(Lit(shot.At(x, bottom - 1))) << x;
+  }
+  EXPECT_EQ(draw(GL_FRONT).Coverage(red), 0.0);
+}
+
+// A sun half behind something gives half a flare, even when its own pixel is free: the depth
+// is read over the sun's core, not at one pixel.
+TEST_F(NatureGL, HalfCoveredSunGivesHalfAFlare) {
+  SetSun({0.0f, 1.0f, 0.0f});  // the middle of the window, between rows 127 and 128
+  // Over the lower half of the window: up to the sun's row, not on it.
+  CoverWithDepth(0);
+  for (int i = 0; i < 10; ++i) flare_.Draw(*camera_, 0.05, false);
+  EXPECT_TRUE(flare_.Occluded);
+  EXPECT_NEAR(flare_.FlareAlpha, 0.5f, 0.11f);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(NatureGL, SunBehindTheCameraDrawsNoFlare) {
   SetSun({0.2f, -1.0f, 0.2f});
   flare_.Draw(*camera_, 1.0, false);
@@ -161,21 +231,7 @@ TEST_F(NatureGL, CoveredSunFadesOut) {
   flare_.Draw(*camera_, 0.05, false);
   EXPECT_FLOAT_EQ(flare_.FlareAlpha, 0.35f);
   // Something near the camera in front of the sun.
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glEnable(GL_DEPTH_TEST);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glRectf(-1, -1, 1, 1);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  CoverWithDepth(1);
   flare_.Draw(*camera_, 0.05, false);
   EXPECT_TRUE(flare_.Occluded);
   EXPECT_NEAR(flare_.FlareAlpha, 0.0f, 1e-6f);

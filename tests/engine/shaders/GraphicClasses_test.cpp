@@ -472,7 +472,11 @@ TEST_F(GraphicClassesGLTest, DefaultDiffuseDrawsTheTextureLitByTheSunOnBothPaths
 
 TEST_F(GraphicClassesGLTest, WaterPassesKeepTheirSideOfTheWater) {
   // A quad rising from z = -0.5 at the bottom of the window to z = 0.5 at the top, water at 0:
-  // the reflection keeps the upper half, the refraction the lower half.
+  // the reflection keeps the upper half, the refraction the lower half, which fades with depth
+  // into the deep-water colour (blue) as seen from straight above.
+  source_.deepColor = {0, 0, 1, 1};
+  source_.deepVisibility = 2;
+  source_.cameraPos = {0, 0, 10};
   const GLuint white = MakeTexture({0xffffffffu}, 1, 1);
   struct TClipItem : TProbeItem {
     void SetProgramParams(TRenderCase, TShaderProgramObject* program) override {
@@ -518,11 +522,17 @@ TEST_F(GraphicClassesGLTest, WaterPassesKeepTheirSideOfTheWater) {
     }
     TSnapshot shot = TSnapshot::Read(window_.Width(), window_.Height());
     shot.WritePng(pass.name);
-    auto bright = [](const TSnapshotPixel& p) { return p.r > 200; };
+    auto drawn = [](const TSnapshotPixel& p) { return p.b > 200; };
     const int w = shot.Width(), h = shot.Height();
-    EXPECT_EQ(bright(shot.At(w / 2, 3 * h / 4)), pass.keepsTop) << pass.name;
-    EXPECT_EQ(bright(shot.At(w / 2, h / 4)), !pass.keepsTop) << pass.name;
-    EXPECT_NEAR(shot.Coverage(bright), 0.5, 0.02) << pass.name;
+    EXPECT_EQ(drawn(shot.At(w / 2, 3 * h / 4)), pass.keepsTop) << pass.name;
+    EXPECT_EQ(drawn(shot.At(w / 2, h / 4)), !pass.keepsTop) << pass.name;
+    EXPECT_NEAR(shot.Coverage(drawn), 0.5, 0.02) << pass.name;
+    if (pass.rc == rcRefraction) {
+      // White at the surface; half a metre down the light crosses a metre of water (there and
+      // back up), half the visibility: exp(-1/2) of it is left.
+      EXPECT_GT(shot.At(w / 2, h / 2 - 2).r, 240) << pass.name;
+      EXPECT_NEAR(shot.At(w / 2, 0).r, 255 * std::exp(-0.5), 6) << pass.name;
+    }
     manager_.reset();
   }
   glDeleteTextures(1, &white);

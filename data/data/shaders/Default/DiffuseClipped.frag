@@ -6,10 +6,10 @@ uniform float Eng_WaterBase;
 uniform float ClipSide;
 varying vec2 TexCoord;
 varying float Light;
-varying float WorldZ;
+varying vec3 WorldPos;
 
 void main() {
-  if ((WorldZ - Eng_WaterBase) * ClipSide < 0.0) discard;
+  if ((WorldPos.z - Eng_WaterBase) * ClipSide < 0.0) discard;
   vec4 c = texture2D(DiffuseMap, TexCoord);
   gl_FragColor = vec4(c.rgb * Light, c.a);
 }
