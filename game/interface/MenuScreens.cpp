@@ -20,6 +20,24 @@
 namespace {
 constexpr int kMaxButtons = 10;
 
+// A control's rectangle on the screen (design units, y down).
+struct TScreenRect {
+  float left, top, right, bottom;
+  float MidX() const { return (left + right) / 2; }
+  float MidY() const { return (top + bottom) / 2; }
+};
+
+TScreenRect OnScreen(const TGuiControl& c) {
+  TVec2 corner[4];
+  c.GetCorners(corner[0], corner[1], corner[2], corner[3]);
+  TScreenRect r{corner[0].x, corner[0].y, corner[0].x, corner[0].y};
+  for (const TVec2& p : corner) {
+    r.left = std::min(r.left, p.x), r.right = std::max(r.right, p.x);
+    r.top = std::min(r.top, p.y), r.bottom = std::max(r.bottom, p.y);
+  }
+  return r;
+}
+
 // Links 14 (right) and 15 (left) between neighbours, round the row.
 void LinkRow(const std::vector<TGuiControl*>& row) {
   const size_t n = row.size();
@@ -142,6 +160,40 @@ TGuiControl* TMenuScreen::FocusedControl() const {
   return manager_.Framework() ? manager_.Framework()->FocusedControl() : nullptr;
 }
 
+TGuiControl* TMenuScreen::NextOnScreen(const std::vector<TGuiControl*>& list, const TGuiControl& from, int eventId) const {
+  // The nearest row (or column) that way first, then the control in it nearest across: down
+  // from a row of paints goes to what is under it, and up from GO! to the race list beside the
+  // paints' row above it.
+  const TScreenRect here = OnScreen(from);
+  TGuiControl* best = nullptr;
+  float bestScore = 0.0f;
+  for (TGuiControl* c : list) {
+    if (c == &from || !Reachable(c)) continue;
+    const TScreenRect there = OnScreen(*c);
+    float along = 0.0f, gap = 0.0f, aside = 0.0f;
+    switch (eventId) {
+      case GameInput::kMenuDown:
+        along = there.MidY() - here.MidY(), gap = there.top - here.bottom, aside = there.MidX() - here.MidX();
+        break;
+      case GameInput::kMenuUp:
+        along = here.MidY() - there.MidY(), gap = here.top - there.bottom, aside = there.MidX() - here.MidX();
+        break;
+      case GameInput::kMenuRight:
+        along = there.MidX() - here.MidX(), gap = there.left - here.right, aside = there.MidY() - here.MidY();
+        break;
+      case GameInput::kMenuLeft:
+        along = here.MidX() - there.MidX(), gap = here.left - there.right, aside = there.MidY() - here.MidY();
+        break;
+      default:
+        return nullptr;
+    }
+    if (!(along > 1.0f)) continue;  // level with it, or the other way
+    const float score = std::max(gap, 0.0f) + 0.25f * std::fabs(aside);
+    if (!best || score < bestScore) best = c, bestScore = score;
+  }
+  return best;
+}
+
 void TMenuScreen::OnInputEvent(int eventId) {
   const std::vector<TGuiControl*>& list = Navigation();
   const int n = int(list.size());
@@ -157,7 +209,10 @@ void TMenuScreen::OnInputEvent(int eventId) {
     if (TGuiControl* link = focused->GetUserLink(eventId)) {
       for (int hops = 0; link && hops < n && !Reachable(link); ++hops) link = link->GetUserLink(eventId);
       if (Reachable(link)) Focus(link);
+    } else if (TGuiControl* next = NextOnScreen(list, *focused, eventId)) {
+      Focus(next);
     } else {
+      // Nothing that way on the screen: on along the list, round it.
       int i = int(at - list.begin());
       for (int k = 0; k < n; ++k) {
         i = (i + (back ? n - 1 : 1)) % n;

@@ -59,8 +59,9 @@ public:
 
   void InputEvent(TInputEvent& event) override;
   // Keyboard navigation of the list, in the screen's reading order. An arrow follows the
-  // focused control's link for it, else Up and Left go to the previous control and Down and
-  // Right to the next, round the list; controls the keyboard cannot reach are passed over.
+  // focused control's link for it, else goes to the nearest control that lies its way on the
+  // screen (NextOnScreen), else Up and Left go to the previous control and Down and Right to
+  // the next, round the list; controls the keyboard cannot reach are passed over.
   // While nothing in the list has the focus (the mouse took it away), an arrow only puts it on
   // the screen's first choice, and Enter does nothing. Enter clicks the focused control when it
   // is enabled. Then KeyEvent. The shown screen is bound to Esc, Enter and the four arrows
@@ -71,6 +72,9 @@ public:
   // A control the keyboard may focus: a usable one (screens may add more, such as locked
   // paints, which tell how to unlock them).
   virtual bool Reachable(const TGuiControl* control) const { return Usable(control); }
+  // The reachable control of `list` nearest to `from` the way of an arrow event; none when
+  // nothing lies that way.
+  TGuiControl* NextOnScreen(const std::vector<TGuiControl*>& list, const TGuiControl& from, int eventId) const;
   // Where the keyboard starts: the first reachable control of Navigation, or null.
   virtual TGuiControl* DefaultFocus() const;
   // The framework's focus on control (a disabled one holds it without its focused look).

@@ -492,7 +492,7 @@ TEST(InterfaceMenus, KeyboardNavigationFollowsLinksAndWrapsRoundPastHiddenButton
   EXPECT_EQ(focused(), controls.back());
   ride->OnInputEvent(GameInput::kMenuRight);  // no link: on along the list, round it
   EXPECT_EQ(focused(), controls.front());
-  ride->OnInputEvent(GameInput::kMenuDown);  // a locked paint takes the focus, without its look
+  ride->OnInputEvent(GameInput::kMenuRight);  // a locked paint takes the focus, without its look
   EXPECT_EQ(focused(), controls[1]);
   EXPECT_FALSE(controls[1]->Focused());
   ride->OnInputEvent(GameInput::kEnter);  // and chooses nothing
@@ -540,8 +540,12 @@ TEST(InterfaceMenus, FocusRingFollowsTheFocusedPaintOrWeather) {
   struct {
     int key;
     size_t control;  // the focused control after the key, or past the end: no ring
-  } const cases[] = {{0, 0}, {GameInput::kMenuDown, 1}, {GameInput::kMenuRight, 2}, {GameInput::kMenuUp, 1},
-                     {GameInput::kMenuUp, 0}, {GameInput::kMenuUp, 8}, {GameInput::kMenuUp, 7}};
+  } const cases[] = {{0, 0},
+                     {GameInput::kMenuRight, 1},  // the locked second paint
+                     {GameInput::kMenuDown, 6},   // the weather under it
+                     {GameInput::kMenuLeft, 5},
+                     {GameInput::kMenuDown, 8},   // RIDE: no ring
+                     {GameInput::kMenuUp, 7}};    // the weather nearest above RIDE
   for (const auto& c : cases) {
     if (c.key) ride->OnInputEvent(c.key);
     gui.Update(0.016);
@@ -582,20 +586,49 @@ TEST(InterfaceMenus, RaceMenuIsWorkedFromTheKeyboardInTheScreensOrder) {
   const auto focused = [&] { return gui.Framework()->FocusedControl(); };
   EXPECT_EQ(focused(), race->SkinButtons().front());  // the chosen paint
   for (size_t i = 1; i < 4; ++i) {
-    race->OnInputEvent(GameInput::kMenuDown);  // the locked paints too
+    race->OnInputEvent(GameInput::kMenuRight);  // along the row, the locked paints too
     EXPECT_EQ(focused(), race->SkinButtons()[i]);
   }
-  race->OnInputEvent(GameInput::kMenuDown);  // past the hidden fifth paint to the open race
+  race->OnInputEvent(GameInput::kMenuRight);  // round the row, past the hidden fifth paint
+  EXPECT_EQ(focused(), race->SkinButtons().front());
+  race->OnInputEvent(GameInput::kMenuDown);  // under the paints: the open race
   EXPECT_EQ(focused(), race->RaceButtons().front());
   race->OnInputEvent(GameInput::kMenuDown);  // past the five locked races to go
   EXPECT_EQ(focused(), controls.back());
-  race->OnInputEvent(GameInput::kMenuUp);
+  race->OnInputEvent(GameInput::kMenuUp);  // back to the race list, not over it to the paints
   EXPECT_EQ(focused(), race->RaceButtons().front());
   race->OnInputEvent(GameInput::kEnter);
   EXPECT_EQ(race->SelectedRace(), &rig.state.Cup().GetRace(0));
+  race->OnInputEvent(GameInput::kMenuUp);  // the paint nearest above the race
+  const TGuiControl* above = focused();
+  EXPECT_NE(std::find(race->SkinButtons().begin(), race->SkinButtons().end(), above), race->SkinButtons().end());
   race->OnInputEvent(GameInput::kMenuDown);
-  race->OnInputEvent(GameInput::kMenuDown);  // round to the first paint
+  race->OnInputEvent(GameInput::kMenuDown);
+  race->OnInputEvent(GameInput::kMenuDown);  // nothing under go: on round the list to the first paint
   EXPECT_EQ(focused(), race->SkinButtons().front());
+}
+
+// With the keys down a column and along rows: up and down go to the nearest row that way,
+// left and right to the nearest control beside; at an edge they go on round the list.
+TEST(InterfaceMenus, ArrowsGoToTheNearestControlThatWayOnTheScreen) {
+  TInterfaceRig rig;
+  TInterfaceManager& gui = rig.gui;
+  auto* ride = ShowMenu<TRideMenu>(rig, TInterfaceManager::kRideMenu);
+  ASSERT_NE(ride, nullptr);
+  const auto name = [&] { return FocusedName(*gui.Framework()); };
+  ASSERT_EQ(name(), "skin0");
+  const struct {
+    int key;
+    const char* name;
+  } steps[] = {{GameInput::kMenuDown, "weather_1"}, {GameInput::kMenuRight, "weather_2"},
+               {GameInput::kMenuUp, "skin1"},       {GameInput::kMenuDown, "weather_2"},
+               {GameInput::kMenuDown, "ride"},      {GameInput::kMenuUp, "weather_3"},
+               {GameInput::kMenuDown, "ride"},      {GameInput::kMenuDown, "skin0"},
+               {GameInput::kMenuUp, "ride"}};
+  for (const auto& step : steps) {
+    ride->OnInputEvent(step.key);
+    EXPECT_EQ(name(), step.name) << step.key;
+  }
 }
 
 // The main menu is worked from the keyboard at once: FREE RIDE has the focus, the arrows go
