@@ -117,7 +117,11 @@ void TRacePlayerMode::Update(float dt) {
   const float submerged = boat.GetSubmergedVolume();
   if (Stranded(smoothedSpeed, kRaceStrandedSpeed, upDot, boat.Mass, submerged)) {
     strandedTime += dt;
-    if (strandedTime > kRescueDelay) Rescue();
+    if (strandedTime > kRescueDelay) {
+      Rescue();
+      if (&Player() == race_.Human() && Player().Services().Events)
+        Player().Services().Events->Notice(kNoticeBackOnWater);
+    }
   } else {
     strandedTime = 0.0f;
   }

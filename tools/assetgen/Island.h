@@ -20,6 +20,8 @@ inline constexpr float kSeaFloorHalf = 1024.0f;
 // Ground height at world x, y: a hill with grass and rock, a sand beach that falls below the
 // water a few metres out, then an even slope down to -5 m. Deterministic.
 float GroundHeight(float x, float y);
+// The terrain is sand below this height (the beach and the sea floor), grass or rock above.
+inline constexpr float kSandTop = 1.6f;
 
 // Dock: its land end at (kDockX, 0), running kDockLength along +x, deck top at kDockDeckZ.
 inline constexpr float kDockX = 66.0f;

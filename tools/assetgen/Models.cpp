@@ -59,7 +59,7 @@ void Terrain(const TAssetOutput& out) {
         TVec3 normal = Vec3Cross(p1 - p0, p2 - p0);
         Vec3Normalize(normal);
         const float z = (p0.z + p1.z + p2.z) / 3.0f;
-        const int kind = z < 1.6f ? kSand : (normal.z < 0.86f || z > 10.5f ? kRock : kGrass);
+        const int kind = z < island::kSandTop ? kSand : (normal.z < 0.86f || z > 10.5f ? kRock : kGrass);
         lists[kind].push_back(t);
       }
     }
