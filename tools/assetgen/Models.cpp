@@ -2,7 +2,9 @@
 // their model descriptions. Materials are the "Default" graphic class's "Diffuse" and
 // "AlphaTested" object types; textures come from the texture module.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -33,9 +35,19 @@ TVec3 GroundNormal(float x, float y) {
   return n;
 }
 
+// A vertex of the sea floor: its texture runs by depth (island::SeabedU) across and along y.
+TGenVertex SeabedVertex(const TVec3& position, const TVec3& normal) {
+  TGenVertex v;
+  v.Position = position;
+  v.Normal = normal;
+  v.Tex = {island::SeabedU(position.z), position.y / 12.0f};
+  return v;
+}
+
 // The island: a height-field grid cut into sand, grass and rock by each triangle's height and
-// slope. A coarse copy of the grid serves the shadow depth pass alone (both levels are drawn,
-// each in its own render cases).
+// slope, and the sea floor below the beach, with vertices of its own for its texture by depth.
+// A coarse copy of the grid serves the shadow depth pass alone (both levels are drawn, each in
+// its own render cases).
 void Terrain(const TAssetOutput& out) {
   TGenModel m;
   m.Path = "models/island/terrain";
@@ -48,24 +60,34 @@ void Terrain(const TAssetOutput& out) {
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) vertexAt(i, j, island::kTerrainSpacing, island::kTerrainHalf);
 
-  enum { kSand, kGrass, kRock };
-  std::vector<std::array<uint32_t, 3>> lists[3];
+  enum { kSand, kGrass, kRock, kSeabed };
+  std::vector<std::array<uint32_t, 3>> lists[4];
+  std::vector<uint32_t> seabedVertex(size_t(n) * size_t(n), UINT32_MAX);
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
       const uint32_t a = uint32_t(i + j * n), c = a + 1, d = a + uint32_t(n), e = d + 1;
-      for (const auto& t : {std::array<uint32_t, 3>{a, c, e}, std::array<uint32_t, 3>{a, e, d}}) {
-        const auto& v = b.Vertices();
-        const TVec3 p0 = v[t[0]].Position, p1 = v[t[1]].Position, p2 = v[t[2]].Position;
+      for (std::array<uint32_t, 3> t : {std::array<uint32_t, 3>{a, c, e}, std::array<uint32_t, 3>{a, e, d}}) {
+        const TVec3 p0 = b.Vertices()[t[0]].Position, p1 = b.Vertices()[t[1]].Position, p2 = b.Vertices()[t[2]].Position;
         TVec3 normal = Vec3Cross(p1 - p0, p2 - p0);
         Vec3Normalize(normal);
         const float z = (p0.z + p1.z + p2.z) / 3.0f;
-        const int kind = z < island::kSandTop ? kSand : (normal.z < 0.86f || z > 10.5f ? kRock : kGrass);
+        int kind = z < island::kSandTop ? kSand : (normal.z < 0.86f || z > 10.5f ? kRock : kGrass);
+        if (std::max({p0.z, p1.z, p2.z}) < island::kSeabedTop) {
+          kind = kSeabed;
+          for (uint32_t& k : t) {
+            if (seabedVertex[k] == UINT32_MAX) {
+              const TGenVertex& v = b.Vertices()[k];
+              seabedVertex[k] = b.AddVertex(SeabedVertex(v.Position, v.Normal));
+            }
+            k = seabedVertex[k];
+          }
+        }
         lists[kind].push_back(t);
       }
     }
-  const char* names[3] = {"sand", "grass", "rock"};
+  const char* names[4] = {"sand", "grass", "rock", "seabed"};
   std::vector<std::string> cases = {"abovewater", "refraction", "reflection", "waterclip", "shadows"};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     b.BeginRange(names[k]);
     for (const auto& t : lists[k]) b.AddTriangle(t[0], t[1], t[2]);
     b.EndRange();
@@ -92,26 +114,46 @@ void Terrain(const TAssetOutput& out) {
   WriteModel(out, m);
 }
 
+// Grid lines of the sea floor across its width: every 16 m over the terrain and close outside
+// it, where the floor still bends, ever wider out where it lies nearly flat.
+std::vector<float> SeaFloorLines() {
+  std::vector<float> half;
+  for (float x = 0.0f; x < island::kSeaFloorHalf; x += std::max(16.0f, x * 0.125f)) half.push_back(x);
+  half.push_back(island::kSeaFloorHalf);
+  std::vector<float> lines;
+  for (auto it = half.rbegin(); it + 1 != half.rend(); ++it) lines.push_back(-*it);
+  lines.insert(lines.end(), half.begin(), half.end());
+  return lines;
+}
+
+// The sea floor round the terrain, out past what any camera sees, on the island's own height
+// function; under the terrain's edge it tucks half a metre below it, and the middle is left
+// open. Its texture runs by depth like the terrain's sea floor.
 void SeaFloor(const TAssetOutput& out) {
   TGenModel m;
   m.Path = "models/island/seafloor";
   TMeshBuilder& b = m.Mesh;
-  const int n = 17;
-  const float step = 2.0f * island::kSeaFloorHalf / float(n - 1);
+  const std::vector<float> lines = SeaFloorLines();
+  const int n = int(lines.size());
+  const float inner = island::kTerrainHalf;
+  auto under = [inner](float x, float y) { return std::fabs(x) < inner && std::fabs(y) < inner; };
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
-      const float x = -island::kSeaFloorHalf + float(i) * step, y = -island::kSeaFloorHalf + float(j) * step;
-      b.AddVertex({x, y, island::kSeaFloorZ}, Vec3ZAxis, {x / 16.0f, y / 16.0f});
+      const float x = lines[size_t(i)], y = lines[size_t(j)];
+      const float z = island::GroundHeight(x, y) - (under(x, y) ? 0.5f : 0.0f);
+      b.AddVertex(SeabedVertex({x, y, z}, Vec3ZAxis));
     }
   b.BeginRange("seafloor");
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
+      // A cell wholly under the terrain is never seen.
+      if (under(lines[size_t(i)], lines[size_t(j)]) && under(lines[size_t(i + 1)], lines[size_t(j + 1)])) continue;
       const uint32_t a = uint32_t(i + j * n), c = a + 1, d = a + uint32_t(n), e = d + 1;
       b.AddTriangle(a, c, e);
       b.AddTriangle(a, e, d);
     }
   b.EndRange();
-  TGenMaterial mat = Diffuse("textures\\sand.tga");
+  TGenMaterial mat = Diffuse("textures\\seabed.tga");
   mat.Cases = {"abovewater", "refraction", "waterclip"};
   m.Lods[0].push_back({"seafloor", "", mat});
   WriteModel(out, m);
