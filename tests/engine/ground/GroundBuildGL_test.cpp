@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -142,6 +143,8 @@ TEST_F(GroundBuildGL, GaussianHillMatchesTheSurfaceAndIsCached) {
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);
   ASSERT_TRUE(ground.LastBuildFromCache());
   WriteFileAtomically(dir.File("hill.sob"), GroundDescription(100 * 100 * 6));
+  // The cache made a second before, beyond the file system's clock tick.
+  std::filesystem::last_write_time(cache, std::filesystem::last_write_time(dir.File("hill.sob")) - std::chrono::seconds(1));
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);
   EXPECT_FALSE(ground.LastBuildFromCache());
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);

@@ -318,6 +318,7 @@ TEST_F(RaceGLTest, CapsizedCraftIsRescuedOntoItsLaneAlongTheCourse) {
   const int lane = race->Course().NearestLane(node.GetPosition());
 
   // Held upside down and still until the rules take it back.
+  log_.Notices.clear();
   int frames = 0;
   bool rescued = false;
   for (; frames < 200 && !rescued; ++frames) {
@@ -335,6 +336,8 @@ TEST_F(RaceGLTest, CapsizedCraftIsRescuedOntoItsLaneAlongTheCourse) {
   // About 2 s after it stopped (the smoothed speed drops within a step or two).
   EXPECT_GE(frames * 0.025f, 2.0f);
   EXPECT_LE(frames * 0.025f, 2.5f);
+  // The display is told that the game did it.
+  EXPECT_NE(std::find(log_.Notices.begin(), log_.Notices.end(), int(kNoticeBackOnWater)), log_.Notices.end());
 
   TVec3 lanePoint, direction;
   race->Course().LanePointOnCourse(node.GetPosition(), lane, lanePoint, direction);
