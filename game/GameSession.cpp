@@ -23,6 +23,7 @@
 #include "game/interface/InterfaceManager.h"
 #include "game/craft/PWCPlayerCraft.h"
 #include "game/craft/PersonalWaterCraft.h"
+#include "game/race/RaceEvents.h"
 #include "game/race/RaceRescue.h"
 #include "game/race/RaceRules.h"
 #include "platform/Exception.h"
@@ -231,7 +232,10 @@ void TRidePlayerMode::Update(float dt) {
   const float upDot = Player().Craft().Node().GetWorldMatrixRef().m[2][2];
   if (Stranded(boat.Speed, upDot, boat.Mass, boat.GetSubmergedVolume())) {
     strandedTime_ += dt;
-    if (strandedTime_ > kRescueDelay) Rescue();
+    if (strandedTime_ > kRescueDelay) {
+      Rescue();
+      if (Player().Services().Events) Player().Services().Events->Notice(kNoticeBackOnWater);
+    }
   } else {
     strandedTime_ = 0.0f;
   }

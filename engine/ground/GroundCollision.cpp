@@ -73,8 +73,11 @@ void TGroundCollision::BuildHeightField(const std::string& CacheFile, const std:
   lastBuildFromCache_ = false;
   const std::string meshName = GroundMeshName(MeshFile);
   TGroundField field;
-  // A cache made before the mesh last changed describes another ground.
+  // A cache made before the mesh or its description (which of the mesh's parts are the ground)
+  // last changed describes another ground: a changed island makes it stale.
+  const std::string description = CacheFile.empty() ? std::string() : GroundDescriptionFile(MeshFile);
   if (!CacheFile.empty() && !CacheOlderThan(CacheFile, MeshFile) &&
+      (description.empty() || !CacheOlderThan(CacheFile, description)) &&
       ReadGroundCache(CacheFile, meshName, Matrix, N, field)) {
     SetField(std::move(field));
     lastBuildFromCache_ = true;

@@ -28,7 +28,7 @@ public:
   TGroundCollision& operator=(const TGroundCollision&) = delete;
 
   // Takes the field from CacheFile when it is valid for the mesh's file name, Matrix and N and
-  // not older than MeshFile; otherwise clears, loads MeshFile (a path, used as given), takes the
+  // not older than MeshFile or the model description beside it (GroundMeshRanges); otherwise clears, loads MeshFile (a path, used as given), takes the
   // ranges that make the ground (GroundMeshRanges: level 0 of a model description beside it, or
   // the whole mesh), bounds them by their vertices times Matrix, draws them with the
   // "GroundHeightData" programs into an N x N float target (bytes where floats are missing),

@@ -43,8 +43,9 @@ int PositionOffset(int vertexType) {
   return -1;
 }
 
-// The model description that goes with a mesh file, or "" when there is none.
-std::string DescriptionBeside(const std::string& meshFile) {
+}  // namespace
+
+std::string GroundDescriptionFile(const std::string& meshFile) {
   const size_t slash = meshFile.find_last_of("/\\");
   const size_t dot = meshFile.rfind('.');
   const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
@@ -56,11 +57,9 @@ std::string DescriptionBeside(const std::string& meshFile) {
   return std::filesystem::is_regular_file(description, error) ? description : std::string();
 }
 
-}  // namespace
-
 std::vector<TGroundRange> GroundMeshRanges(const std::string& meshFile, const TRenderableMesh& mesh) {
   const int elements = mesh.IndexCount() > 0 ? mesh.IndexCount() : mesh.VertexCount();
-  const std::string description = DescriptionBeside(meshFile);
+  const std::string description = GroundDescriptionFile(meshFile);
   if (description.empty()) return {{0, elements}};
   const TModelFile model = ReadModelFile(description);
   CheckModelSubMeshRanges(model, elements);

@@ -20,6 +20,9 @@ struct TGroundRange {
 // overwrite the fine heights. Without a description: the whole mesh. A description that cannot
 // be read, or whose ranges do not fit the mesh, raises its reader's error.
 std::vector<TGroundRange> GroundMeshRanges(const std::string& meshFile, const TRenderableMesh& mesh);
+// That description's file (resolved through the search paths where there are any), or "" when
+// there is none.
+std::string GroundDescriptionFile(const std::string& meshFile);
 
 // Min and Max over the positions (the vertex layout's position) of the vertices the ranges use,
 // times matrix; the first starts both. A mesh without local data, or ranges that use no vertex,

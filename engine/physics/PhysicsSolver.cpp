@@ -35,6 +35,21 @@ void ApplyContactImpulse(TRigidBody& body, const TVec3& J, const TVec3& r, bool 
   body.AngularVelocity += Vec3MulMat3(body.WorldToLocalDir(Vec3Cross(r, J)), body.InvInertia);
 }
 
+// The sand holds a hull that lies in it: besides the friction the normal impulse buys, a
+// ground contact takes a share of its point's sliding velocity every step. On a gentle beach
+// the normal impulse is small and friction alone lets a fast craft slide far up the slope; this
+// ploughs it to a stop within a few of its lengths.
+void ApplyGroundDrag(TRigidBody& body, const TVec3& u, const TVec3& n, const TVec3& r, bool central) {
+  const TVec3 slide = u - n * Vec3Dot(u, n);
+  const float speed = Vec3Length(slide);
+  if (!(speed > 0.0f)) return;
+  const TVec3 t = slide * (1.0f / speed);
+  float k = 1.0f / body.Mass;
+  if (!central) k += Vec3Dot(t, Vec3Cross(Vec3MulMat3(Vec3Cross(r, t), body.WorldInvInertia), r));
+  const float share = std::min(1.0f, TPhysicsSolver::kGroundDrag * body.LastDt);
+  if (!(k > 0.0f) || !(share > 0.0f)) return;
+  ApplyContactImpulse(body, t * (-speed * share / k), r, central);
+}
 
 }  // namespace
 
@@ -261,6 +276,12 @@ void TPhysicsSolver::ResolveContacts() {
     if (b) {
       rB = central ? Vec3Zero : P - b->GetNode()->GetPosition();
       u -= b->Velocity + Vec3Cross(b->LocalToWorldDir(b->AngularVelocity), rB);
+    }
+    // The sand's hold acts on every ground contact, sliding or pressing; the impulse below then
+    // sees what is left of the point's velocity.
+    if (a && !c.ShapeB) {
+      ApplyGroundDrag(*a, u, n, rA, central);
+      u = a->Velocity + Vec3Cross(a->LocalToWorldDir(a->AngularVelocity), rA);
     }
     const float vn = Vec3Dot(u, n);
     if (!(vn < kClosingSpeed)) continue;

@@ -10,7 +10,9 @@
 //      call TRigidBody::ComputeForces, damp slow bodies;
 //   4. ApplyParticipantForces: every TPhysicalParticipant::ApplyForces;
 //   5. ResolveContacts: one sequential impulse pass over the previous step's contacts (a contact
-//      point of exactly (0, 0, 0) means none is known: the impulse is then central);
+//      point of exactly (0, 0, 0) means none is known: the impulse is then central); a contact
+//      with the ground first takes kGroundDrag * dt of its point's sliding velocity away (the
+//      sand a grounded hull ploughs through);
 //   6. IntegrateBodies: explicit Euler step of every awake body, velocities clamped to 540 m/s
 //      and 50 rad/s (NaN becomes 0), node moved and its world matrix refreshed;
 //   7. CheckSleeping: N div 80 + 1 bodies per step, round robin;
@@ -45,6 +47,8 @@ public:
   static constexpr float kContactFactor = 0.2f;
   static constexpr float kMaxVelocity = 540.0f;        // m/s, per component
   static constexpr float kMaxAngularVelocity = 50.0f;  // rad/s, per component
+  // Share of a ground contact point's sliding velocity the ground takes per second (per contact).
+  static constexpr float kGroundDrag = 4.0f;
 
   // Starts with layer 0 (simulated) and empty registries, and becomes the solver that
   // GetPhysicsSolver() returns until it is destroyed.

@@ -23,6 +23,7 @@ public:
   float GetSteering() const override { return craft_->GetSteering(); }
   void SetSteering(float Value) override { craft_->SetSteering(Value); }
   bool Boost(float Seconds) override { return craft_->Boost(Seconds); }
+  TCollisionApprox* Collision() override { return craft_->GetCollision(); }
 
 private:
   TPersonalWaterCraft* craft_;

@@ -82,7 +82,7 @@ TResultsElement& TGameInterface::ShowResults() {
   return AddElement<TResultsElement>();
 }
 
-// ---- Race ----------------------------------------------------------------------------------
+// ---- Displays that listen ----------------------------------------------------------------
 
 namespace {
 // The element bound to hud, which must be there.
@@ -96,29 +96,24 @@ void RequirePlayer(const TGameInterface& display, const char* message) {
 }
 }  // namespace
 
-TRaceInterface::~TRaceInterface() {
+TListeningInterface::~TListeningInterface() {
   if (listening_ && Events()) Events()->RemoveRaceListener(this);
 }
 
-TEventManager* TRaceInterface::Events() const {
+TEventManager* TListeningInterface::Events() const {
   if (events_) return events_;
   return GameManager() ? GameManager()->Events() : nullptr;
 }
 
-void TRaceInterface::ElementAdded(TInterfaceElement& element) { AttachToHud(element, hud_); }
+void TListeningInterface::ElementAdded(TInterfaceElement& element) { AttachToHud(element, hud_); }
 
-void TRaceInterface::Attach(TGuiComponent& component) {
+void TListeningInterface::Attach(TGuiComponent& component) {
   TGameInterface::Attach(component);
-  RequirePlayer(*this, "RaceInterface: Must know player before init");
   hud_ = &component;
-  AddElement<TTachoElement>();
-  AddElement<THandlesElement>();
-  turbo_ = &AddElement<TTurboElement>();
-  race_ = &AddElement<TRaceElement>();
-  checkpoint_ = &AddElement<TCheckpointElement>();
+  notice_ = &AddElement<TNoticeElement>();
 }
 
-void TRaceInterface::Show() {
+void TListeningInterface::Show() {
   TGameInterface::Show();
   if (hud_) hud_->SetVisible(true);
   if (!listening_ && Events()) {
@@ -127,15 +122,36 @@ void TRaceInterface::Show() {
   }
 }
 
-void TRaceInterface::Hide() {
+void TListeningInterface::Hide() {
   TGameInterface::Hide();
   if (hud_) hud_->SetVisible(false);
   if (listening_ && Events()) Events()->RemoveRaceListener(this);
   listening_ = false;
 }
 
-void TRaceInterface::Clear() {
+void TListeningInterface::Clear() {
   TGameInterface::Clear();
+  notice_ = nullptr;
+}
+
+void TListeningInterface::Notice(int code) {
+  if (code == kNoticeBackOnWater && notice_) notice_->Say(TNoticeElement::kBackOnWater);
+}
+
+// ---- Race ----------------------------------------------------------------------------------
+
+void TRaceInterface::Attach(TGuiComponent& component) {
+  RequirePlayer(*this, "RaceInterface: Must know player before init");
+  TListeningInterface::Attach(component);
+  AddElement<TTachoElement>();
+  AddElement<THandlesElement>();
+  turbo_ = &AddElement<TTurboElement>();
+  race_ = &AddElement<TRaceElement>();
+  checkpoint_ = &AddElement<TCheckpointElement>();
+}
+
+void TRaceInterface::Clear() {
+  TListeningInterface::Clear();
   race_ = nullptr;
   turbo_ = nullptr;
   checkpoint_ = nullptr;
@@ -168,30 +184,18 @@ void TRaceInterface::Notice(int code) {
       if (race_) race_->PlacePulse(code == kNoticePlaceGained);
       break;
     default:
+      TListeningInterface::Notice(code);
       break;
   }
 }
 
 // ---- Ride ----------------------------------------------------------------------------------
 
-void TRideInterface::ElementAdded(TInterfaceElement& element) { AttachToHud(element, hud_); }
-
 void TRideInterface::Attach(TGuiComponent& component) {
-  TGameInterface::Attach(component);
   RequirePlayer(*this, "RideInterface: Must know player before init");
-  hud_ = &component;
+  TListeningInterface::Attach(component);
   AddElement<TTachoElement>();
   AddElement<THandlesElement>();
-}
-
-void TRideInterface::Show() {
-  TGameInterface::Show();
-  if (hud_) hud_->SetVisible(true);
-}
-
-void TRideInterface::Hide() {
-  TGameInterface::Hide();
-  if (hud_) hud_->SetVisible(false);
 }
 
 // ---- Trial ---------------------------------------------------------------------------------

@@ -91,43 +91,60 @@ private:
   bool visible_ = false;
 };
 
-class TRaceInterface : public TGameInterface, public IRaceEventListener {
+// A display on "HUD" that hears the race events while it is shown, and shows the notices meant
+// for any session (the craft put back on the water) as a line of text.
+class TListeningInterface : public TGameInterface, public IRaceEventListener {
 public:
   using TGameInterface::TGameInterface;
-  ~TRaceInterface() override;
+  ~TListeningInterface() override;
   void ElementAdded(TInterfaceElement& element) override;
   void Attach(TGuiComponent& component) override;
   void Show() override;
   void Hide() override;
   void Clear() override;
 
-  void CountdownStarted() override;
+  void CountdownStarted() override {}
   void RaceStarted() override {}
-  void CheckpointPassed(int index, bool clean) override;
+  void CheckpointPassed(int, bool) override {}
   void Notice(int code) override;
 
   // The event manager listened to: the game manager's by default.
   void SetEvents(TEventManager* events) { events_ = events; }
+  TNoticeElement* NoticeElement() const { return notice_; }
+
+protected:
+  TEventManager* Events() const;
+
+private:
+  TEventManager* events_ = nullptr;
+  bool listening_ = false;
+  TNoticeElement* notice_ = nullptr;
+};
+
+class TRaceInterface : public TListeningInterface {
+public:
+  using TListeningInterface::TListeningInterface;
+  void Attach(TGuiComponent& component) override;
+  void Clear() override;
+
+  void CountdownStarted() override;
+  void CheckpointPassed(int index, bool clean) override;
+  void Notice(int code) override;
+
   TRaceElement* RaceElement() const { return race_; }
   TTurboElement* TurboElement() const { return turbo_; }
   TCheckpointElement* CheckpointElement() const { return checkpoint_; }
 
 private:
-  TEventManager* Events() const;
-  TEventManager* events_ = nullptr;
-  bool listening_ = false;
   TRaceElement* race_ = nullptr;
   TTurboElement* turbo_ = nullptr;
   TCheckpointElement* checkpoint_ = nullptr;
 };
 
-class TRideInterface : public TGameInterface {
+class TRideInterface : public TListeningInterface {
 public:
-  using TGameInterface::TGameInterface;
-  void ElementAdded(TInterfaceElement& element) override;
+  using TListeningInterface::TListeningInterface;
   void Attach(TGuiComponent& component) override;
-  void Show() override;
-  void Hide() override;
 };
 
 class TTrialInterface : public TGameInterface {

@@ -315,6 +315,30 @@ void TTurboElement::Notice(int code) {
   highlight_->Start();
 }
 
+// ---- Notice line ---------------------------------------------------------------------------
+
+void TNoticeElement::Attach(TGuiComponent& component) {
+  Bind(component);
+  text_ = Find<TTextSprite>("notice");
+}
+
+void TNoticeElement::Show() {
+  if (text_) text_->SetVisible(Showing());
+}
+
+void TNoticeElement::Update(double dt) {
+  if (!Showing()) return;
+  left_ -= std::isfinite(dt) ? dt : 0.0;
+  if (!Showing() && text_) text_->SetVisible(false);
+}
+
+void TNoticeElement::Say(const std::string& text) {
+  left_ = kSeconds;
+  if (!text_) return;
+  text_->SetText(text);
+  text_->SetVisible(Display().Visible());
+}
+
 // ---- Checkpoints ---------------------------------------------------------------------------
 
 float TCheckpointElement::SecondArrowAlpha(float timer) {

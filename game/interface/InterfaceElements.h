@@ -156,6 +156,28 @@ private:
   THighlightEffect* highlight_ = nullptr;
 };
 
+// A line of text across the display for a few seconds: what the game did to the player's craft
+// by itself. The "notice" text sprite on the display's frame; without one it shows nothing.
+class TNoticeElement : public TInterfaceElement {
+public:
+  static constexpr const char* kBackOnWater = "STRANDED - BACK ON THE WATER";
+  static constexpr double kSeconds = 3.0;
+
+  using TInterfaceElement::TInterfaceElement;
+  void Attach(TGuiComponent& component) override;
+  // Hidden until something is said.
+  void Show() override;
+  void Update(double dt) override;
+  // Shows text for kSeconds from now (replacing a line still shown).
+  void Say(const std::string& text);
+  bool Showing() const { return left_ > 0.0; }
+  TTextSprite* Sprite() const { return text_; }
+
+private:
+  TTextSprite* text_ = nullptr;
+  double left_ = 0.0;
+};
+
 // The gate arrows on the water and the arrow over the craft that points the way.
 class TCheckpointElement : public TInterfaceElement {
 public:

@@ -1,6 +1,7 @@
 #include "game/race/Course.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/scene/GameObjects.h"
 #include "game/scene/GameScene.h"
@@ -78,6 +79,12 @@ void TCourse::LanePointOnCourse(const TVec3& Point, int Lane, TVec3& LanePoint, 
       Direction = SafeNormalized(la - lb);
     }
   }
+}
+
+float TCourse::LaneDistance(const TVec3& Point) const {
+  TVec3 point, direction;
+  LanePointOnCourse(Point, NearestLane(Point), point, direction);
+  return std::hypot(point.x - Point.x, point.y - Point.y);
 }
 
 int TCourse::NearestLane(const TVec3& Point) const {

@@ -29,6 +29,8 @@ public:
   void LanePointOnCourse(const TVec3& Point, int Lane, TVec3& LanePoint, TVec3& Direction) const;
   // The lane 0..2 whose course point lies nearest to Point (the first on a tie).
   int NearestLane(const TVec3& Point) const;
+  // How far Point lies on the ground plane from the nearest lane's course point.
+  float LaneDistance(const TVec3& Point) const;
 
   int Count() const { return int(points_.size()); }
   TNavPoint* GetPoint(int Index) const { return points_.at(size_t(Index)); }

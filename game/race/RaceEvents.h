@@ -1,8 +1,8 @@
 #pragma once
 // Race events: what the race rules and the players tell the in-game display (countdown, start,
 // gates, short notices). The event manager forwards each event to every registered listener,
-// synchronously, in registration order; with no listener (rides, the home dock) events are
-// simply dropped.
+// synchronously, in registration order; with no listener (the home dock) events are simply
+// dropped. The ride's display hears them too, for the notices that are not the race's.
 #include <vector>
 
 #include "engine/scene/NonRefInterfacedObject.h"
@@ -18,6 +18,8 @@ enum : int {
   kNoticeLapCompleted = 3,
   kNoticePlaceGained = 4,
   kNoticePlaceLost = 5,
+  // The game put the player's stranded craft back on the water by itself (not on R).
+  kNoticeBackOnWater = 6,
 };
 
 class IRaceEventListener {

@@ -93,10 +93,7 @@ TFootprint CraftFootprint(IPlayerCraft& craft) {
   return f;
 }
 
-TCollisionApprox* CraftShape(IPlayerCraft& craft) {
-  TPersonalWaterCraft* jetSki = JetSki(craft);
-  return jetSki ? jetSki->GetCollision() : nullptr;
-}
+TCollisionApprox* CraftShape(IPlayerCraft& craft) { return craft.Collision(); }
 
 float RescueDepthMargin() {
   const TWaterBase* water = CurrentWater();

@@ -44,7 +44,7 @@ struct TFootprint {
 // From the jet ski's model bounds; a craft without model gets a footprint from its collision
 // shape's bounding sphere, or a 1-unit one.
 TFootprint CraftFootprint(IPlayerCraft& craft);
-// The craft's collision shape (the jet ski's), or null.
+// The craft's collision shape, or null.
 TCollisionApprox* CraftShape(IPlayerCraft& craft);
 
 // The search on explicit parts; layer may be null (then only the ground counts). True when a

@@ -20,6 +20,10 @@ constexpr int kTurboGateEnergy = 10;
 constexpr float kRaceStrandedSpeed = 2.5f;
 // Seconds a racer stays stranded before it is put back on the course.
 constexpr float kRescueDelay = 2.0f;
+// A computer racer farther than this from every lane of the course (units) is off the course;
+// one that stays off it for kRescueDelay is put back on it. The far posts of the gates stand
+// 40 units out from their buoys, past the outer lane.
+constexpr float kOffCourseDistance = 25.0f;
 // Speed a rescued racer leaves with, along the course.
 constexpr float kRescueSpeed = 16.0f;
 // Smoothing of the racer's speed per logic step.
@@ -53,6 +57,28 @@ constexpr float kGateMargin = 5.0f;
 // ignored. A segment that does not cross the line is false here too.
 bool CrossingNearGate(const TVec3& position, const TVec3& direction, const TVec3& normal, const TVec3& p,
                       const TVec3& q);
+// The stretch a craft covered since its gates were last checked: from its rear point at that
+// check to its front point now. The rules run once per logic step but the craft moves once per
+// frame, by all of the frame's physics steps; at a low frame rate it moves farther than its own
+// length between two checks, and its own front and rear alone would jump over a gate's line.
+class TGateSweep {
+public:
+  // The other end of the segment to test with the front point: the rear point of the last
+  // check, or rear itself when there was none since a Reset.
+  TVec3 From(const TVec3& rear) const { return valid_ ? last_ : rear; }
+  // The check is done; the next one starts where the craft's rear is now.
+  void Checked(const TVec3& rear) {
+    last_ = rear;
+    valid_ = true;
+  }
+  // The craft was put somewhere else (a rescue): the way there is no stretch it covered.
+  void Reset() { valid_ = false; }
+
+private:
+  TVec3 last_{};
+  bool valid_ = false;
+};
+
 // The gate after index round the course; 0 for an empty course.
 inline int NextGateIndex(int index, int gateCount) { return gateCount > 0 ? (index + 1) % gateCount : 0; }
 // Passing gate index ends the race for a racer with enough laps, once.

@@ -38,7 +38,24 @@ TPersonalWaterCraft* JetSki(IPlayerCraft& craft) {
 
 void SetAirDamping(TPowerBoat& boat, float value) { boat.AirAngularDamping = TVec3{value, value, value}; }
 
+bool OffCourse(const TCourse& course, const TVec3& position) {
+  return course.Count() >= 2 && course.LaneDistance(position) > kOffCourseDistance;
+}
+
 TInputManager* Input() { return Root() ? &Root()->InputManager() : nullptr; }
+
+std::unique_ptr<IPlayerCraft> MakeJetSki(TSceneNode& parent, const TPlayerFeatures& features) {
+  auto* craft = parent.CreateChild<TPersonalWaterCraft>();
+  try {
+    craft->LoadBoat(features.craftFile, -1);
+    craft->UseSkinByName(features.skinName);
+    craft->LoadRider(features.riderModel);
+    return std::make_unique<TPWCPlayerCraft>(*craft);
+  } catch (...) {
+    craft->GetParent()->FreeChild(craft);
+    throw;
+  }
+}
 
 void HideMarker(TGameObject& object) {
   if (object.GetProp()) object.GetProp()->SetModelVisible(false);
@@ -52,6 +69,7 @@ TRacePlayerMode::TRacePlayerMode(TPlayer& player, TRaceSession& race) : TPlayerM
   const RaceRescue::TFootprint footprint = RaceRescue::CraftFootprint(player.Craft());
   frontOffset = footprint.front;
   rearOffset = footprint.rear;
+  lastOnCourse_ = player.Craft().Node().GetPosition();
 }
 
 TRacePlayerMode::~TRacePlayerMode() {
@@ -99,9 +117,30 @@ void TRacePlayerMode::Update(float dt) {
   const float submerged = boat.GetSubmergedVolume();
   if (Stranded(smoothedSpeed, kRaceStrandedSpeed, upDot, boat.Mass, submerged)) {
     strandedTime += dt;
-    if (strandedTime > kRescueDelay) Rescue();
+    if (strandedTime > kRescueDelay) {
+      Rescue();
+      if (&Player() == race_.Human() && Player().Services().Events)
+        Player().Services().Events->Notice(kNoticeBackOnWater);
+    }
   } else {
     strandedTime = 0.0f;
+  }
+  // A craft the computer drives, knocked round at speed, can circle out past a gate's far
+  // post, where the gate does not count, and would race a whole lap for it: far off the
+  // course it is put back as a stranded one is, but where it left the course (the lane point
+  // nearest to where it is may lie past the gate it still has to pass). A player steers where
+  // the player means to.
+  const TVec3 position = craft.Node().GetPosition();
+  if (dynamic_cast<TAIRacer*>(Player().Driver()) && OffCourse(race_.Course(), position)) {
+    strayTime += dt;
+    if (strayTime > kRescueDelay) {
+      craft.Node().SetPosition(lastOnCourse_);
+      craft.Node().UpdateWorld(true);
+      Rescue();
+    }
+  } else {
+    strayTime = 0.0f;
+    lastOnCourse_ = position;
   }
 
   if (penaltyTime > 0.0f) {
@@ -115,8 +154,10 @@ void TRacePlayerMode::Update(float dt) {
   if (nextGate) {
     bool missed = false;
     const TVec3 front = FrontPoint(), rear = RearPoint();
-    const bool crossed = nextGate->Crossed(front, rear, missed) &&
-                         CrossingNearGate(nextGate->GetPosition(), nextGate->GateDirection, nextGate->GateNormal, front, rear);
+    const TVec3 from = sweep_.From(rear);
+    sweep_.Checked(rear);
+    const bool crossed = nextGate->Crossed(front, from, missed) &&
+                         CrossingNearGate(nextGate->GetPosition(), nextGate->GateDirection, nextGate->GateNormal, front, from);
     if (GatePassageAccepted(crossed, missed, lastMissed)) {
       // A clean pass leaves a running penalty alone: it runs on, and the pass counts as not clean.
       StartPenalty(GatePenalty(missed));
@@ -147,7 +188,9 @@ void TRacePlayerMode::Update(float dt) {
 
 void TRacePlayerMode::Rescue() {
   RaceRescue::RescueOntoCourse(Player().Craft(), race_.Course());
+  Placed();
   strandedTime = 0.0f;
+  strayTime = 0.0f;
 }
 
 void TRacePlayerMode::InstallContactHandler() {
@@ -271,27 +314,20 @@ void TRaceSession::CollectObjects() {
 }
 
 void TRaceSession::CreateRacer(const TPlayerFeatures& features) {
-  auto* craft = Scene().RootNode()->CreateChild<TPersonalWaterCraft>();
-  std::unique_ptr<TPWCPlayerCraft> adapter;
-  try {
-    craft->LoadBoat(features.craftFile, -1);
-    craft->UseSkinByName(features.skinName);
-    craft->LoadRider(features.riderModel);
-    adapter = std::make_unique<TPWCPlayerCraft>(*craft);
-  } catch (...) {
-    craft->GetParent()->FreeChild(craft);
-    throw;
-  }
+  std::unique_ptr<IPlayerCraft> adapter = craftFactory_ ? craftFactory_(*Scene().RootNode(), features)
+                                                        : MakeJetSki(*Scene().RootNode(), features);
+  if (!adapter) throw EEngineError("TRaceSession: no craft made for \"" + features.name + "\"");
   // A random free start point: the track check made sure there is one for every racer.
   const int count = int(startPoints_.size());
   int index = Random(count);
   while (startPoints_[size_t(index)]->Used) index = (index + 1) % count;
   TStartPoint& start = *startPoints_[size_t(index)];
   start.Used = true;
+  TSceneNode* craft = &adapter->Node();
   craft->GetLocalMatrixRef() = start.GetLocalMatrixRef();
   craft->UpdateWorld(true);
-  craft->GetPowerBoat()->StartEngines();
-  SetAirDamping(*craft->GetPowerBoat(), features.human ? kHumanAirDamping : kComputerAirDamping);
+  adapter->PowerBoat().StartEngines();
+  SetAirDamping(adapter->PowerBoat(), features.human ? kHumanAirDamping : kComputerAirDamping);
 
   const TPlayerServices services{Input(), manager_.Events()};
   std::unique_ptr<TPlayer> player;

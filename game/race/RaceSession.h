@@ -16,6 +16,7 @@
 // start points belong to the game scene. Main thread only: Update in the logic step,
 // PhysicsStep and the human's contact handler in the physics step.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +42,16 @@ public:
   TRacePlayerMode(TPlayer& player, TRaceSession& race);
   ~TRacePlayerMode() override;
 
-  // Per logic step while the racer races: speed smoothing, the stranded check and rescue, the
-  // penalty clock, the gate check and the airtime.
+  // Per logic step while the racer races: speed smoothing, the stranded check and rescue (also
+  // of a craft the computer drives that is far off the course), the penalty clock, the gate
+  // check and the airtime.
   void Update(float dt) override;
   void Step(float) override {}
   // Onto the nearest lane of the course, facing along it, at 16 units per second.
   void Rescue() override;
+  // The craft was set down somewhere by hand (a rescue, a test) rather than driven there: the
+  // next gate check does not take the way from where it was as a stretch it covered.
+  void Placed() { sweep_.Reset(); }
   // While racing (state 2); after the human's finish (state 3) for the computer racers.
   bool ControlsEnabled() override;
   bool TurboEnabled() override { return ControlsEnabled(); }
@@ -74,12 +79,15 @@ public:
   int laps = 0;
   int place = 0;
   float strandedTime = 0.0f;
+  float strayTime = 0.0f;  // seconds a computer-driven craft spent far off the course
   float loss = 0.0f;
   float airtime = 0.0f;
   bool finished = false;
 
 private:
   void SetCraftPenalty(bool on);
+  RaceRules::TGateSweep sweep_;
+  TVec3 lastOnCourse_{};  // the craft's position when it was last near the course
   TRaceSession& race_;
   TCollisionApprox* contactShape_ = nullptr;
 };
@@ -108,6 +116,10 @@ public:
   // before the finish). A race that is not the cup's own, such as the test switch's, is shown
   // with its results but leaves the player's record as it was.
   void SetKeepsResults(bool keeps) { keepsResults_ = keeps; }
+  // Makes each racer's craft under the game scene's root instead of the jet ski of its features
+  // (set before Start): a bare power boat with its collision shape races without models or GL.
+  using TCraftFactory = std::function<std::unique_ptr<IPlayerCraft>(TSceneNode& parent, const TPlayerFeatures&)>;
+  void SetCraftFactory(TCraftFactory factory) { craftFactory_ = std::move(factory); }
 
   // The player's next gate after passing gate (null: its first gate): the leader's time at the
   // gate and the player's loss, the finish (recorded once), and for the human the turbo of a
@@ -171,4 +183,5 @@ private:
   TFrameTimes frameTimes_;
   int laps_ = 0;
   bool keepsResults_ = true;
+  TCraftFactory craftFactory_;
 };

@@ -6,6 +6,11 @@
 
 namespace island {
 
+float SeaDepth(float offshore) {
+  if (!(offshore > 0.0f)) return 0.0f;
+  return float(double(kShelfDepth) * -std::expm1(-double(kBeachSlope) * double(offshore) / double(kShelfDepth)));
+}
+
 float GroundHeight(float xf, float yf) {
   const double x = xf, y = yf;
   const double r = std::sqrt(x * x + y * y);
@@ -15,7 +20,7 @@ float GroundHeight(float xf, float yf) {
   const double s = shore - r;  // metres inland of the shore line
   double h;
   if (s < 0.0) {
-    h = std::max(-5.0, s * 0.12);
+    h = -double(SeaDepth(float(-s)));
   } else if (s < 14.0) {
     h = s * 0.1;  // the beach
   } else {

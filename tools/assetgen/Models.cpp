@@ -2,7 +2,9 @@
 // their model descriptions. Materials are the "Default" graphic class's "Diffuse" and
 // "AlphaTested" object types; textures come from the texture module.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -34,9 +36,19 @@ TVec3 GroundNormal(float x, float y) {
   return n;
 }
 
+// A vertex of the sea floor: its texture runs by depth (island::SeabedU) across and along y.
+TGenVertex SeabedVertex(const TVec3& position, const TVec3& normal) {
+  TGenVertex v;
+  v.Position = position;
+  v.Normal = normal;
+  v.Tex = {island::SeabedU(position.z), position.y / 12.0f};
+  return v;
+}
+
 // The island: a height-field grid cut into sand, grass and rock along the lines where the
-// height and slope change the surface (GroundKinds.h). A coarse copy of the grid serves the shadow depth pass alone (both levels are drawn,
-// each in its own render cases).
+// height and slope change the surface (GroundKinds.h), and the sea floor below the beach, with
+// vertices of its own for its texture by depth. A coarse copy of the grid serves the shadow
+// depth pass alone (both levels are drawn, each in its own render cases).
 void Terrain(const TAssetOutput& out) {
   TGenModel m;
   m.Path = "models/island/terrain";
@@ -57,12 +69,32 @@ void Terrain(const TAssetOutput& out) {
       grid.push_back({a, e, d});
     }
   const island::TGroundKinds kinds = island::CutGroundKinds(b, grid, GroundNormal);
-  const std::vector<island::TTriangle>* lists[3] = {&kinds.Sand, &kinds.Grass, &kinds.Rock};
-  const char* names[3] = {"sand", "grass", "rock"};
+  // Whatever lies wholly below the seabed line takes the sea floor's texture by depth.
+  std::vector<island::TTriangle> lists[4];
+  std::vector<uint32_t> seabedVertex(b.VertexCount(), UINT32_MAX);
+  const std::vector<island::TTriangle>* cut[3] = {&kinds.Sand, &kinds.Grass, &kinds.Rock};
+  for (int k = 0; k < 3; ++k)
+    for (island::TTriangle t : *cut[k]) {
+      const float top = std::max({b.Vertices()[t[0]].Position.z, b.Vertices()[t[1]].Position.z,
+                                  b.Vertices()[t[2]].Position.z});
+      if (top >= island::kSeabedTop) {
+        lists[k].push_back(t);
+        continue;
+      }
+      for (uint32_t& v : t) {
+        if (seabedVertex[v] == UINT32_MAX) {
+          const TGenVertex& from = b.Vertices()[v];
+          seabedVertex[v] = b.AddVertex(SeabedVertex(from.Position, from.Normal));
+        }
+        v = seabedVertex[v];
+      }
+      lists[3].push_back(t);
+    }
+  const char* names[4] = {"sand", "grass", "rock", "seabed"};
   std::vector<std::string> cases = {"abovewater", "refraction", "reflection", "waterclip", "shadows"};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     b.BeginRange(names[k]);
-    for (const auto& t : *lists[k]) b.AddTriangle(t[0], t[1], t[2]);
+    for (const auto& t : lists[k]) b.AddTriangle(t[0], t[1], t[2]);
     b.EndRange();
     TGenMaterial mat = Diffuse(std::string("textures\\") + names[k] + ".tga");
     mat.Cases = cases;
@@ -87,26 +119,46 @@ void Terrain(const TAssetOutput& out) {
   WriteModel(out, m);
 }
 
+// Grid lines of the sea floor across its width: every 16 m over the terrain and close outside
+// it, where the floor still bends, ever wider out where it lies nearly flat.
+std::vector<float> SeaFloorLines() {
+  std::vector<float> half;
+  for (float x = 0.0f; x < island::kSeaFloorHalf; x += std::max(16.0f, x * 0.125f)) half.push_back(x);
+  half.push_back(island::kSeaFloorHalf);
+  std::vector<float> lines;
+  for (auto it = half.rbegin(); it + 1 != half.rend(); ++it) lines.push_back(-*it);
+  lines.insert(lines.end(), half.begin(), half.end());
+  return lines;
+}
+
+// The sea floor round the terrain, out past what any camera sees, on the island's own height
+// function; under the terrain's edge it tucks half a metre below it, and the middle is left
+// open. Its texture runs by depth like the terrain's sea floor.
 void SeaFloor(const TAssetOutput& out) {
   TGenModel m;
   m.Path = "models/island/seafloor";
   TMeshBuilder& b = m.Mesh;
-  const int n = 17;
-  const float step = 2.0f * island::kSeaFloorHalf / float(n - 1);
+  const std::vector<float> lines = SeaFloorLines();
+  const int n = int(lines.size());
+  const float inner = island::kTerrainHalf;
+  auto under = [inner](float x, float y) { return std::fabs(x) < inner && std::fabs(y) < inner; };
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
-      const float x = -island::kSeaFloorHalf + float(i) * step, y = -island::kSeaFloorHalf + float(j) * step;
-      b.AddVertex({x, y, island::kSeaFloorZ}, Vec3ZAxis, {x / 16.0f, y / 16.0f});
+      const float x = lines[size_t(i)], y = lines[size_t(j)];
+      const float z = island::GroundHeight(x, y) - (under(x, y) ? 0.5f : 0.0f);
+      b.AddVertex(SeabedVertex({x, y, z}, Vec3ZAxis));
     }
   b.BeginRange("seafloor");
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
+      // A cell wholly under the terrain is never seen.
+      if (under(lines[size_t(i)], lines[size_t(j)]) && under(lines[size_t(i + 1)], lines[size_t(j + 1)])) continue;
       const uint32_t a = uint32_t(i + j * n), c = a + 1, d = a + uint32_t(n), e = d + 1;
       b.AddTriangle(a, c, e);
       b.AddTriangle(a, e, d);
     }
   b.EndRange();
-  TGenMaterial mat = Diffuse("textures\\sand.tga");
+  TGenMaterial mat = Diffuse("textures\\seabed.tga");
   mat.Cases = {"abovewater", "refraction", "waterclip"};
   m.Lods[0].push_back({"seafloor", "", mat});
   WriteModel(out, m);

@@ -11,6 +11,7 @@
 #include "engine/resources/ImageFile.h"
 #include "engine/resources/ImageWriter.h"
 #include "tools/assetgen/AssetGen.h"
+#include "tools/assetgen/Island.h"
 
 namespace {
 
@@ -72,6 +73,24 @@ TPicture Surface(int size, const TRgb& dark, const TRgb& light, int cells, uint3
   TPicture p(size, size, false);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) p.Set(x, y, Mix(dark, light, Fractal(x, y, size, cells, seed)));
+  return p;
+}
+
+// The sea floor by depth along u (island::SeabedU): the beach's sand, dimmed by the water above
+// it over twice the depth (down and back up), into the colour of deep water. That colour, lit as
+// the sea floor is, comes near each day's deep-water colour, which the water clears its
+// refraction with, so the floor fades out where it ends. Sand grain along both axes; the picture
+// tiles in v.
+TPicture Seabed() {
+  TPicture p(256, 64, false);
+  const TRgb deep{0.106f, 0.345f, 0.478f};
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const float depth = (float(x) + 0.5f) / float(p.w) * island::kSeabedTextureDepth;
+      const float clear = std::exp(-2.0f * depth / island::kSeabedVisibility);
+      const TRgb sand = Mix({0.72f, 0.64f, 0.45f}, {0.93f, 0.86f, 0.66f}, Fractal(x % 64, y, 64, 8, 1));
+      p.Set(x, y, Mix(deep, sand, clear));
+    }
   return p;
 }
 
@@ -230,6 +249,8 @@ void GenerateCraftSkins(const TAssetOutput& out) {
 
 void GenerateTextures(const TAssetOutput& out) {
   out.Write("textures/sand.tga", Surface(128, {0.72f, 0.64f, 0.45f}, {0.93f, 0.86f, 0.66f}, 8, 1).Tga());
+  out.Write("textures/seabed.tga", Seabed().Tga());
+  out.Write("textures/seabed.metadata", "filter = trilinear\nanisotropy = 4\nwrap_s = clamp_to_edge\n");
   out.Write("textures/grass.tga", Surface(128, {0.16f, 0.36f, 0.1f}, {0.38f, 0.58f, 0.2f}, 8, 2).Tga());
   out.Write("textures/rock.tga", Surface(128, {0.3f, 0.29f, 0.27f}, {0.6f, 0.58f, 0.54f}, 4, 3).Tga());
   out.Write("textures/rock.metadata", "filter = trilinear\nanisotropy = 4\n");

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -55,6 +56,23 @@ protected:
 
   std::optional<TGLCaps> savedCaps_;
 };
+
+// A model description whose level 0 is the whole mesh of indexCount indices.
+std::string GroundDescription(int indexCount) {
+  return R"(<?xml version="1.0"?>
+<NerevistaModel Version="1">
+  <TopNode LodFactor="1"><BoundingObjects SphereRadius="80"><Mins X="-50" Y="-50" Z="0"/><Maxs X="50" Y="50" Z="20"/></BoundingObjects></TopNode>
+  <Details><Lod>
+    <SubMesh Name="ground" NodeName="" CastShadow="true">
+      <Mins X="-50" Y="-50" Z="0"/><Maxs X="50" Y="50" Z="20"/>
+      <IndexBufferInterval Start="0" Stop=")" +
+         std::to_string(indexCount) + R"("/>
+      <Material ClassName="Default" ObjTypeName="Diffuse"><RenderCase Name="abovewater" Visible="true"/></Material>
+    </SubMesh>
+  </Lod></Details>
+</NerevistaModel>
+)";
+}
 
 TEST_F(GroundBuildGL, GaussianHillMatchesTheSurfaceAndIsCached) {
   TTempFolder dir;
@@ -119,6 +137,18 @@ TEST_F(GroundBuildGL, GaussianHillMatchesTheSurfaceAndIsCached) {
   ground.BuildHeightField(cache, mesh, n, Mat4Identity);
   EXPECT_FALSE(ground.LastBuildFromCache());
   EXPECT_NEAR(ground.GetGroundHeight(0, 0), 18.0f, 0.1f);
+
+  // So does a description beside the mesh written after the cache (it says which of the mesh's
+  // parts are the ground), the mesh itself unchanged.
+  ground.BuildHeightField(cache, mesh, n, Mat4Identity);
+  ASSERT_TRUE(ground.LastBuildFromCache());
+  WriteFileAtomically(dir.File("hill.sob"), GroundDescription(100 * 100 * 6));
+  // The cache made a second before, beyond the file system's clock tick.
+  std::filesystem::last_write_time(cache, std::filesystem::last_write_time(dir.File("hill.sob")) - std::chrono::seconds(1));
+  ground.BuildHeightField(cache, mesh, n, Mat4Identity);
+  EXPECT_FALSE(ground.LastBuildFromCache());
+  ground.BuildHeightField(cache, mesh, n, Mat4Identity);
+  EXPECT_TRUE(ground.LastBuildFromCache());
 }
 
 TEST_F(GroundBuildGL, CopyMethodTargetIsClearedSmallerAndNotCached) {

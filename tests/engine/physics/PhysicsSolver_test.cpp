@@ -394,6 +394,42 @@ TEST_F(PhysicsSolverTest, GroundContactImpulseUsesBlendedCoefficients) {
   EXPECT_EQ(body->AngularVelocity, Vec3Zero);
 }
 
+// A hull sliding over the ground ploughs through sand: each ground contact takes a share of its
+// point's sliding velocity per step, whether it closes or not; a contact with another shape
+// takes none.
+TEST_F(PhysicsSolverTest, GroundContactHoldsASlidingBody) {
+  const float share = TPhysicsSolver::kGroundDrag * float(kSolverDt);
+  TTestBody* body = W.AddBody({0, 0, 0}, 2.0f);
+  TCollisionApprox* shape = W.AddShape(body, 0.1f, 0.5f);
+  body->LastDt = float(kSolverDt);
+  struct Case {
+    const char* what;
+    TVec3 velocity;
+    int contacts;
+    TVec3 expected;
+  } cases[] = {
+      {"sliding, not closing", {10, 0, 0}, 1, {10 * (1 - share), 0, 0}},
+      {"sliding sideways and away", {0, -6, 0.5f}, 1, {0, -6 * (1 - share), 0.5f}},
+      {"two contacts", {10, 0, 0}, 2, {10 * (1 - share) * (1 - share), 0, 0}},
+      {"at rest", {0, 0, 0}, 1, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    body->Velocity = c.velocity;
+    for (int i = 0; i < c.contacts; ++i) Solver().AddContact(shape, nullptr, {0, 0, 0}, {0, 0, 1}, 0.01f);
+    Solver().ResolveContacts();
+    ExpectVec(body->Velocity, c.expected);
+    Solver().RemoveContactsOf(shape);
+  }
+  // Against another body's shape nothing holds it.
+  TTestBody* other = W.AddBody({0, 0, -1}, 2.0f);
+  TCollisionApprox* otherShape = W.AddShape(other, 0.1f, 0.5f);
+  body->Velocity = {10, 0, 0};
+  Solver().AddContact(shape, otherShape, {0, 0, 0}, {0, 0, 1}, 0.01f);
+  Solver().ResolveContacts();
+  ExpectVec(body->Velocity, {10, 0, 0});
+}
+
 TEST_F(PhysicsSolverTest, ContactWithoutAPointIsCentralEvenFarFromTheOrigin) {
   // A spinning body 100 m out: the point (0, 0, 0) stands for "no point known", so neither the
   // closing speed nor the impulse may see a 100 m lever arm to the world origin.

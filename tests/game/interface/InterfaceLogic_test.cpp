@@ -331,7 +331,7 @@ TEST(InterfaceDisplay, ADroppedDisplayTakesItsFrameAlong) {
   rig.gui.ShowRideInterface(human.get());
   ASSERT_NE(rig.gui.Display(), nullptr);
   EXPECT_TRUE(hud->Visible());
-  EXPECT_EQ(rig.gui.Display()->ElementCount(), 2);  // speedometer and steering
+  EXPECT_EQ(rig.gui.Display()->ElementCount(), 3);  // the notice line, speedometer and steering
   rig.gui.Update(0.02);
   rig.gui.ShowMainMenu();
   EXPECT_EQ(rig.gui.Display(), nullptr);

@@ -1,26 +1,40 @@
 // A free ride on the shipped island, stepped at the fixed steps without drawing: the craft
 // driven onto the beach beside the dock grounds on the sand and stops there, the chase camera
 // is lifted over the dock's planks on the way, and the rescue (after 2 s, or R) puts the craft
-// in deep water away from where it stuck, from where it drives on. Skipped without a GL
-// display.
+// in deep water away from where it stuck, from where it drives on. The display tells the rider
+// when the game did that by itself. Skipped without a GL display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/ground/GroundCollision.h"
+#include "engine/gui/TextSprite.h"
 #include "engine/physics/PowerBoat.h"
 #include "engine/scene/Camera.h"
 #include "game/GameSession.h"
+#include "game/interface/GameInterface.h"
+#include "game/interface/InterfaceManager.h"
+#include "game/race/RaceEvents.h"
 #include "game/craft/PersonalWaterCraft.h"
 #include "game/race/RaceRescue.h"
 #include "engine/physics/CollisionApprox.h"
 #include "platform/KeyCodes.h"
 #include "tests/game/manager/GameGLSupport.h"
+#include "tests/support/Snapshot.h"
 #include "tools/assetgen/AssetGen.h"
 #include "tools/assetgen/Island.h"
 
 namespace {
+
+// The notices the display hears.
+struct TNoticeLog : IRaceEventListener {
+  void CountdownStarted() override {}
+  void RaceStarted() override {}
+  void CheckpointPassed(int, bool) override {}
+  void Notice(int code) override { Codes.push_back(code); }
+  std::vector<int> Codes;
+};
 
 class RideBeach : public GameGLTest {
 protected:
@@ -60,6 +74,8 @@ TEST_F(RideBeach, CraftGroundsOnTheSandIsRescuedToDeepWaterAndDrivesOn) {
   TRideSession* ride = StartRide();
   ASSERT_NE(ride, nullptr);
   ASSERT_NE(GroundCollision(), nullptr);
+  TNoticeLog notices;
+  manager_->Events()->AddRaceListener(&notices);
   // Westwards along the dock's north side, towards the beach at its root.
   Place(*ride, 86.0f, 3.2f, float(M_PI));
   Key(VK_UP, true);
@@ -100,6 +116,27 @@ TEST_F(RideBeach, CraftGroundsOnTheSandIsRescuedToDeepWaterAndDrivesOn) {
   ASSERT_TRUE(rescued) << "still on the beach after " << stoppedFor << " s";
   EXPECT_GT(stoppedFor, 1.9);
   EXPECT_LT(stoppedFor, 2.6);
+  // The rider is told, on the display.
+  EXPECT_EQ(notices.Codes, std::vector<int>{kNoticeBackOnWater});
+  auto* display = InterfaceManager() ? dynamic_cast<TListeningInterface*>(InterfaceManager()->Display()) : nullptr;
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(display->NoticeElement(), nullptr);
+  EXPECT_TRUE(display->NoticeElement()->Showing());
+  ASSERT_NE(display->NoticeElement()->Sprite(), nullptr);
+  EXPECT_TRUE(display->NoticeElement()->Sprite()->Visible());
+  // The line across the upper middle of the picture, light yellow over the scene (drawn frames
+  // open the curtain first).
+  Frames(24);
+  EXPECT_TRUE(display->NoticeElement()->Showing());
+  const TSnapshot shot = TSnapshot::Read(kWidth, kHeight);
+  shot.WritePng("ride_back_on_the_water");
+  int lit = 0;
+  for (int y = kHeight - 72; y < kHeight - 58; ++y)
+    for (int x = kWidth / 8; x < kWidth * 7 / 8; ++x) {
+      const TSnapshotPixel p = shot.At(x, y);
+      lit += p.r > 200 && p.g > 180 && p.b < 190 && p.r > p.b + 40;
+    }
+  EXPECT_GT(lit, 40);
 
   // Put in deep water, and the throttle still held takes it away at speed.
   const TVec3 rescuedAt = At(*ride);
@@ -120,6 +157,9 @@ TEST_F(RideBeach, CraftGroundsOnTheSandIsRescuedToDeepWaterAndDrivesOn) {
   const TVec3 freed = At(*ride);
   EXPECT_GT(std::hypot(freed.x - stuck.x, freed.y - stuck.y), 2.9f);
   EXPECT_LT(Ground(freed), -1.0f);
+  // Asked for, it needs no telling.
+  EXPECT_EQ(notices.Codes.size(), 1u);
+  manager_->Events()->RemoveRaceListener(&notices);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "PlayersTestSupport.h"
+#include "engine/physics/PowerBoat.h"
 #include "game/race/AIRacer.h"
 #include "game/race/Course.h"
+#include "game/race/PWCDriving.h"
 
 namespace {
 
@@ -96,5 +98,45 @@ TEST_F(AIRacerTest, RacerPlacedAcrossOrAgainstTheCourseTurnsRound) {
     const TVec3 along = start.GetLocalAxisX();
     AddRacer(start.GetPosition(), std::atan2(along.y, along.x) + degrees * kPi / 180.0f);
     EXPECT_EQ(PassNavPoints(3, 3, 60.0f), 3);
+  }
+}
+
+// Knocked round at racing speed beside its lane (another racer's bump, a spin), the game's craft
+// turns back onto its lane and races on: it aims along the lane from where it is, not along its
+// own heading, so the target does not flip behind it halfway round and send it wandering.
+TEST_F(AIRacerTest, RacerKnockedRoundAtSpeedRejoinsItsLaneQuickly) {
+  Loop(160.0f, 110.0f);
+  const std::string phys = std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys";
+  for (float degrees : {100.0f, 150.0f, -100.0f, -150.0f}) {
+    SCOPED_TRACE(degrees);
+    const TNavPoint& start = *course->GetPoint(1);
+    const TVec3 along = start.GetLocalAxisX();
+    const float heading = std::atan2(along.y, along.x) + degrees * kPi / 180.0f;
+    AddRacer(start.GetPosition() + along * 5.0f, heading, phys);
+    racer->Craft().PowerBoat().SetVelocity(Vec3Make(std::cos(heading), std::sin(heading), 0.0f) * 22.0f);
+    racer->Craft().PowerBoat().SetThrottle(1.0f);
+    // The next two nav points, as a racer on its lane passes them in about 13 s.
+    EXPECT_EQ(PassNavPoints(2, 2, 19.0f), 2);
+  }
+}
+
+// The rudder follows the racer's aim at about a human's steering rate, slower with speed: at
+// racing speed a target far to the side does not throw it to full lock at once.
+TEST_F(AIRacerTest, RudderTurnsAtTheSteeringRate) {
+  Loop(90.0f, 55.0f);
+  const std::string phys = std::string(TEST_DIST_DIR) + "/data/models/craft/craft.phys";
+  const TNavPoint& start = *course->GetPoint(0);
+  const TVec3 along = start.GetLocalAxisX();
+  const float heading = std::atan2(along.y, along.x) + 1.2f;  // far off the course's way
+  for (float speed : {0.0f, 12.0f, 27.0f}) {
+    SCOPED_TRACE(speed);
+    AddRacer(start.GetPosition(), heading, phys);
+    TPowerBoat& boat = racer->Craft().PowerBoat();
+    boat.SetVelocity(Vec3Make(std::cos(heading), std::sin(heading), 0.0f) * speed);
+    const float step = TAIRacer::kSteeringRateShare * TPWCDriving::SteeringRate(speed) * kStep;
+    racer->PhysicsStep(kStep);
+    EXPECT_NEAR(std::fabs(boat.GetRudderAngle()), step, 1e-4f);
+    racer->PhysicsStep(kStep);
+    EXPECT_NEAR(std::fabs(boat.GetRudderAngle()), 2.0f * step, 1e-4f);
   }
 }

@@ -199,18 +199,19 @@ TEST_F(RaceGLTest, TwoLapsByItselfEndInTheCupAndTheProfile) {
   EXPECT_EQ(Manager()->GameState()->RunState().race, nullptr);
 }
 
-// Stands the craft across gate's line, along units from its buoy along the gate direction
-// (negative: behind the buoy, on the wrong side).
-void Across(IPlayerCraft& craft, const TCheckpoint& gate, float along) {
-  TSceneNode& node = craft.Node();
+// Stands the racer's craft across gate's line, along units from its buoy along the gate
+// direction (negative: behind the buoy, on the wrong side), set down there by hand.
+void Across(TPlayer& racer, const TCheckpoint& gate, float along) {
+  TSceneNode& node = racer.Craft().Node();
   const TVec3 at = gate.GetPosition() + gate.GateDirection * along;
   node.SetOrientation(Vec3Cross(Vec3ZAxis, gate.GateNormal), Vec3ZAxis);
   node.SetPosition(at + Vec3Make(0, 0, node.GetPosition().z));
   node.UpdateWorld(true);
-  craft.PowerBoat().SetVelocity(TVec3{});
+  racer.Craft().PowerBoat().SetVelocity(TVec3{});
+  TRaceSession::ModeOf(racer).Placed();
 }
-void AcrossBehind(IPlayerCraft& craft, const TCheckpoint& gate) { Across(craft, gate, -6.0f); }
-void AcrossInFront(IPlayerCraft& craft, const TCheckpoint& gate) { Across(craft, gate, 12.0f); }
+void AcrossBehind(TPlayer& racer, const TCheckpoint& gate) { Across(racer, gate, -6.0f); }
+void AcrossInFront(TPlayer& racer, const TCheckpoint& gate) { Across(racer, gate, 12.0f); }
 
 // Computer racers that never reach the finish: the human crosses the last gate at once; one more
 // lap's time at the human's pace (at least a minute) later the two left out are ranked behind it
@@ -226,7 +227,7 @@ TEST_F(RaceGLTest, RacersStillOutWhenTimeIsUpAreRankedWithoutATime) {
   TRacePlayerMode& human = TRaceSession::ModeOf(*race->Human());
   // Its lap done but for the last gate, then across that gate on its side.
   human.nextGate = race->GetGate(kGates - 1);
-  Across(race->Human()->Craft(), *race->GetGate(kGates - 1), 12.0f);
+  Across(*race->Human(), *race->GetGate(kGates - 1), 12.0f);
   human.Update(0.025f);
   ASSERT_EQ(race->RaceState(), IRaceView::StateFinished);
   const TRaceResults& results = race->Results();
@@ -269,7 +270,7 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   log_.Lines.clear();
   // Across the gate's line far beyond its posts, on either side: nowhere near the gate.
   for (float along : {300.0f, 80.0f, -80.0f, -300.0f}) {
-    Across(human.Craft(), *race->GetGate(0), along);
+    Across(human, *race->GetGate(0), along);
     mode.Update(0.025f);
     EXPECT_EQ(mode.nextGate, race->GetGate(0)) << along;
     EXPECT_FALSE(race->HumanPenaltyRunning()) << along;
@@ -277,7 +278,7 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   EXPECT_TRUE(log_.Lines.empty());
 
   human.Craft().PowerBoat().SetThrottle(0.8f);
-  AcrossBehind(human.Craft(), *race->GetGate(0));
+  AcrossBehind(human, *race->GetGate(0));
   mode.Update(0.025f);
   EXPECT_EQ(mode.nextGate, race->GetGate(1));  // the gate counts
   EXPECT_TRUE(mode.lastMissed);
@@ -288,10 +289,10 @@ TEST_F(RaceGLTest, MissedGateSlowsForFiveSecondsAndASecondMissDoesNotCount) {
   EXPECT_EQ(log_.Lines, std::vector<std::string>{"CheckpointPassed 0 missed"});
 
   // Missing the next gate as well is ignored: that gate must be passed properly.
-  AcrossBehind(human.Craft(), *race->GetGate(1));
+  AcrossBehind(human, *race->GetGate(1));
   mode.Update(0.025f);
   EXPECT_EQ(mode.nextGate, race->GetGate(1));
-  AcrossInFront(human.Craft(), *race->GetGate(1));
+  AcrossInFront(human, *race->GetGate(1));
   mode.Update(0.025f);
   EXPECT_EQ(mode.nextGate, race->GetGate(2));
   EXPECT_FALSE(mode.lastMissed);
@@ -317,6 +318,7 @@ TEST_F(RaceGLTest, CapsizedCraftIsRescuedOntoItsLaneAlongTheCourse) {
   const int lane = race->Course().NearestLane(node.GetPosition());
 
   // Held upside down and still until the rules take it back.
+  log_.Notices.clear();
   int frames = 0;
   bool rescued = false;
   for (; frames < 200 && !rescued; ++frames) {
@@ -334,6 +336,8 @@ TEST_F(RaceGLTest, CapsizedCraftIsRescuedOntoItsLaneAlongTheCourse) {
   // About 2 s after it stopped (the smoothed speed drops within a step or two).
   EXPECT_GE(frames * 0.025f, 2.0f);
   EXPECT_LE(frames * 0.025f, 2.5f);
+  // The display is told that the game did it.
+  EXPECT_NE(std::find(log_.Notices.begin(), log_.Notices.end(), int(kNoticeBackOnWater)), log_.Notices.end());
 
   TVec3 lanePoint, direction;
   race->Course().LanePointOnCourse(node.GetPosition(), lane, lanePoint, direction);
@@ -380,6 +384,7 @@ TEST_F(RaceGLTest, SixRacersOnAShippedTrackAllReachTheResults) {
     craft.Node().UpdateWorld(true);
     craft.PowerBoat().SetVelocity(Vec3Normalized(backwards) * -8.0f);
     TRaceSession::ModeOf(racer).nextGate = race->GetGate(next);
+    TRaceSession::ModeOf(racer).Placed();
   };
   int behind = 0;
   for (int i = 0; i < race->PlayerCount(); ++i) {

@@ -1,8 +1,10 @@
-// The shipped tracks against the cup's star thresholds: computer racers lap each track headless
-// (the venue's game scene with stand-in models, the day's wave water, the race craft's own
-// physics and collision files), stepped at the physics step without drawing. Their lap times
-// must sit where the cup's thresholds expect a good racer: every one of them earns the first
-// star and none the third, which stays for a human who races better than they do.
+// The shipped tracks, headless (the venue's game scene with stand-in models, the day's wave
+// water, the race craft's own physics and collision files, nothing drawn):
+// - computer racers lap each track stepped at the physics step, and their lap times must sit
+//   where the cup's star thresholds expect a good racer: every one of them earns the first star
+//   and none the third, which stays for a human who races better than they do;
+// - a whole race of six runs through the race session and its rules on the engine's frame loop
+//   at a low frame rate, and no racer loses laps against the fastest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "core/CacheFiles.h"
+#include "engine/Engine.h"
+#include "engine/FrameClock.h"
+#include "engine/scene/Camera.h"
 #include "engine/environment/NatureFile.h"
 #include "engine/environment/NaturePaths.h"
 #include "engine/physics/CollisionApprox.h"
@@ -21,12 +26,16 @@
 #include "engine/physics/PowerBoat.h"
 #include "engine/water/WaterBase.h"
 #include "game/GameManager.h"
+#include "game/GameState.h"
 #include "game/craft/BoatFile.h"
 #include "game/race/AIRacer.h"
 #include "game/race/Course.h"
 #include "game/race/Cup.h"
 #include "game/race/Player.h"
 #include "game/race/RaceRules.h"
+#include "game/race/RaceSession.h"
+#include "platform/Random.h"
+#include "tests/support/EngineFrames.h"
 #include "platform/IniFile.h"
 #include "platform/Xml.h"
 
@@ -92,6 +101,7 @@ public:
   float GetSteering() const override { return boat_->GetRudderAngle(); }
   void SetSteering(float value) override { boat_->SetSteering(value); }
   bool Boost(float) override { return false; }
+  TCollisionApprox* Collision() override { return shape_.get(); }
   // The craft's ends along its forward axis: where the race takes its front and rear points.
   float Front() const { return shape_->BoundCentre.x + shape_->BoundRadius; }
   float Rear() const { return shape_->BoundCentre.x - shape_->BoundRadius; }
@@ -111,7 +121,8 @@ struct TLapLog {
   std::vector<int> missed;  // gates passed on the wrong side
 };
 
-class ShippedTrackLap : public testing::TestWithParam<std::string> {
+// The venue on the shipped data with the day's water; derived fixtures bring the solver.
+class ShippedVenue : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
     InstallFakeModels();  // the props' files without a renderer
@@ -131,14 +142,30 @@ protected:
     raceCraft_ = game.ReadString("PWC2", "File", "");
   }
   void TearDown() override {
-    racers_.clear();
-    course_.reset();
     venue_.reset();
     library_.reset();
     water_.reset();
     console_.reset();
     files_.reset();
     PropModelSupport() = SolidPropModelSupport();
+  }
+
+  TLogLines log_;
+  std::unique_ptr<TFileServices> files_;
+  std::unique_ptr<TConsole> console_;
+  TScene root_{"Root"};
+  std::unique_ptr<TGameLibrary> library_;
+  std::unique_ptr<TGameScene> venue_;
+  std::unique_ptr<TWaveWater> water_;
+  std::string raceCraft_;
+};
+
+class ShippedTrackLap : public ShippedVenue {
+protected:
+  void TearDown() override {
+    racers_.clear();
+    course_.reset();
+    ShippedVenue::TearDown();
   }
 
   // The track's gates made ready as a race does, and its course.
@@ -200,15 +227,7 @@ protected:
 
   int GateCount() const { return int(gates_.size()); }
 
-  TLogLines log_;
-  std::unique_ptr<TFileServices> files_;
-  std::unique_ptr<TConsole> console_;
   TPhysicsSolver solver_;
-  TScene root_{"Root"};
-  std::unique_ptr<TGameLibrary> library_;
-  std::unique_ptr<TGameScene> venue_;
-  std::unique_ptr<TWaveWater> water_;
-  std::string raceCraft_;
   std::vector<TCheckpoint*> gates_;
   std::unique_ptr<TCourse> course_;
   std::vector<std::unique_ptr<TPlayer>> racers_;
@@ -275,6 +294,146 @@ std::vector<std::string> CupTracks() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackLap, testing::ValuesIn(CupTracks()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The engine's frame loop without a window: frames of a fixed time, logic steps first, then the
+// physics steps, then what a drawn frame does besides drawing (the animation list, the water's
+// wave animation).
+class TNoHost : public IIdleHost {
+public:
+  void SetIdleHandler(std::function<void(bool&)>) override {}
+  bool HasIdleHandler() const override { return false; }
+  void RunMessageLoop() override {}
+};
+
+class ShippedTrackRace : public ShippedVenue {
+protected:
+  // A software renderer with every effect on draws a race at a few frames a second: the rules
+  // then see each craft a few metres on from where they saw it last.
+  static constexpr double kFrameTime = 0.2;
+
+  ShippedTrackRace()
+      : engine_(std::make_unique<TIniFile>(""), &host_, std::make_unique<TFixedStepClock>(kFrameTime)) {}
+  void SetUp() override {
+    ShippedVenue::SetUp();
+    TGameManager::THooks hooks;
+    manager_ = std::make_unique<TGameManager>(hooks);
+    manager_->SetGameScene(std::move(venue_));
+  }
+  void TearDown() override {
+    if (session_ && engine_.Camera() == session_->Camera()) engine_.SetCamera(nullptr);
+    session_.reset();
+    manager_.reset();
+    ShippedVenue::TearDown();
+  }
+
+  // The cup's first race on the track, over laps, with five computer racers and the human
+  // driven like them, every craft the race craft without its model.
+  TRaceSession& StartRace(const std::string& track, int laps) {
+    TCupBuilder(cup_).Build();
+    TRace* race = nullptr;
+    for (int i = 0; i < cup_.RaceCount() && !race; ++i)
+      if (cup_.GetRace(i).track == track) race = &cup_.GetRace(i);
+    EXPECT_NE(race, nullptr);
+    manager_->GameScene()->SetGameScene(track);
+    auto request = std::make_unique<TRaceSessionParams>(race);
+    for (int i = 0; i < TRaceSessionParams::kMaxRacers; ++i) {
+      auto racer = std::make_unique<TPlayerFeatures>();
+      racer->human = i == TRaceSessionParams::kMaxRacers - 1;
+      racer->craftFile = raceCraft_;
+      request->AddPlayer(std::move(racer));
+    }
+    session_ = std::make_unique<TRaceSession>(*manager_, std::move(request));
+    session_->SetLaps(laps);
+    session_->SetHumanDriverClass(DriverClass<TAIRacer>);
+    session_->SetCraftFactory([](TSceneNode& parent, const TPlayerFeatures& features) -> std::unique_ptr<IPlayerCraft> {
+      return std::make_unique<TRaceCraft>(parent, features.craftFile, Mat4Identity);
+    });
+    RandSeed = 20261213;  // the start points
+    session_->Start();
+    engine_.SetCamera(session_->Camera());
+    engine_.OnLogicStep = [this](TEngine&, double dt) { session_->Update(float(dt)); };
+    return *session_;
+  }
+  void Frame() {
+    RunEngineFrame(false);
+    water_->Render(kFrameTime);
+  }
+
+  TNoHost host_;
+  TEngine engine_;
+  TCup cup_;
+  std::unique_ptr<TGameManager> manager_;
+  std::unique_ptr<TRaceSession> session_;
+};
+
+TEST_P(ShippedTrackRace, NoRacerLosesLapsAtALowFrameRate) {
+  constexpr int kLaps = 2;
+  TRaceSession& race = StartRace(GetParam(), kLaps);
+  ASSERT_EQ(race.PlayerCount(), TRaceSessionParams::kMaxRacers);
+  // Each racer's race time at the end of each lap.
+  std::vector<std::vector<float>> lapEnds(size_t(race.PlayerCount()));
+  auto allDone = [&] {
+    return std::all_of(lapEnds.begin(), lapEnds.end(), [](const std::vector<float>& l) { return l.size() >= kLaps; });
+  };
+  for (double t = 0.0; t < RaceRules::kCountdown + kLaps * kGiveUp && !allDone(); t += kFrameTime) {
+    Frame();
+    for (int i = 0; i < race.PlayerCount(); ++i) {
+      std::vector<float>& ends = lapEnds[size_t(i)];
+      if (int(ends.size()) < std::min(TRaceSession::ModeOf(race.GetPlayer(i)).laps, kLaps))
+        ends.push_back(float(race.RaceTime()));
+    }
+  }
+  for (int lap = 0; lap < kLaps; ++lap) {
+    float fastest = INFINITY;
+    std::ostringstream times;
+    for (const std::vector<float>& ends : lapEnds) {
+      if (int(ends.size()) <= lap) continue;
+      const float time = ends[size_t(lap)] - (lap > 0 ? ends[size_t(lap - 1)] : 0.0f);
+      fastest = std::min(fastest, time);
+      times << " " << time;
+    }
+    for (int i = 0; i < race.PlayerCount(); ++i) {
+      const std::string& name = TRaceSession::ModeOf(race.GetPlayer(i)).name;
+      const std::vector<float>& ends = lapEnds[size_t(i)];
+      ASSERT_GT(int(ends.size()), lap) << name << " never finished lap " << lap + 1 << "; laps:" << times.str();
+      const float time = ends[size_t(lap)] - (lap > 0 ? ends[size_t(lap - 1)] : 0.0f);
+      EXPECT_LE(time, 1.5f * fastest) << name << ", lap " << lap + 1 << "; laps:" << times.str();
+    }
+    RecordProperty("lap" + std::to_string(lap + 1), times.str());
+  }
+}
+
+// A computer racer thrown far off the course (here by hand) is put back, 2 s later, where it
+// left the course, its next gate still ahead of it.
+TEST_P(ShippedTrackRace, ComputerRacerFarOffTheCourseIsPutBackWhereItLeftIt) {
+  TRaceSession& race = StartRace(GetParam(), 1);
+  while (race.RaceTime() < 1.0) Frame();
+  TPlayer& racer = race.GetPlayer(0);
+  ASSERT_NE(&racer, race.Human());
+  TSceneNode& node = racer.Craft().Node();
+  const TVec3 left = node.GetPosition();
+  const TCheckpoint* next = TRaceSession::ModeOf(racer).nextGate;
+  ASSERT_NE(next, nullptr);
+  // Sideways off the course, the way that leads farther from every lane.
+  TVec3 lane, back;
+  race.Course().LanePointOnCourse(left, 1, lane, back);
+  const TVec3 side = Vec3Normalized(Vec3Cross(back, Vec3ZAxis));
+  const TVec3 away = race.Course().LaneDistance(left + side * 60.0f) > race.Course().LaneDistance(left - side * 60.0f)
+                         ? left + side * 60.0f
+                         : left - side * 60.0f;
+  ASSERT_GT(race.Course().LaneDistance(away), RaceRules::kOffCourseDistance + 10.0f);
+  node.SetPosition(away);
+  racer.Craft().PowerBoat().PlaceOnWater();
+  node.UpdateWorld(true);
+  while (race.RaceTime() < 1.0 + RaceRules::kRescueDelay + 1.0) Frame();
+  const TVec3 now = node.GetPosition();
+  EXPECT_LT(race.Course().LaneDistance(now), 12.0f);
+  EXPECT_LT(std::hypot(now.x - left.x, now.y - left.y), 45.0f);
+  EXPECT_EQ(TRaceSession::ModeOf(racer).nextGate, next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrackRace, testing::ValuesIn(CupTracks()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
