@@ -1,12 +1,14 @@
-// The island's ground cut into sand, grass and rock: the shipped terrain mesh keeps every
-// surface on its own side of the lines that divide them, grass never reaches the beach, the
-// beach's edge runs along the sand line, and the cut ground stays closed.
+// The island's ground cut into sand, grass and rock, with the sea floor below the beach apart:
+// the shipped terrain mesh keeps every surface on its own side of the lines that divide them,
+// grass never reaches the beach, the beach's edge runs along the sand line, and the cut ground
+// stays closed.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "GeneratedData_support.h"
@@ -73,7 +75,9 @@ TEST_F(ShippedGround, EachSurfaceOnItsSideOfTheLines) {
       for (uint32_t v : t) {
         const float z = vertices_[v].Position.z, rock = island::RockValue(z, vertices_[v].Normal);
         SCOPED_TRACE(kind + " vertex " + std::to_string(v));
-        if (kind == "sand") {
+        if (kind == "seabed") {
+          ASSERT_LT(z, island::kSeabedTop);
+        } else if (kind == "sand") {
           ASSERT_LE(z, island::kSandLine + kTolerance);
         } else {
           ASSERT_GE(z, island::kSandLine - kTolerance);
@@ -104,8 +108,15 @@ TEST_F(ShippedGround, GrassNeverTouchesTheBeachAndTheBeachEndsOnTheSandLine) {
 }
 
 // Every edge inside the ground belongs to two triangles, which face up; only the grid's outline
-// belongs to one. The ground covers the grid's square exactly.
+// belongs to one. The ground covers the grid's square exactly. The sea floor's vertices are
+// copies with a texture of their own: a point is one point wherever its copies are.
 TEST_F(ShippedGround, StaysClosed) {
+  std::map<std::tuple<float, float, float>, uint32_t> firstAt;
+  std::vector<uint32_t> point(vertices_.size());
+  for (uint32_t v = 0; v < vertices_.size(); ++v) {
+    const TVec3& p = vertices_[v].Position;
+    point[v] = firstAt.emplace(std::make_tuple(p.x, p.y, p.z), v).first->second;
+  }
   std::map<std::pair<uint32_t, uint32_t>, int> edges;
   double area = 0;
   for (const auto& [kind, triangles] : kinds_)
@@ -114,7 +125,7 @@ TEST_F(ShippedGround, StaysClosed) {
       const double up = 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
       EXPECT_GE(up, 0.0) << kind;
       area += up;
-      for (int k = 0; k < 3; ++k) ++edges[std::minmax(t[size_t(k)], t[size_t((k + 1) % 3)])];
+      for (int k = 0; k < 3; ++k) ++edges[std::minmax(point[t[size_t(k)]], point[t[size_t((k + 1) % 3)]])];
     }
   int outline = 0;
   for (const auto& [edge, count] : edges) {
