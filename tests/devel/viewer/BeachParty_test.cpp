@@ -281,10 +281,10 @@ TEST_F(ViewerTest, SnapshotOfTheCraftWithItsRiderFromTheChaseCamera) {
   // craft rides the waves, so its size on screen varies); the same band at the side is sea.
   auto darkIn = [&shot](int x0, int x1) {
     int dark = 0;
-    for (int y = 0; y < kHeight / 3; ++y)  // rows count from the bottom
+    for (int y = 0; y < kHeight / 2; ++y)  // rows count from the bottom
       for (int x = x0; x < x1; ++x) {
         const TSnapshotPixel p = shot.At(x, y);
-        dark += p.r + p.g + p.b < 200;
+        dark += p.r + p.g + p.b < 140;  // the deep sea's troughs stay above this
       }
     return dark;
   };
