@@ -250,7 +250,7 @@ void GenerateCraftSkins(const TAssetOutput& out) {
 void GenerateTextures(const TAssetOutput& out) {
   out.Write("textures/sand.tga", Surface(128, {0.72f, 0.64f, 0.45f}, {0.93f, 0.86f, 0.66f}, 8, 1).Tga());
   out.Write("textures/seabed.tga", Seabed().Tga());
-  out.Write("textures/seabed.metadata", "filter = trilinear\nanisotropy = 4\nwrap_s = clamp_to_edge\n");
+  out.Write("textures/seabed.metadata", "filter = trilinear\nwrap_s = clamp_to_edge\n");
   out.Write("textures/grass.tga", Surface(128, {0.16f, 0.36f, 0.1f}, {0.38f, 0.58f, 0.2f}, 8, 2).Tga());
   out.Write("textures/rock.tga", Surface(128, {0.3f, 0.29f, 0.27f}, {0.6f, 0.58f, 0.54f}, 4, 3).Tga());
   out.Write("textures/rock.metadata", "filter = trilinear\nanisotropy = 4\n");

@@ -124,7 +124,11 @@ TEST_F(RaceGLTest, TwoLapsByItselfEndInTheCupAndTheProfile) {
   EXPECT_EQ(race->RaceState(), IRaceView::StateCountdown);
   EXPECT_GT(race->CountdownLeft(), 0.0);
   EXPECT_EQ(race->RaceTime(), 0.0);
-  EXPECT_LT(race->Human()->Craft().PowerBoat().Speed, 2.0f);
+  // No throttle, and across the water no more than the waves' drift (a driven craft is far
+  // faster two seconds in); the craft also bobs as it settles, which counts in its speed.
+  const TPowerBoat& boat = race->Human()->Craft().PowerBoat();
+  EXPECT_LE(boat.GetPropulsion(0).EngineThrottle, boat.GetPropulsion(0).IdleThrottle);
+  EXPECT_LT(std::hypot(boat.Velocity.x, boat.Velocity.y), 2.5f) << "vertical " << boat.Velocity.z;
   RunCountdown(*race);
   ASSERT_EQ(race->RaceState(), IRaceView::StateRacing);
   EXPECT_GT(log_.StartedAt, 4.0f);
