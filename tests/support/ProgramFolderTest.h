@@ -21,6 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneBuilder.h"
 #include "platform/Application.h"
+#include "platform/Random.h"
 #include "tests/support/GLTestWindow.h"
 
 class ProgramFolderTest : public testing::Test {
@@ -56,6 +57,9 @@ protected:
     }
     root_ = std::make_unique<TRoot>(options_);
     root_->InitEngine(std::make_unique<TMainForm>());
+    // The root seeds the generator from the clock; the wave frames the water makes from it, and
+    // so every picture of the sea, must be the same on every run.
+    RandSeed = 1;
     EXPECT_TRUE(Engine()->HasGL());
     return Engine()->HasGL();
   }

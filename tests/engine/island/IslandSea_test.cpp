@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/FileServices.h"
 #include "engine/Engine.h"
@@ -40,13 +41,28 @@ TRgbMean Mean(const TSnapshot& shot, int x0, int x1, int y0, int y1) {
   return m;
 }
 
-// The largest change of a row's mean colour from one row to the next, over rows y0..y1: a
+// The median colour of row y (top-down) between columns x0 and x1, channel by channel: the
+// sun's scattered glints on the wave crests leave it alone, a line across the water does not.
+TRgbMean RowMedian(const TSnapshot& shot, int x0, int x1, int y) {
+  std::vector<double> r, g, b;
+  for (int x = x0; x < x1; ++x) {
+    const TSnapshotPixel p = shot.At(x, kSeaHeight - 1 - y);
+    r.push_back(p.r), g.push_back(p.g), b.push_back(p.b);
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  return {median(r), median(g), median(b)};
+}
+
+// The largest change of a row's median colour from one row to the next, over rows y0..y1: a
 // sea floor that ends or steps shows as a line across the water.
 double LargestRowStep(const TSnapshot& shot, int x0, int x1, int y0, int y1) {
   double worst = 0;
-  TRgbMean last = Mean(shot, x0, x1, y0, y0 + 1);
+  TRgbMean last = RowMedian(shot, x0, x1, y0);
   for (int y = y0 + 1; y < y1; ++y) {
-    const TRgbMean m = Mean(shot, x0, x1, y, y + 1);
+    const TRgbMean m = RowMedian(shot, x0, x1, y);
     worst = std::max({worst, std::fabs(m.r - last.r), std::fabs(m.g - last.g), std::fabs(m.b - last.b)});
     last = m;
   }
