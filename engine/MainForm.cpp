@@ -36,7 +36,7 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& de
                                                   {"FullScreenColorDepth", &s.fullScreenColorDepth}};
   for (const auto& [name, value] : numbers)
     if (*value < 0) {
-      ConsoleLog("Engine", Format("WindowSettings: %s=%d is negative, 0 is used", name, *value));
+      ConsoleLog("Engine", IniValueError(ini, sec, name, Format("%d is negative, 0 is used", *value)));
       *value = 0;
     }
   // A window needs a size: one below 1 pixel (or beyond any display) is refused, the player is
@@ -48,8 +48,10 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& de
   } sizes[] = {{"Width", &s.width, 640}, {"Height", &s.height, 480}};
   for (const auto& size : sizes)
     if (*size.value < 1 || *size.value > 16384) {
-      ShowMessageBox(Format("WindowSettings: %s=%d is refused (a window needs 1 to 16384 pixels); %d is used",
-                            size.name, *size.value, size.fallback),
+      // Named with its file, as the other settings are, so the player knows which file to mend.
+      ShowMessageBox(IniValueError(ini, sec, size.name,
+                                   Format("%d is refused (a window needs 1 to 16384 pixels); %d is used",
+                                          *size.value, size.fallback)),
                      "Window settings", TMessageBoxKind::Warning);
       *size.value = size.fallback;
     }

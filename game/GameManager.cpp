@@ -150,6 +150,7 @@ TGameManager::THooks DefaultHooks() {
       return session;
     };
   hooks.createGameScene = [](TScene& root) { return std::make_unique<TGameScene>(&root, "Island_Scenery.xml"); };
+  hooks.quitRequested = [] { return EndSignalledDuringBox() || (HasApplication() && Application().Terminated()); };
   return hooks;
 }
 }  // namespace
@@ -171,9 +172,16 @@ TGameManager::TGameManager() : TGameManager(DefaultHooks()) {
   }
   gameState_ = std::make_unique<TGameState>(events_.get());
   loadLibrary_ = true;
+  // A signal or the window's close button ends the loop with SDL_QUIT: the player's progress
+  // is written then too, not only at the menu's EXIT.
+  if (HasApplication())
+    quitHandler_ = Application().AddEventHandler([this](const SDL_Event& event) {
+      if (event.type == SDL_QUIT) Quitting();
+    });
 }
 
 TGameManager::~TGameManager() {
+  if (quitHandler_ && HasApplication()) Application().RemoveEventHandler(quitHandler_);
   // The display goes first (its arrows live in the game scene); then the session (its after-step handler and players), then
   // the objects that could still point at them.
   if (interface_) interface_->DropDisplay();
@@ -202,6 +210,12 @@ void TGameManager::Initialize() {
   // Said once: the damaged file is out of the way from now on.
   if (const TProfiles::TSetAside* setAside = profiles_.SetAside())
     if (hooks_.showWarning) hooks_.showWarning(TProfiles::SetAsideMessage(*setAside));
+  // Ended while the box was shown (a signal): the new profile is written, and nothing more is
+  // loaded for a game that is not going to run.
+  if (hooks_.quitRequested && hooks_.quitRequested()) {
+    Quitting();
+    return;
+  }
   if (profiles_.SelectPlayer(0)) {
     if (gameState_) gameState_->LoadProfile(*profiles_.Player());
   } else {
@@ -268,6 +282,11 @@ bool TGameManager::SaveProfile() {
 void TGameManager::EndGame() {
   SaveProfile();
   hooks_.terminate();
+}
+
+void TGameManager::Quitting() {
+  ConsoleLog("Game", "Quitting: the profile is written");
+  SaveProfile();
 }
 
 void TGameManager::Request(std::unique_ptr<TGameSessionParams> params) {

@@ -120,6 +120,9 @@ public:
     std::function<std::unique_ptr<TGameSession>(TGameManager&, std::unique_ptr<TGameSessionParams>)> createSession;
     // The venue, made in Initialize on the root node; null: none.
     std::function<std::unique_ptr<TGameScene>(TScene& root)> createGameScene;
+    // True once the program was asked to end (a signal that came while a box was shown);
+    // null: never.
+    std::function<bool()> quitRequested;
   };
 
   // The default construction: default search paths, the game state from "Game.ini", the prop
@@ -142,6 +145,9 @@ public:
   bool SaveProfile();
   // The game ends: the profile is written, then the program terminates.
   void EndGame();
+  // The program ends without the menu's EXIT (a signal, the window's close button): the
+  // profile is written, as at every clean exit.
+  void Quitting();
 
   void RequestHome(uint8_t menu);
   void RequestRide(const TMat4& startMatrix, uint8_t dayTime);
@@ -188,6 +194,7 @@ private:
   std::unique_ptr<TGameSessionParams> pending_;
   std::unique_ptr<TGameLibrary> library_;
   bool loadLibrary_ = false;
+  int quitHandler_ = 0;  // the application's event handler that calls Quitting; 0: none
 };
 
 // The game manager of the running game, or null.

@@ -1,8 +1,11 @@
 #include "game/Profiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/Console.h"
 #include "core/FileServices.h"
@@ -51,6 +54,18 @@ void CheckProfiles(const TProfilesDocument& profiles) {
   }
 }
 
+namespace {
+// Why a file that is there cannot be read, or "" when it can.
+std::string UnreadableReason(const std::string& fileName, const struct stat* info) {
+  if (!info) return std::strerror(errno);
+  if (S_ISDIR(info->st_mode)) return "it is a folder";
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+}  // namespace
+
 // ---- TProfiles ----------------------------------------------------------------------------------
 
 void TProfiles::Load(TIniFile& settings) {
@@ -77,10 +92,22 @@ void TProfiles::LoadFile(const std::string& fileName) {
   setAside_.reset();
   fileName_ = fileName;
   struct stat info {};
-  if (::stat(fileName.c_str(), &info) != 0 && errno == ENOENT) {
+  const bool found = ::stat(fileName.c_str(), &info) == 0;
+  if (!found && errno == ENOENT) {
     ConsoleLog("Game", "No profiles file " + fileName + " yet: a new player, written at the first save");
     document_ = NewProfiles();
     document_->Root().SetChecksum(0);
+    return;
+  }
+  // There but not readable (no permission, a folder of that name): not damaged, so it is not
+  // moved, and the new profile played meanwhile is never written over it.
+  if (std::string why = UnreadableReason(fileName, found ? &info : nullptr); !why.empty()) {
+    ConsoleLog("Warning", "Profiles file " + fileName + " cannot be read: " + why +
+                              "; a new profile is played and not saved");
+    document_ = NewProfiles();
+    document_->Root().SetChecksum(0);
+    fileName_.clear();
+    setAside_ = TSetAside{fileName, {}, std::move(why), true};
     return;
   }
   std::string problem;
@@ -111,6 +138,9 @@ void TProfiles::LoadFile(const std::string& fileName) {
 }
 
 std::string TProfiles::SetAsideMessage(const TSetAside& setAside) {
+  if (setAside.unreadable)
+    return "Your profile " + setAside.fileName + " cannot be opened: " + setAside.problem +
+           ".\n\nIt is left as it is. The game starts with a new profile, which is not saved.";
   if (setAside.movedTo.empty())
     return "Your profile " + setAside.fileName + " could not be read:\n" + setAside.problem +
            "\n\nIt is left as it is, and the results of this game are not kept.";

@@ -102,13 +102,15 @@ public:
     std::string fileName;  // the profiles file
     std::string movedTo;   // where it is now; empty when it could not be moved
     std::string problem;   // why it could not be read (and, unmoved, why it stayed)
+    bool unreadable = false;  // there but not readable: left alone, the new profile not saved
   };
 
   // Reads [General] Profiles of the settings; a non-empty value names a file in the user
   // folder (any letter case), loaded as LoadFile does. Clears the selected player.
   void Load(TIniFile& settings);
   // Reads a "Profiles" file, or starts a new document for it (see above). Clears the selected
-  // player. A file that exists but cannot be opened raises "File not found: ...".
+  // player. A file that is there but cannot be opened (no permission, a folder of that name)
+  // is left alone: the game plays a new profile that is not saved, and SetAside() says why.
   void LoadFile(const std::string& fileName);
   // The Player element at index; false (nothing selected) when there is no document or no
   // such player.

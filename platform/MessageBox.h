@@ -2,8 +2,16 @@
 // Modal message boxes. With the environment variable ENGINE_HEADLESS=1 (CI, process tests) no
 // box is shown: the message goes to stderr as "caption: text" and the call returns at once.
 // Every message shown is also handed to the log sink when one is set (the log console sets it),
-// and a box that cannot be shown (no display) falls back to stderr. On X11, where SDL's box
-// cannot appear for want of a server font, the box is drawn by platform/X11MessageBox.h.
+// and a box that cannot be shown (no display) falls back to stderr. On an X display the box is
+// drawn by platform/X11MessageBox.h (centred on the main window, on the screen, taking the
+// keyboard); elsewhere it is SDL's.
+//
+// While a box is shown, SIGTERM and SIGINT close it and go on to the handler that was there
+// before (SDL's quit request, which ends the loop as a signal always does), or, with none there,
+// terminate the application; after a fatal error's box the program still ends with exit code 1
+// as after its OK. From then on,
+// boxes are not shown but written to stderr, as headless. Keys and clicks made while a box was
+// shown are dropped, so none reaches the program after it closes.
 #include <functional>
 #include <string>
 
@@ -38,3 +46,6 @@ SDL_Window* MessageBoxOwner();
 
 // True when ENGINE_HEADLESS is set to "1": nothing may block waiting for a user.
 bool IsHeadless();
+
+// True once SIGTERM or SIGINT came while a box was shown.
+bool EndSignalledDuringBox();

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <string_view>
@@ -113,23 +114,57 @@ Window OwnerWindow(SDL_Window* window) {
   return info.info.x11.window;
 }
 
+
+// The owner's rectangle in root coordinates; false when it has none on this display.
+bool OwnerRect(Display* display, Window owner, TBoxRect& rect) {
+  if (owner == None) return false;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, owner, &attributes) || attributes.map_state != IsViewable) return false;
+  Window child = None;
+  if (!XTranslateCoordinates(display, owner, RootWindow(display, DefaultScreen(display)), 0, 0, &rect.x, &rect.y,
+                             &child))
+    return false;
+  rect.width = attributes.width;
+  rect.height = attributes.height;
+  return true;
+}
+
+// The text wrapped so that the box fits the screen's width: the usual columns where they fit,
+// fewer on a narrow screen.
+std::vector<std::string> FittingLines(XFontStruct* font, const std::string& text, int screenWidth) {
+  std::vector<std::string> lines;
+  for (size_t columns = MessageBoxWidth;; columns -= std::min<size_t>(columns - 16, 8)) {
+    lines = Lines(WrapMessageText(text, columns));
+    if (Layout(font, lines).width <= screenWidth - 16 || columns <= 16) return lines;
+  }
+}
+
 }  // namespace
 
-bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMessageBoxKind kind,
-                       SDL_Window* owner) {
+TBoxRect PlaceMessageBox(int width, int height, const TBoxRect* owner, int screenWidth, int screenHeight) {
+  const TBoxRect area = owner ? *owner : TBoxRect{0, 0, screenWidth, screenHeight};
+  TBoxRect box{area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
+  box.x = std::max(0, std::min(box.x, screenWidth - width));
+  box.y = std::max(0, std::min(box.y, screenHeight - height));
+  return box;
+}
+
+TX11BoxResult ShowX11MessageBox(const std::string& text, const std::string& caption, TMessageBoxKind kind,
+                                SDL_Window* owner, const std::atomic<bool>* interrupt) {
   const Window ownerWindow = OwnerWindow(owner);
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) return TX11BoxResult::NotShown;
   TErrorHandlerScope errors;
   XFontStruct* font = nullptr;
   for (const char* name : kFonts)
     if ((font = XLoadQueryFont(display, name)) != nullptr) break;
   if (!font) {
     XCloseDisplay(display);
-    return false;
+    return TX11BoxResult::NotShown;
   }
   const int screen = DefaultScreen(display);
-  const std::vector<std::string> lines = Lines(text);
+  const int screenWidth = DisplayWidth(display, screen), screenHeight = DisplayHeight(display, screen);
+  const std::vector<std::string> lines = FittingLines(font, text, screenWidth);
   const TBoxLayout l = Layout(font, lines);
   const unsigned long background = Colour(display, screen, 0xEEEEEE);
   const unsigned long ink = Colour(display, screen, 0x101010);
@@ -141,11 +176,14 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
                                       : kind == TMessageBoxKind::Warning ? 0xEF8F00
                                                                          : 0x1E63B0);
 
-  // Centred on the screen: without a window manager nothing else would place it.
-  const int x = std::max(0, (DisplayWidth(display, screen) - l.width) / 2);
-  const int y = std::max(0, (DisplayHeight(display, screen) - l.height) / 2);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, unsigned(l.width),
-                                            unsigned(l.height), 1, border, background);
+  // Placed here (centred on the owner, on the screen) and kept there by the hints: without a
+  // window manager nothing else would place it, and one that honours the hints keeps it.
+  TBoxRect ownerRect;
+  const bool hasOwner = OwnerRect(display, ownerWindow, ownerRect);
+  const TBoxRect place = PlaceMessageBox(l.width + 2, l.height + 2, hasOwner ? &ownerRect : nullptr, screenWidth,
+                                         screenHeight);
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), place.x, place.y,
+                                            unsigned(l.width), unsigned(l.height), 1, border, background);
   SetTitle(display, window, caption);
   XClassHint classHint{};
   std::string className = kX11MessageBoxClass;
@@ -154,9 +192,9 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
   XSetClassHint(display, window, &classHint);
   // A fixed size, where the box was put.
   if (XSizeHints* hints = XAllocSizeHints()) {
-    hints->flags = PPosition | PMinSize | PMaxSize;
-    hints->x = x;
-    hints->y = y;
+    hints->flags = USPosition | PPosition | PMinSize | PMaxSize;
+    hints->x = place.x;
+    hints->y = place.y;
     hints->min_width = hints->max_width = l.width;
     hints->min_height = hints->max_height = l.height;
     XSetWMNormalHints(display, window, hints);
@@ -169,7 +207,13 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &deleteWindow, 1);
   XSelectInput(display, window,
-               ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   StructureNotifyMask);
+
+  // The focus as it was, given back when the box closes.
+  Window previousFocus = None;
+  int previousRevert = RevertToParent;
+  XGetInputFocus(display, &previousFocus, &previousRevert);
 
   GC gc = XCreateGC(display, window, 0, nullptr);
   XSetFont(display, gc, font->fid);
@@ -196,7 +240,21 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
   };
 
   XMapRaised(display, window);
+  TX11BoxResult result = TX11BoxResult::Closed;
+  // A key closes the box when it is released in the box too: its release must not reach the
+  // window that gets the focus back.
+  KeySym keyDown = NoSymbol;
+  const int connection = ConnectionNumber(display);
   for (bool open = true; open;) {
+    if (interrupt && interrupt->load()) {
+      result = TX11BoxResult::Interrupted;
+      break;
+    }
+    if (!XPending(display)) {
+      pollfd ready{connection, POLLIN, 0};
+      poll(&ready, 1, 50);
+      continue;
+    }
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {
@@ -209,9 +267,12 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
       break;
     case KeyPress: {
       const KeySym key = XLookupKeysym(&event.xkey, 0);
-      if (key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space) open = false;
+      keyDown = key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space ? key : NoSymbol;
       break;
     }
+    case KeyRelease:
+      if (keyDown != NoSymbol && XLookupKeysym(&event.xkey, 0) == keyDown) open = false;
+      break;
     case ButtonPress:
       if (event.xbutton.button == Button1 && InButton(l, event.xbutton.x, event.xbutton.y)) {
         pressed = true;
@@ -232,9 +293,17 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption, TMes
       break;
     }
   }
+  // The focus goes back where it was while the box still has it (a window manager may have
+  // moved it elsewhere meanwhile: then it stays there). A window gone meanwhile only makes an
+  // error the handler ignores.
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == window && previousFocus != None) XSetInputFocus(display, previousFocus, previousRevert, CurrentTime);
   XFreeGC(display, gc);
   XDestroyWindow(display, window);
   XFreeFont(display, font);
+  XSync(display, False);
   XCloseDisplay(display);
-  return true;
+  return result;
 }

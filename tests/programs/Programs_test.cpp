@@ -293,18 +293,23 @@ TEST(DamagedData, AHomeDockThatCannotStartEndsTheGameNormally) {
 }
 
 // The profile is the game's own file: a missing one is a new player, a damaged one is moved
-// aside beside it and the player is told once, naming both files; the game starts either way.
+// aside beside it and the player is told once, naming both files; the game starts either way,
+// and SIGTERM at the home dock, a clean exit, writes the new profile. One that cannot be opened
+// (here a folder of that name) is left alone, and the player is told what is wrong.
 TEST(Profiles, AMissingOrDamagedProfileDoesNotLockThePlayerOut) {
   const std::string shipped = ReadText(fs::path(TEST_DIST_DIR) / "user" / "profiles.xml");
   ASSERT_FALSE(shipped.empty());
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "truncated" : "missing");
-    ProgramFolder folder(damaged ? "Brisalune-damaged-profile" : "Brisalune-no-profile");
+  enum Kind { Missing, Damaged, Unreadable };
+  for (const Kind kind : {Missing, Damaged, Unreadable}) {
+    const char* label = kind == Missing ? "missing" : kind == Damaged ? "truncated" : "a folder";
+    SCOPED_TRACE(label);
+    ProgramFolder folder(std::string("Brisalune-profile-") + (kind == Missing ? "none" : kind == Damaged ? "damaged" : "folder"));
     folder.UseShippedData();
     std::ofstream(folder.Root() / "user" / "System.ini", std::ios::app) << "[General]\nProfiles=profiles.xml\n";
     const fs::path profile = folder.Root() / "user" / "profiles.xml";
     const std::string truncated = shipped.substr(0, shipped.size() / 2);
-    if (damaged) WriteText(profile, truncated);
+    if (kind == Damaged) WriteText(profile, truncated);
+    if (kind == Unreadable) fs::create_directory(profile);
     RunResult r = RunProgram("Brisalune", folder.Root(), true);
     const std::string log = ReadText(folder.Root() / "user" / "BrisaluneLog.txt");
     const std::string err = ReadText(folder.Root() / "stderr.txt");
@@ -313,7 +318,20 @@ TEST(Profiles, AMissingOrDamagedProfileDoesNotLockThePlayerOut) {
     std::string missing;
     EXPECT_TRUE(InOrder(log, {"Game: Session started: home", "Engine: Run "}, missing)) << log;
     EXPECT_FALSE(fs::exists(folder.Root() / "user" / "ExceptionLog.txt"));
-    if (!damaged) {
+    if (kind == Unreadable) {
+      EXPECT_TRUE(fs::is_directory(profile));
+      EXPECT_TRUE(fs::is_empty(profile));
+      const std::string told = "Your profile " + profile.string() + " cannot be opened: it is a folder";
+      const size_t first = err.find(told);
+      ASSERT_NE(first, std::string::npos) << err;
+      EXPECT_EQ(err.find(told, first + 1), std::string::npos) << err;
+      EXPECT_EQ(err.find("File not found"), std::string::npos) << err;
+      continue;
+    }
+    // Written at the exit the signal asked for.
+    const std::string written = ReadText(profile);
+    EXPECT_NE(written.find("<Player Id=\"Player\""), std::string::npos) << written << "\n" << log;
+    if (kind == Missing) {
       EXPECT_NE(log.find("No profiles file " + profile.string() + " yet: a new player"), std::string::npos) << log;
       EXPECT_FALSE(fs::exists(profile.string() + ".damaged"));
       continue;

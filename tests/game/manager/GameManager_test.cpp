@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -333,6 +334,33 @@ std::string ReadFileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Runs check (what went wrong, "" when nothing did) as the user running the tests, or, as root,
+// whom permissions do not stop, in a child process as nobody, who is given the paths first.
+std::string AsOrdinaryUser(const std::vector<std::filesystem::path>& paths, const std::function<std::string()>& check) {
+  if (geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  for (const auto& p : paths)
+    if (chown(p.c_str(), kNobody, kNobody) != 0) return "could not give " + p.string() + " to nobody";
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const std::string said = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? check() : "could not become nobody";
+    if (write(pipeEnds[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string failure;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, size_t(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failure += " (the child did not end well)";
+  return failure;
+}
+
 constexpr const char* kOneRaceProfile =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Profiles><Checksum>0</Checksum><Player Id=\"Ann\">"
     "<Sponsor>false</Sponsor><Cup><Race Id=\"1\" BestPlace=\"0\" BestTime=\"61.5\"/></Cup></Player></Profiles>\n";
@@ -422,34 +450,85 @@ TEST_F(GameManagerProfile, ADamagedProfileThatCannotBeMovedIsLeftAlone) {
     if (warnings[0].find("left as it is") == std::string::npos) return "told: " + warnings[0];
     return {};
   };
-  std::string failure;
-  if (geteuid() != 0) {
-    failure = check();
-  } else {
-    constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipeEnds[0]);
-      const std::string said = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? check() : "could not become nobody";
-      if (write(pipeEnds[1], said.data(), said.size()) < 0) _exit(2);
-      _exit(0);
-    }
-    close(pipeEnds[1]);
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const std::string failure = AsOrdinaryUser({folder, path}, check);
   std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(ReadFileText(path), damaged);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Asked to end while the damaged profile's warning showed (a signal): the new profile is
+// written at once, and nothing is loaded for a game that is not going to run.
+TEST_F(GameManagerProfile, EndedWhileTheWarningShowedTheNewProfileIsWritten) {
+  const auto path = folder / "profiles.xml";
+  WriteProfiles("<Profiles><Player");
+  TGameManager::THooks hooks = manager->Hooks();
+  bool quit = false;
+  int loads = 0;
+  hooks.startLoading = [&] { ++loads; };
+  hooks.showWarning = [&](const std::string& text) {
+    warnings.push_back(text);
+    quit = true;
+  };
+  hooks.quitRequested = [&] { return quit; };
+  manager = std::make_unique<TGameManager>(hooks, NewState());
+  manager->Profiles().LoadFile(path.string());
+  manager->Initialize();
+  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(manager->PendingRequest(), nullptr);
+  EXPECT_EQ(LoadProfiles(path.string())->Root().GetPlayer(0).GetId(), "Player");
+  EXPECT_EQ(ReadFileText(folder / "profiles.xml.damaged"), "<Profiles><Player");
+}
+
+// A profile that is there but cannot be opened is not damaged: the player is told once what is
+// wrong, plays a new profile, and nothing moves or is written over the file, at a save or later.
+TEST_F(GameManagerProfile, AProfileThatCannotBeOpenedIsLeftAloneAndANewOneIsPlayed) {
+  const auto path = folder / "profiles.xml";
+  const struct {
+    const char* label;
+    bool folderNamedSo;
+    const char* problem;
+  } cases[] = {
+      {"no read permission", false, "Permission denied"},
+      {"a folder of that name", true, "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(path);
+    if (c.folderNamedSo) {
+      std::filesystem::create_directory(path);
+    } else {
+      WriteProfiles(kOneRaceProfile);
+      std::filesystem::permissions(path, std::filesystem::perms::none);
+    }
+    const auto check = [&]() -> std::string {
+      warnings.clear();
+      manager = std::make_unique<TGameManager>(manager->Hooks(), NewState());
+      manager->Profiles().LoadFile(path.string());
+      manager->Initialize();
+      if (warnings.size() != 1) return "told " + std::to_string(warnings.size()) + " times";
+      for (const std::string& part : {path.string() + " cannot be opened: " + c.problem, std::string("new profile")})
+        if (warnings[0].find(part) == std::string::npos) return "told: " + warnings[0];
+      if (!errors.empty()) return "an error: " + errors[0];
+      if (manager->GameState()->PlayerName() != "N/A") return "not a new profile";
+      TRaceResults won;
+      won.AddFinalist("Player", true, 70.0f);
+      manager->GameState()->RecordRaceResult(manager->GameState()->Cup().GetRace(0), won);
+      manager->SaveProfile();
+      if (!errors.empty()) return "an error at the save: " + errors[0];
+      return {};
+    };
+    EXPECT_EQ(AsOrdinaryUser({folder, path}, check), "");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    if (c.folderNamedSo) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+      EXPECT_TRUE(std::filesystem::is_empty(path));
+    } else {
+      EXPECT_EQ(ReadFileText(path), kOneRaceProfile);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 TEST_F(GameManagerProfile, WithoutAProfileTheFirstPaintOfEveryCraftIsThere) {

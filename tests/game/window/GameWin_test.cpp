@@ -46,9 +46,9 @@ TEST(GameWinSettings, ASizeBelowOnePixelIsRefusedWithAMessage) {
   const Case cases[] = {
       {"", 640, 480, ""},
       {"[WindowSettings]\nWidth=1\nHeight=1\n", 1, 1, ""},
-      {"[WindowSettings]\nWidth=0\nHeight=600\n", 640, 600, "Width=0 is refused"},
-      {"[WindowSettings]\nWidth=800\nHeight=-3\n", 800, 480, "Height=-3 is refused"},
-      {"[WindowSettings]\nWidth=99999\n", 640, 480, "Width=99999 is refused"},
+      {"[WindowSettings]\nWidth=0\nHeight=600\n", 640, 600, "[WindowSettings] Width: 0 is refused"},
+      {"[WindowSettings]\nWidth=800\nHeight=-3\n", 800, 480, "[WindowSettings] Height: -3 is refused"},
+      {"[WindowSettings]\nWidth=99999\n", 640, 480, "[WindowSettings] Width: 99999 is refused"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> messages;
@@ -62,6 +62,8 @@ TEST(GameWinSettings, ASizeBelowOnePixelIsRefusedWithAMessage) {
     } else {
       ASSERT_EQ(messages.size(), 1u) << c.ini;
       EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+      // Named with its file, so the player knows which one to mend.
+      EXPECT_NE(messages[0].find(".ini, [WindowSettings]"), std::string::npos) << messages[0];
     }
   }
   // Negative full-screen values count as 0: the desktop's rate and depth are kept.
