@@ -5,7 +5,8 @@
 //    default, as the INI layer always has (stored files rely on it), and a warning in the log
 //    that names the file, section and key, the text and the value used;
 //  - a number written outside the key's range (the default is the caller's and not checked),
-//    or a section name that names no section of the file, is refused with EEngineError "<owner>: <file>, [<section>] <key>: <what is allowed>, not
+//    a whole number too large for any of them ("99999999999") included, or a section name
+//    that names no section of the file, is refused with EEngineError "<owner>: <file>, [<section>] <key>: <what is allowed>, not
 //    "<text>"" (IniValueError), so a player can mend the file by hand.
 // Booleans keep the INI layer's reading: an integer, non-zero is true.
 #include <cstdint>
@@ -20,7 +21,9 @@ public:
   // owner: "Class.Method" that reads the values, the first words of every error; may be empty.
   TSettingsReader(const TIniFile& ini, std::string owner) : ini_(ini), owner_(std::move(owner)) {}
 
-  int32_t Integer(std::string_view section, std::string_view key, int32_t def, int32_t min, int32_t max) const;
+  // allowed: what the error says is allowed, when not "<key> must be from <min> to <max>".
+  int32_t Integer(std::string_view section, std::string_view key, int32_t def, int32_t min, int32_t max,
+                  const std::string& allowed = {}) const;
   // A power of two from min to max (both powers of two).
   int32_t PowerOfTwo(std::string_view section, std::string_view key, int32_t def, int32_t min, int32_t max) const;
   // A finite number from min to max.
@@ -33,15 +36,19 @@ public:
                           bool emptyAllowed) const;
 
   const TIniFile& Ini() const { return ini_; }
+  // A warning in the log about the value of section/key: "Warning: <file>, [<section>] <key>:
+  // <problem>", for a value taken in another way than written.
+  void Warn(std::string_view section, std::string_view key, const std::string& problem) const;
   // Raises the error for a value of section/key, with its text, saying what is allowed.
   [[noreturn]] void Refuse(std::string_view section, std::string_view key, const std::string& allowed) const;
 
 private:
   // The key's text, trimmed; empty when the key is missing.
   std::string Text(std::string_view section, std::string_view key) const;
-  // value := the number written for the key (true), else def (false; with a warning when
-  // there is text that is no whole number).
-  bool ReadWritten(std::string_view section, std::string_view key, int32_t def, int32_t& value) const;
+  // value := the whole number written for the key (true), else def (false; with a warning when
+  // there is text that is no whole number). One beyond 32 bits reads as the 64-bit limit of its
+  // sign, so that every range refuses it.
+  bool ReadWritten(std::string_view section, std::string_view key, int32_t def, int64_t& value) const;
   void WarnUnreadable(std::string_view section, std::string_view key, const std::string& text,
                       const std::string& kind, const std::string& used) const;
 

@@ -88,7 +88,8 @@ std::string FilePart(const std::string& path) {
 
 void TGuiComponent::ReadFromXml(const TXmlNode& node) {
   // Components read their children by recursion: a tree nested past any real screen is refused.
-  int depth = 0;
+  // The outermost component read (a frame) is the first level, as the other readers count.
+  int depth = 1;
   for (const TGuiComponent* c = Parent(); c; c = c->Parent()) ++depth;
   node.CheckNesting(depth, "TGuiComponent.ReadFromXml");
   SetVisible(node.RequiredChildBool("Visible"));

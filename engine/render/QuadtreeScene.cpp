@@ -46,12 +46,13 @@ TQuadtreeSettings TQuadtreeSettings::Read(const TIniFile& ini) {
   const TSettingsReader r(ini, "");
   const char* q = "QuadtreeScene";
   s.SceneWidth = float(r.Float(q, "SceneWidth", 0.0, 0.0, kMaxExtent));
-  s.SceneHeight = float(r.Float(q, "SceneHeight", 0.0, -kMaxExtent, kMaxExtent));
+  // The columns reach up from z = 0: a negative height would send every part to the top.
+  s.SceneHeight = float(r.Float(q, "SceneHeight", 0.0, 0.0, kMaxExtent));
   s.SceneOrigX = float(r.Float(q, "SceneOrigX", 0.0, -kMaxExtent, kMaxExtent));
   s.SceneOrigY = float(r.Float(q, "SceneOrigY", 0.0, -kMaxExtent, kMaxExtent));
-  s.SegmentsWidth = r.Integer(q, "SegmentsWidth", 0, INT32_MIN, INT32_MAX);
-  if (!IsPowerOfTwo(s.SegmentsWidth) || s.SegmentsWidth > kMaxSegmentsWidth)
-    r.Refuse(q, "SegmentsWidth", Format("SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., %d)", kMaxSegmentsWidth));
+  const std::string segmentsAllowed = Format("SegmentsWidth must be power of 2 (1, 2, 4, 8, ..., %d)", kMaxSegmentsWidth);
+  s.SegmentsWidth = r.Integer(q, "SegmentsWidth", 0, INT32_MIN, INT32_MAX, segmentsAllowed);
+  if (!IsPowerOfTwo(s.SegmentsWidth) || s.SegmentsWidth > kMaxSegmentsWidth) r.Refuse(q, "SegmentsWidth", segmentsAllowed);
   if (!(s.SceneWidth > 0.0f)) r.Refuse(q, "SceneWidth", "SceneWidth must be positive (a number greater than 0)");
   return s;
 }

@@ -61,8 +61,8 @@ struct TQuadtreeSettings {
   static constexpr double kMaxExtent = 1.0e6;
 
   // Missing keys read as 0, unreadable ones too (with a warning in the log). A SegmentsWidth
-  // that is no power of 2 from 1 to kMaxSegmentsWidth, a SceneWidth that is not above 0, or a
-  // value beyond kMaxExtent raises EEngineError naming the file, section and key, what is
+  // that is no power of 2 from 1 to kMaxSegmentsWidth, a SceneWidth that is not above 0, a
+  // SceneHeight below 0, or a value beyond kMaxExtent raises EEngineError naming the file, section and key, what is
   // allowed and the text written there.
   static TQuadtreeSettings Read(const TIniFile& ini);
 };

@@ -12,6 +12,7 @@
 #include "engine/sound/MusicUpdateThread.h"
 #include "engine/sound/SoundSource.h"
 #include "platform/Assert.h"
+#include "platform/DataError.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
@@ -117,7 +118,10 @@ TSoundSettings TSoundSettings::Read(const TIniFile& ini) {
   s.stereoSources = r.Integer("Sound", "ALC_STEREO_SOURCES", 1, 0, 65535);
   s.frequency = r.Integer("Sound", "ALC_FREQUENCY", 44100, 8000, 192000);
   s.dopplerFactor = float(r.Float("Sound", "DopplerFactor", 1.0, 0.0, 10.0));
-  s.maxSources = r.Integer("Sound", "MaxSources", -1, -1, 65535);
+  // No source at all is not a limit a player means: -1 is the way to say there is none.
+  const std::string sourcesAllowed = "MaxSources must be -1 (no limit) or from 1 to 65535";
+  s.maxSources = r.Integer("Sound", "MaxSources", -1, -1, 65535, sourcesAllowed);
+  if (s.maxSources == 0) r.Refuse("Sound", "MaxSources", sourcesAllowed);
   s.gain = float(r.Float("Sound", "Gain", 1.0, 0.0, 10.0));
   return s;
 }
@@ -126,15 +130,26 @@ void TSoundManager::Initialize(const TIniFile& ini) {
   // Every value is checked before the device opens: a refused one leaves nothing half made.
   const TSoundSettings settings = TSoundSettings::Read(ini);
   soundDisabled_ = settings.disabled;
-  if (soundDisabled_) return;
+  if (soundDisabled_) {
+    // A music thread switched on before this has nothing to play for.
+    SetThreadedMusic(false);
+    return;
+  }
   Log("=== Initializing Sound Engine ===");
+  bool named = false;
   try {
-    OpenDevice(settings.deviceName);
+    named = OpenDevice(settings.deviceName);
   } catch (const EEngineError& e) {
     // A machine without sound can still play: the player needs to know where to say so.
     throw EEngineError(e.Message() + "To play without sound, set Disabled=1 under [Sound] in " + ini.FileName() + ".");
   }
-  Log("Opened Device: " + Text(alcGetString(device_, ALC_DEVICE_SPECIFIER)));
+  const std::string opened = Text(alcGetString(device_, ALC_DEVICE_SPECIFIER));
+  Log("Opened Device: " + opened);
+  // The game plays on, but the player should know the name was not taken.
+  if (!settings.deviceName.empty() && !named)
+    TSettingsReader(ini, "").Warn("Sound", "DeviceName",
+                                  Format("\"%s\" is not a listed device; the preferred device \"%s\" is used",
+                                         EscapedText(settings.deviceName).c_str(), EscapedText(opened).c_str()));
 
   const ALCint attributes[] = {ALC_MONO_SOURCES,   settings.monoSources, ALC_STEREO_SOURCES, settings.stereoSources,
                                ALC_FREQUENCY,      settings.frequency,   0};
@@ -160,7 +175,7 @@ void TSoundManager::Initialize(const TIniFile& ini) {
   Log("=== Sound Engine initialized ===");
 }
 
-void TSoundManager::OpenDevice(const std::string& deviceName) {
+bool TSoundManager::OpenDevice(const std::string& deviceName) {
   bool found = false;
   if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
     for (const std::string& name : SplitDeviceList(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), kDeviceListLimit)) {
@@ -172,10 +187,11 @@ void TSoundManager::OpenDevice(const std::string& deviceName) {
     device_ = alcOpenDevice(deviceName.c_str());
     if (!device_)
       throw EEngineError(Format("TSoundManager.Initialize: can't open device %s. ", deviceName.c_str()));
-  } else {
-    device_ = alcOpenDevice(nullptr);
-    if (!device_) throw EEngineError("TSoundManager.Initialize: can't open preferred device. ");
+    return true;
   }
+  device_ = alcOpenDevice(nullptr);
+  if (!device_) throw EEngineError("TSoundManager.Initialize: can't open preferred device. ");
+  return false;
 }
 
 void TSoundManager::LogDeviceInfo() {
@@ -222,7 +238,9 @@ void TSoundManager::SetMasterGain(float gain) {
 }
 
 void TSoundManager::SetThreadedMusic(bool on) {
-  if (soundDisabled_) return;
+  // Off always goes through: a thread made before Initialize read Disabled=1 must still end, or
+  // the destructor would wait for it for ever.
+  if (soundDisabled_ && on) return;
   std::unique_lock lock(MusicMutex());
   threadedMusic_ = on;
   if (on) {
@@ -316,6 +334,9 @@ void TSoundManager::Update(double dt) {
   {
     std::lock_guard lock(MusicMutex());
     std::swap(failure, musicFailure_);
+    // Only a failure ends the thread of threaded music still on: the fades are the step's from
+    // now on, or the music would never fade again. Switched on again, it gets a new thread.
+    if (threadedMusic_ && !musicThread_) threadedMusic_ = false;
   }
   if (failure) std::rethrow_exception(failure);
   const float step = float(dt);

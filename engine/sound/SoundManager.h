@@ -78,19 +78,22 @@ public:
   TSoundManager& operator=(const TSoundManager&) = delete;
 
   // Reads [Sound], opens the device and the context and logs what the device offers. Device,
-  // context and activation failures raise EEngineError.
+  // context and activation failures raise EEngineError. A DeviceName that names no listed
+  // device opens the preferred one, with a warning in the log naming the file, the key and the
+  // device used. With Disabled=1 a music thread switched on before ends.
   void Initialize(const TIniFile& engineIni);
   // The camera that listens; null: the manager's own listener node.
   void SetListener(TSceneNode* camera);
   // Listener gain (the master gain); nothing when disabled.
   void SetMasterGain(float gain);
   // The per-step pass; nothing while paused or disabled. A failure of the music thread is
-  // raised here, on the main thread.
+  // raised here, on the main thread, and threaded music is off from then on: the steps run the
+  // fades again.
   void Update(double dt);
   // On: the music fades and the music's stream refills leave Update for the music thread
   // (made, suspended, when there is none; resumed when the music plays). Off: the thread is
-  // asked to end and frees itself; Update runs the fades again. Nothing when disabled. The
-  // destructor switches it off and waits for the thread to end.
+  // asked to end and frees itself; Update runs the fades again. On does nothing when disabled;
+  // off always ends a thread. The destructor switches it off and waits for the thread to end.
   void SetThreadedMusic(bool on);
 
   // The viewer's pause: every playing real source is paused and the per-step pass stops;
@@ -149,7 +152,8 @@ public:
 private:
   friend class TMusicUpdateThread;
 
-  void OpenDevice(const std::string& deviceName);
+  // True when the named device was opened, false for the preferred one.
+  bool OpenDevice(const std::string& deviceName);
   void LogDeviceInfo();
   void ReadDefaultSource();
   void ApplyListener();

@@ -96,6 +96,7 @@ struct TKeyCase {
   const char* outside;  // a number outside the key's range; null for Booleans
   const char* allowed;  // what the error says is allowed
   TRead read;
+  std::vector<const char*> alsoOutside = {};  // more such numbers, refused with the same words
 };
 
 // What every file holds beside the key tested: the quality sections named, the quadtree grid;
@@ -121,7 +122,7 @@ TEST_F(EngineSettings, EveryKeyWarnsOnTextAndRefusesNumbersOutOfRange) {
       {"ObjectRenderer", "WaitVerticalBlank", 1, "1", nullptr, nullptr,
        [](const TIniFile& ini) { return double(SetUpGLCapabilities(AllOffered(), ini).swapInterval); }},
       {"ObjectRenderer", "AntiAliasing", 0, "0", "33", "AntiAliasing must be from 0 to 32",
-       [](const TIniFile& ini) { return double(AntiAliasingSetting(ini)); }},
+       [](const TIniFile& ini) { return double(AntiAliasingSetting(ini)); }, {"99999999999", "$1FFFFFFFF"}},
       {"ObjectRenderer", "UseSimpleShaders", 0, "0", nullptr, nullptr,
        [](const TIniFile& ini) { return double(UseSimpleShadersSetting(ini)); }},
       {"ObjectRenderer", "GL_ARB_vertex_buffer_object", 0, "0", nullptr, nullptr,
@@ -136,7 +137,7 @@ TEST_F(EngineSettings, EveryKeyWarnsOnTextAndRefusesNumbersOutOfRange) {
       {"ObjectRenderer", "GL_EXT_framebuffer_object", 1, "1", nullptr, nullptr,
        Caps(&TGLCaps::EXT_framebuffer_object)},
       {"Textures", "MaxSize", 4096, "4096", "-1", "MaxSize must be a power of 2 from 64 to 65536",
-       [](const TIniFile& ini) { return double(TTextureManager::ReadMaxSize(ini, 4096)); }},
+       [](const TIniFile& ini) { return double(TTextureManager::ReadMaxSize(ini, 4096)); }, {"4294967296"}},
       {"Q", "ScreenTextureSize", 512, "512", "8193", "ScreenTextureSize must be from 16 to 8192",
        Shadows([](const TShadowsSettings& s) { return s.screenTextureSize; })},
       {"Q", "DepthTextureSize", 1024, "1024", "0", "DepthTextureSize must be from 16 to 8192",
@@ -148,8 +149,8 @@ TEST_F(EngineSettings, EveryKeyWarnsOnTextAndRefusesNumbersOutOfRange) {
       {"Q", "PreciseDepthTexture", 0, "0", nullptr, nullptr,
        Shadows([](const TShadowsSettings& s) { return s.preciseDepthTexture; })},
       {"Q", "Blur", 1, "1", nullptr, nullptr, Shadows([](const TShadowsSettings& s) { return s.blur; })},
-      {"QuadtreeScene", "SceneHeight", 0, "0", "1e7", "SceneHeight must be from -1000000 to 1000000",
-       Quadtree([](const TQuadtreeSettings& s) { return s.SceneHeight; })},
+      {"QuadtreeScene", "SceneHeight", 0, "0", "1e7", "SceneHeight must be from 0 to 1000000",
+       Quadtree([](const TQuadtreeSettings& s) { return s.SceneHeight; }), {"-512"}},
       {"QuadtreeScene", "SceneOrigX", 0, "0", "-2000000", "SceneOrigX must be from -1000000 to 1000000",
        Quadtree([](const TQuadtreeSettings& s) { return s.SceneOrigX; })},
       {"QuadtreeScene", "SceneOrigY", 0, "0", "1.5e6", "SceneOrigY must be from -1000000 to 1000000",
@@ -158,13 +159,13 @@ TEST_F(EngineSettings, EveryKeyWarnsOnTextAndRefusesNumbersOutOfRange) {
       {"Sound", "ALC_MONO_SOURCES", 65535, "65535", "65536", "ALC_MONO_SOURCES must be from 0 to 65535",
        Sound([](const TSoundSettings& s) { return s.monoSources; })},
       {"Sound", "ALC_STEREO_SOURCES", 1, "1", "-1", "ALC_STEREO_SOURCES must be from 0 to 65535",
-       Sound([](const TSoundSettings& s) { return s.stereoSources; })},
+       Sound([](const TSoundSettings& s) { return s.stereoSources; }), {"-99999999999"}},
       {"Sound", "ALC_FREQUENCY", 44100, "44100", "100", "ALC_FREQUENCY must be from 8000 to 192000",
        Sound([](const TSoundSettings& s) { return s.frequency; })},
       {"Sound", "DopplerFactor", 1, "1", "-0.5", "DopplerFactor must be from 0 to 10",
        Sound([](const TSoundSettings& s) { return s.dopplerFactor; })},
-      {"Sound", "MaxSources", -1, "-1", "-2", "MaxSources must be from -1 to 65535",
-       Sound([](const TSoundSettings& s) { return s.maxSources; })},
+      {"Sound", "MaxSources", -1, "-1", "-2", "MaxSources must be -1 (no limit) or from 1 to 65535",
+       Sound([](const TSoundSettings& s) { return s.maxSources; }), {"0", "65536"}},
       {"Sound", "Gain", 1, "1", "11", "Gain must be from 0 to 10", Sound([](const TSoundSettings& s) { return s.gain; })},
       {"Water", "UseSimpleWater", 0, "0", nullptr, nullptr,
        [](const TIniFile& ini) { return double(UseSimpleWater(ini, true, true)); }},
@@ -208,15 +209,35 @@ TEST_F(EngineSettings, EveryKeyWarnsOnTextAndRefusesNumbersOutOfRange) {
     EXPECT_TRUE(log_.lines.empty());
 
     if (!c.outside) continue;
-    ini = Ini(EngineIniText(c.section, key + c.outside + "\n"));
-    try {
-      c.read(*ini);
-      ADD_FAILURE() << c.outside << " taken";
-    } catch (const EEngineError& e) {
-      const std::string message = e.Message();
-      EXPECT_NE(message.find(where + c.allowed + ", not \"" + c.outside + "\""), std::string::npos) << message;
+    std::vector<const char*> outside = c.alsoOutside;
+    outside.insert(outside.begin(), c.outside);
+    for (const char* number : outside) {
+      SCOPED_TRACE(number);
+      ini = Ini(EngineIniText(c.section, key + number + "\n"));
+      try {
+        c.read(*ini);
+        ADD_FAILURE() << number << " taken";
+      } catch (const EEngineError& e) {
+        const std::string message = e.Message();
+        EXPECT_NE(message.find(where + c.allowed + ", not \"" + number + "\""), std::string::npos) << message;
+      }
+      // Refused, not also warned about as text that is no number.
+      EXPECT_TRUE(log_.lines.empty()) << log_.lines.front();
     }
   }
+}
+
+// The grid's width says what it must be, whatever the number written.
+TEST_F(EngineSettings, GridWidthTooLongForAWholeNumberIsRefusedAsNoPowerOf2) {
+  auto ini = Ini("[QuadtreeScene]\nSceneWidth=1024\nSegmentsWidth=99999999999\n");
+  try {
+    TQuadtreeSettings::Read(*ini);
+    ADD_FAILURE() << "taken";
+  } catch (const EEngineError& e) {
+    EXPECT_EQ(e.Message(), Path() + ", [QuadtreeScene] SegmentsWidth: SegmentsWidth must be power of 2 (1, 2, 4, 8, "
+                                    "..., 256), not \"99999999999\"");
+  }
+  EXPECT_TRUE(log_.lines.empty());
 }
 
 // A quality section must exist when the file names one; without the key, or with it empty,

@@ -8,7 +8,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -94,6 +99,27 @@ bool WaitFor(Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Runs work on a thread of its own and waits for it a generous while. Work still running then
+// hangs: the test fails and the process ends here, as the stuck work holds the sound singleton
+// that every later test needs.
+void EndsInTime(std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread worker([work = std::move(work), done] {
+    work();
+    done->set_value();
+  });
+  if (ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+    worker.join();
+    return;
+  }
+  worker.detach();
+  ADD_FAILURE() << "still running after 20 s: it would never end";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 class MusicThread : public ::testing::Test {
@@ -220,8 +246,9 @@ TEST_F(MusicThread, ManagerGoesWhileTheThreadRuns) {
 }
 
 // A stream that claims more bytes than asked fails the refill's assertion on the thread; the
-// main thread gets it at its next step instead of the process ending.
-TEST_F(MusicThread, ThreadFailureIsRaisedByTheNextStep) {
+// main thread gets it at its next step instead of the process ending, and from then on the
+// steps run the fades: the music still fades with its thread gone.
+TEST_F(MusicThread, ThreadFailureIsRaisedByTheNextStepAndTheStepsFadeFromThen) {
   TSoundManager& manager = *sound.manager;
   manager.SetThreadedMusic(true);
   manager.FadeInMusic(30.0f);
@@ -230,6 +257,28 @@ TEST_F(MusicThread, ThreadFailureIsRaisedByTheNextStep) {
   ASSERT_TRUE(WaitFor([&] { return !manager.HasMusicThread(); }));
   EXPECT_THROW(manager.Update(0.025), EAssertionFailed);
   EXPECT_NO_THROW(manager.Update(0.025));
+  EXPECT_FALSE(manager.GetThreadedMusic());
+
+  manager.FadeOutMusic(0.1f);
+  manager.Update(0.025);
+  manager.Update(0.025);
+  EXPECT_NEAR(music->RealGain(), 0.8f * 0.075f / 0.1f, 1e-5f);
+  for (int step = 0; step < 4 && music->Stops == 0; ++step) manager.Update(0.025);
+  EXPECT_EQ(music->Stops, 1);
+  EXPECT_FLOAT_EQ(music->RealGain(), 0.8f);
+}
+
+// Switched on before Initialize reads Disabled=1, the thread still ends: Initialize ends it,
+// and the manager's destructor, which waits for it, returns.
+TEST(MusicThreadDisabled, ThreadSwitchedOnBeforeSoundIsDisabledEnds) {
+  TSoundFixture sound("Disabled=1\n");
+  sound.manager->SetThreadedMusic(true);
+  ASSERT_TRUE(sound.manager->HasMusicThread());
+  sound.Initialize();
+  ASSERT_TRUE(sound.manager->SoundDisabled());
+  EXPECT_TRUE(WaitFor([&] { return !sound.manager->HasMusicThread(); }));
+  EndsInTime([manager = sound.manager.release()] { delete manager; });
+  EXPECT_EQ(SoundManager(), nullptr);
 }
 
 }  // namespace

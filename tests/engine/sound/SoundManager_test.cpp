@@ -53,7 +53,9 @@ TEST(SoundManager, SoundKeysReachTheDevice) {
   EXPECT_EQ(gain, 0.75f);
 }
 
-TEST(SoundManager, DeviceNameChoosesAListedDeviceElseThePreferredOne) {
+// A name that is not listed still plays, on the preferred device, and the log says which
+// setting was passed over and what plays instead.
+TEST(SoundManager, DeviceNameChoosesAListedDeviceElseThePreferredOneWithAWarning) {
   std::string listed;
   {
     TSoundFixture probe;
@@ -67,7 +69,20 @@ TEST(SoundManager, DeviceNameChoosesAListedDeviceElseThePreferredOne) {
     TSoundFixture sound("DeviceName=" + name + "\n");
     ASSERT_NO_THROW(sound.Initialize());
     EXPECT_TRUE(sound.manager->HasContext());
-    EXPECT_TRUE(sound.log.HasPrefix("SoundManager: Opened Device: "));
+    std::string opened, warning;
+    for (const auto& l : sound.log.Lines) {
+      if (l.rfind("SoundManager: Opened Device: ", 0) == 0) opened = l.substr(29);
+      if (l.rfind("Warning: ", 0) == 0) warning = l;
+    }
+    EXPECT_FALSE(opened.empty());
+    if (name == listed) {
+      EXPECT_EQ(opened, listed);
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_EQ(warning, "Warning: " + sound.scratch.File("Engine.ini") +
+                             ", [Sound] DeviceName: \"No Such Device\" is not a listed device; the preferred device \"" +
+                             opened + "\" is used");
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // Every reader of our XML that follows nested elements by recursion ("Scene" nodes, "Gui"
 // components, model nodes and bones) refuses a file nested far deeper than any real one with
 // an error that names the reader, the file and the element, instead of running out of stack;
-// the flat "GameScene" reader takes such a file in its stride. A file nested as deep as a
-// hand-made one may be is read as before.
+// the flat "GameScene" reader takes such a file in its stride. Every recursive reader takes
+// exactly 100 levels and refuses 101.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,9 +39,11 @@ const char* const kBounds =
 std::string SceneFile(int depth) {
   return "<Scene><Root>" + Nested("<Node Name=\"n\">", "", "</Node>", depth) + "</Root></Scene>";
 }
+// The frame is a component too, read the same way: the first of the depth levels.
 std::string GuiFile(int depth) {
   return "<Gui Width=\"800\" Height=\"600\" ActiveFrame=\"\"><Frame Name=\"F\"><Visible>1</Visible>" +
-         Nested("<Component ClassName=\"TGuiComponent\" Name=\"c\"><Visible>1</Visible>", "", "</Component>", depth) +
+         Nested("<Component ClassName=\"TGuiComponent\" Name=\"c\"><Visible>1</Visible>", "", "</Component>",
+                depth - 1) +
          "</Frame></Gui>";
 }
 std::string ModelNodes(int depth) {
@@ -101,22 +103,25 @@ TEST_F(GameSceneNesting, DeepFilesAreRefusedByNameAndShallowOnesRead) {
     SCOPED_TRACE(c.reader);
     EXPECT_NO_THROW(c.read(folder.Write("shallow.xml", c.file(kMaxXmlNesting))));
     scene->ClearObjects();
-    const std::string deep = folder.Write("deep.xml", c.file(100000));
-    if (!c.refusedBy) {
-      EXPECT_NO_THROW(c.read(deep));
-      scene->ClearObjects();
-      continue;
-    }
-    try {
-      c.read(deep);
-      ADD_FAILURE() << "read";
-    } catch (const EEngineError& e) {
-      const std::string message = e.what();
-      EXPECT_EQ(message.find(c.refusedBy), 0u) << message;
-      EXPECT_NE(message.find(deep), std::string::npos) << message;
-      EXPECT_NE(message.find("nested more than 100 levels deep"), std::string::npos) << message;
-      // The element is named without spelling out a hundred levels.
-      EXPECT_LT(message.size(), 600u) << message;
+    for (const int depth : {kMaxXmlNesting + 1, 100000}) {
+      SCOPED_TRACE(depth);
+      const std::string deep = folder.Write("deep.xml", c.file(depth));
+      if (!c.refusedBy) {
+        EXPECT_NO_THROW(c.read(deep));
+        scene->ClearObjects();
+        continue;
+      }
+      try {
+        c.read(deep);
+        ADD_FAILURE() << "read";
+      } catch (const EEngineError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.find(c.refusedBy), 0u) << message;
+        EXPECT_NE(message.find(deep), std::string::npos) << message;
+        EXPECT_NE(message.find("nested more than 100 levels deep"), std::string::npos) << message;
+        // The element is named without spelling out a hundred levels.
+        EXPECT_LT(message.size(), 600u) << message;
+      }
     }
   }
 }
