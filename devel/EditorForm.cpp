@@ -394,6 +394,7 @@ void TEditorForm::btnSaveSceneClick() {
   grid.CommitRow(true);
   scene_->Save();
   Modified = false;
+  if (saved) saved();
   std::string empty;
   const TGameLayerManager& layers = scene_->Layers();
   for (int i = 0; i < layers.Count(); ++i) {

@@ -164,6 +164,8 @@ public:
   std::function<bool(TSelectPropFrm&)> chooseVariation;
   // Whether an object lies in the camera's view ("Filter View").
   std::function<bool(const TGameObject&)> inView;
+  // After "Save Scene" wrote the scene as it stands.
+  std::function<void()> saved;
 
   void SetScene(TGameScene* scene);
   void SelectNode(TGameObject* node);

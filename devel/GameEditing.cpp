@@ -99,6 +99,7 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
     if (Engine()) Engine()->SetPhysicsPaused(paused);
   };
   form.inView = [this](const TGameObject& object) { return InView(object); };
+  form.saved = [this] { KeepPlacement(); };
   gEditing = this;
   // Gates stand still in the editor: their bodies stay out of the solver.
   TCheckpoint::KeepGatesStill = true;
@@ -117,6 +118,7 @@ TGameEditing::TGameEditing(TInputManager& input) : TDevelSession(input) {
     });
   }
   askSave = [](const std::string& question) { return AskYesNoCancel("Tessaloure", question); };
+  physicsRunning = [] { return Engine() && !Engine()->physicsPaused; };
   showCursor = [](bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   };
@@ -159,6 +161,29 @@ void TGameEditing::KeepLayout(bool tellUser) {
 
 bool TGameEditing::Modified() const { return window_ && window_->Modified(); }
 
+void TGameEditing::NotePhysicsMoves() {
+  const bool running = physicsRunning && physicsRunning();
+  bool moved = false;
+  // A step may have run just before physics was paused again.
+  if (gameScene_ && (running || placedRunning_))
+    for (size_t i = 0; i < placed_.size() && int(i) < gameScene_->ObjectCount(); ++i) {
+      const TGameObject* object = gameScene_->GetObject(int(i));
+      moved = moved || (placed_[i].first == object && placed_[i].second != object->GetLocalMatrixRef());
+    }
+  placedRunning_ = running;
+  KeepPlacement();
+  if (moved) SetModified(true);
+}
+
+void TGameEditing::KeepPlacement() {
+  placed_.clear();
+  if (!gameScene_) return;
+  for (int i = 0; i < gameScene_->ObjectCount(); ++i) {
+    const TGameObject* object = gameScene_->GetObject(i);
+    placed_.emplace_back(object, object->GetLocalMatrixRef());
+  }
+}
+
 void TGameEditing::SetModified(bool value) {
   if (window_) window_->SetModified(value);
 }
@@ -175,6 +200,7 @@ void TGameEditing::Interrupted() {
   } catch (const std::exception& error) {
     ConsoleLog("Editor", error.what());
   }
+  NotePhysicsMoves();
   if (!Modified()) return;
   const std::string file = AutosaveFile();
   try {
@@ -276,12 +302,14 @@ void TGameEditing::Leave() {
     ConsoleLog("Editor", error.what());
     return;
   }
+  NotePhysicsMoves();
   if (Modified() && gameScene_) {
     const int answer = askSave ? askSave("Save the changes to the game scene?") : -1;
     if (answer < 0) return;
     if (answer > 0) {
       gameScene_->Save();
       SetModified(false);
+      KeepPlacement();
     }
   }
   if (mayLeave && !mayLeave()) return;
@@ -290,6 +318,7 @@ void TGameEditing::Leave() {
 }
 
 void TGameEditing::Update(double dt) {
+  NotePhysicsMoves();
   TMouseReader& mouse = Input().MouseReader();
   const bool mouseFree = !ToolWantsMouse();
   flyEnabled = mouse.IsForeground() && !ToolWantsKeyboard();

@@ -8,20 +8,24 @@
 // object's axes and the world's (the window's caption says which), the left mouse button picks,
 // Esc leaves (asking first when the scene has unsaved changes); closing the render window
 // leaves the same way. Keys and the mouse are ignored while a tool window wants them
-// (ToolInput.h). A signal (SIGTERM, SIGINT) ends the editor without asking: unsaved changes go
-// to an autosave file beside the scene file (Interrupted).
+// (ToolInput.h). Props that running physics moves count as unsaved changes. A signal (SIGTERM,
+// SIGINT) ends the editor without asking: unsaved changes go to an autosave file beside the
+// scene file (Interrupted).
 //
 // Lifecycle: constructed before the engine starts (touches no GL), Load once from the engine's
 // first load, then Activate; Update every logic step. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "devel/DevelSession.h"
 #include "devel/EditorForm.h"
 #include "devel/EditorWindow.h"
 #include "devel/Manipulator.h"
 #include "engine/input/InputListeners.h"
+#include "engine/math/Matrix.h"
 
 class TGameLibrary;
 class TGameObject;
@@ -90,9 +94,20 @@ public:
   std::function<int(const std::string& question)> askSave;
   // Shows or hides the cursor over the render window.
   std::function<void(bool visible)> showCursor;
+  // Whether physics runs (the default: the engine's, while "Physics Paused" is unticked).
+  std::function<bool()> physicsRunning;
 
 private:
   void KeepLayout(bool tellUser);
+  // Running physics moves props by itself (a barrel settles or is knocked over): what a save
+  // writes has changed, so the scene is marked modified. Every object's transform is looked at
+  // against the last look while physics runs or ran since then (the editor's own moves mark the
+  // scene themselves); a save is a new last look.
+  void NotePhysicsMoves();
+  void KeepPlacement();
+
+  std::vector<std::pair<const TGameObject*, TMat4>> placed_;  // in the scene's object order
+  bool placedRunning_ = false;  // physics ran at the last look
 
   std::unique_ptr<TGroundCollision> ground_;
   std::unique_ptr<TGameLibrary> library_;

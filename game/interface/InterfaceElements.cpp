@@ -126,15 +126,25 @@ float TInterfaceElement::ControlsAlpha() const {
 namespace {
 // A gauge's number stands in its middle however many digits it shows: the visible digits move
 // half a slot towards the hidden ones for each digit hidden. `places` are the slots' own lefts.
+// The sprites outlive the display of one session, so each digit's Tag keeps how many half
+// slots it stands off its place: the next session's display finds the places again.
 void ShowCentredDigits(const std::array<TTextSprite*, 3>& sprites, const std::array<float, 3>& places,
                        const TDigitReadout& r) {
   const float shift = CentringShift(r, places[0] - places[1]);
+  const int hidden = int(std::count(r.visible.begin(), r.visible.end(), false));
   for (size_t i = 0; i < 3; ++i) {
     if (!sprites[i]) continue;
     sprites[i]->SetText(std::string(1, r.digit[i]));
     sprites[i]->SetVisible(r.visible[i]);
     if (sprites[i]->Left() != places[i] + shift) sprites[i]->SetLeft(places[i] + shift);
+    sprites[i]->SetTag(hidden);
   }
+}
+
+// The digits' places: where they stand, less the centring shift a display left on them.
+void TakePlaces(const std::array<TTextSprite*, 3>& sprites, std::array<float, 3>& places) {
+  const float pitch = sprites[0]->Left() - sprites[1]->Left();
+  for (size_t i = 0; i < 3; ++i) places[i] = sprites[i]->Left() + 0.5f * pitch * float(sprites[i]->Tag());
 }
 }  // namespace
 
@@ -142,10 +152,8 @@ void ShowCentredDigits(const std::array<TTextSprite*, 3>& sprites, const std::ar
 
 void TTachoElement::Attach(TGuiComponent& component) {
   Bind(component);
-  for (size_t i = 0; i < 3; ++i) {
-    digits_[i] = Get<TTextSprite>("speed_d" + std::to_string(i));
-    places_[i] = digits_[i]->Left();
-  }
+  for (size_t i = 0; i < 3; ++i) digits_[i] = Get<TTextSprite>("speed_d" + std::to_string(i));
+  TakePlaces(digits_, places_);
   power_ = Get<TFrameSprite>("power");
   icon_ = Get<TAbstractSprite>("power_icon");
 }
@@ -263,10 +271,8 @@ void TRaceElement::PlacePulse(bool gained) {
 
 void TTurboElement::Attach(TGuiComponent& component) {
   Bind(component);
-  for (size_t i = 0; i < 3; ++i) {
-    digits_[i] = Get<TTextSprite>("turbo_d" + std::to_string(i));
-    places_[i] = digits_[i]->Left();
-  }
+  for (size_t i = 0; i < 3; ++i) digits_[i] = Get<TTextSprite>("turbo_d" + std::to_string(i));
+  TakePlaces(digits_, places_);
   icon_ = Get<TAbstractSprite>("turbo_icon");
   turbo_ = Get<TFrameSprite>("turbo");
 }

@@ -382,6 +382,72 @@ TEST_F(EditingTest, EscAsksAfterAChangeInTheControlWindow) {
   EXPECT_EQ(terminated, 0);
 }
 
+// Physics let run in the editor moves props by itself (a barrel falls): the scene is modified,
+// so leaving asks and the designer learns of it, and a save writes where the barrel is now.
+// Paused, nothing moves and nothing is marked.
+TEST_F(EditingTest, PhysicsThatMovesAPropMarksTheSceneModified) {
+  const std::string barrelAt = "X=\"250\" Y=\"90\" Z=\"5\"";
+  folder.Write("track.xml", GameSceneText(GameObjectText("Near", "CheckpointLeft", "Race", "", "", "X=\"255\" Y=\"97\" Z=\"0\"") +
+                                          GameObjectText("Barrel", "Obstacle", "Props", "Prop=\"barrel\"", "", barrelAt)));
+  bool running = false;
+  session->physicsRunning = [&] { return running; };
+  int asked = 0, answer = -1;
+  session->askSave = [&](const std::string&) {
+    ++asked;
+    return answer;
+  };
+  Load();
+  const std::string file = session->GameScene()->GameSceneFile();
+  TGameObject* barrel = Object("Barrel");
+  ASSERT_NE(barrel, nullptr);
+  const TMat4 start = barrel->GetLocalMatrixRef();
+  // Logic steps, each after a solver step while physics runs (the engine's order).
+  const auto run = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      if (running) solver.Step(0.0125);
+      Step(5, 5);
+    }
+  };
+  run(40);
+  EXPECT_EQ(barrel->GetLocalMatrixRef(), start);
+  EXPECT_FALSE(session->Modified());
+
+  running = true;  // "Physics Paused" unticked
+  run(40);
+  ASSERT_NE(barrel->GetLocalMatrixRef(), start);
+  EXPECT_TRUE(session->Modified());
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(terminated, 0);
+
+  // Saved, then moved by a step that no logic step has seen yet: Esc looks first.
+  session->ControlWindow()->form.btnSaveSceneClick();
+  EXPECT_FALSE(session->Modified());
+  EXPECT_EQ(devel_test::ReadText(file).find(barrelAt), std::string::npos);
+  solver.Step(0.0125);
+  answer = 0;
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(terminated, 1);
+}
+
+// Running physics that moves nothing (the gates stand still in the editor, the start point has
+// no body) leaves the scene as it was loaded: Esc leaves without asking.
+TEST_F(EditingTest, PhysicsThatMovesNothingLeavesTheSceneUnmodified) {
+  session->physicsRunning = [] { return true; };
+  int asked = 0;
+  session->askSave = [&](const std::string&) { return ++asked, -1; };
+  Load();
+  for (int i = 0; i < 40; ++i) {
+    solver.Step(0.0125);
+    Step(5, 5);
+  }
+  EXPECT_FALSE(session->Modified());
+  devel_test::Release(input, VK_ESCAPE);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(terminated, 1);
+}
+
 // A program folder the editor may not write to: the layout cannot be kept, which is said once,
 // and Esc still ends the editor. (Root writes into a read-only folder: there a folder in the
 // layout file's place refuses the write.)

@@ -419,6 +419,40 @@ TEST_F(InterfaceGLTest, SpeedIsCentredInItsGauge) {
   }
 }
 
+// Session after session (ride, race, ride, race, ride), through the manager as the game shows
+// them, the speed and the turbo number stand in the middle of their gauges as in the first.
+TEST_F(InterfaceGLTest, GaugeNumbersStayCentredSessionAfterSession) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  gui_->HideScreens();
+  THumanPlayer& human = *MakeHuman();
+  human.AddTurbo(60);                               // two digits of three
+  human.Craft().PowerBoat().Speed = 72.0f / 3.6f;  // two as well
+  auto* speed = FindIn<TTransformableGuiComponent>("HUD", "power");
+  auto* turbo = FindIn<TTransformableGuiComponent>("HUD", "turbo");
+  const float speedCentre = speed->RealLeft() + speed->Width() / 2;
+  const float turboCentre = turbo->RealLeft() + turbo->Width() / 2;
+  for (int session = 1; session <= 5; ++session) {
+    SCOPED_TRACE(session);
+    const bool race = session % 2 == 0;
+    if (race)
+      gui_->ShowRaceInterface(&human);
+    else
+      gui_->ShowRideInterface(&human);
+    for (int i = 0; i < 2000; ++i) gui_->Update(0.016);  // the readout follows the speed slowly
+    const TSnapshot s = Draw();
+    s.WritePng("interface_gauges_session" + std::to_string(session));
+    const auto [speedPixels, speedX] = Where(s, speed->RealLeft() + 20, speed->RealTop() + 42,
+                                             speed->RealLeft() + speed->Width() - 20, speed->RealTop() + 80, White);
+    EXPECT_GT(speedPixels, 4);
+    EXPECT_NEAR(speedX, speedCentre, 3.0f);
+    if (!race) continue;
+    const auto [turboPixels, turboX] = Where(s, turbo->RealLeft() + 24, turbo->RealTop() + 34,
+                                             turbo->RealLeft() + turbo->Width() - 24, turbo->RealTop() + 68, White);
+    EXPECT_GT(turboPixels, 4);
+    EXPECT_NEAR(turboX, turboCentre, 3.0f);
+  }
+}
+
 // The curtain hides the menus and the display alike, and its words are on the black screen
 // only: while it fades over a panel, the panel's text is not mixed with them.
 TEST_F(InterfaceGLTest, CurtainCoversEverythingAndItsWordsShowOnlyWhenClosed) {

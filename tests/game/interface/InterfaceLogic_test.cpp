@@ -1,10 +1,12 @@
 // The display's tables, the curtain, the effects and the menus' logic, without GL.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
+#include "engine/physics/PowerBoat.h"
 #include "game/GameSession.h"
 #include "game/interface/GameInterface.h"
 #include "game/interface/MenuScreens.h"
@@ -337,6 +339,50 @@ TEST(InterfaceDisplay, ADroppedDisplayTakesItsFrameAlong) {
   EXPECT_EQ(rig.gui.Display(), nullptr);
   EXPECT_FALSE(hud->Visible());
   EXPECT_TRUE(rig.gui.Screens()->Visible());
+}
+
+// Session after session (ride, race, ride, race, ride) the gauges' numbers stand where the
+// first one put them: a new display takes the digits' places as the file has them, not where
+// the last session's centring left them.
+TEST(InterfaceDisplay, GaugeDigitsStayPutSessionAfterSession) {
+  TInterfaceRig rig;
+  TScene scene("crafts");
+  auto human = TPlayer::Create<THumanPlayer>(std::make_unique<TBoatCraft>(scene, TVec3{}), TPlayerServices{});
+  human->SetPlayerMode(std::make_unique<TTestMode>(*human));
+  human->AddTurbo(60);                               // two digits of three: shifted half a place
+  human->Craft().PowerBoat().Speed = 72.0f / 3.6f;  // so is 72 km/h
+  TGuiFrame* hud = rig.gui.Framework()->FindFrame("HUD");
+  const auto lefts = [hud](const char* prefix) {
+    std::array<float, 3> left{};
+    for (size_t i = 0; i < 3; ++i)
+      left[i] = dynamic_cast<TTransformableGuiComponent*>(hud->FindComponent(prefix + std::to_string(i)))->Left();
+    return left;
+  };
+  const std::array<float, 3> speedFile = lefts("speed_d"), turboFile = lefts("turbo_d");
+  std::array<float, 3> speedFirst{}, turboFirst{};
+  for (int session = 1; session <= 5; ++session) {
+    SCOPED_TRACE(session);
+    const bool race = session % 2 == 0;
+    if (race)
+      rig.gui.ShowRaceInterface(human.get());
+    else
+      rig.gui.ShowRideInterface(human.get());
+    for (int i = 0; i < 2000; ++i) rig.gui.Update(0.016);  // the readout follows the speed slowly
+    ASSERT_EQ(dynamic_cast<TTextSprite*>(hud->FindComponent("speed_d1"))->Lines().at(0), "7");
+    ASSERT_FALSE(hud->FindComponent("speed_d2")->Visible());
+    if (session == 1) speedFirst = lefts("speed_d");
+    EXPECT_EQ(lefts("speed_d"), speedFirst);
+    if (race) {
+      ASSERT_FALSE(hud->FindComponent("turbo_d2")->Visible());
+      if (session == 2) turboFirst = lefts("turbo_d");
+      EXPECT_EQ(lefts("turbo_d"), turboFirst);
+    }
+  }
+  // Half a place to the left of the file's places, as centring two digits of three asks.
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(speedFirst[i], speedFile[i] + CentringShift(TachoDigits(72), speedFile[0] - speedFile[1]));
+    EXPECT_FLOAT_EQ(turboFirst[i], turboFile[i] + CentringShift(TurboDigits(60), turboFile[0] - turboFile[1]));
+  }
 }
 
 // ---- Menus -----------------------------------------------------------------------------------
