@@ -334,8 +334,10 @@ void DrawAllWakes(float rangeCorrection) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
+  // Added to the heights, not laid over them: the waves run on through the band (see
+  // WaterTrail.fs).
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);
   glEnable(GL_TEXTURE_2D);
   try {

@@ -6,8 +6,9 @@
 // cross-section of the band every metre of travel (newest first, at most 256). Each section
 // spreads outwards, rides slower over wave crests and fades over its life; sections that cross
 // (a turn) share their spread direction and fade faster. The band is rebuilt every frame into
-// one triangle strip, and DrawAllWakes draws every wake's strip with blending into the water's
-// height passes, so wakes raise and whiten the drawn water.
+// one triangle strip, and DrawAllWakes adds every wake's strip to the water's height passes: a
+// churn on the height (red) and foam (green), both fading out towards the band's borders, so
+// wakes roughen and whiten the drawn water and melt into the sea beside them.
 //
 //   auto wake = std::make_unique<TBoatWake>(craftNode, std::move(body), timeManager);
 //   craftNode->AddObject(std::move(wake));          // or keep it; it leaves its lists when freed
@@ -150,8 +151,9 @@ private:
   TTimeManager* timeManager_ = nullptr;
 };
 
-// Draws every wake's band into the current target (the water's height passes, with range
-// correction 1.8 for the wave height map and 1.0 for the vertex heights). Nothing without wakes.
+// Adds every wake's band to the current target (the water's height passes, with range
+// correction 1.8 for the wave height map and 1.0 for the vertex heights): red rises, green is
+// foam. Nothing without wakes.
 void DrawAllWakes(float RangeCorrection);
 // Registered wakes (0 when the list does not exist).
 int WakeCount();

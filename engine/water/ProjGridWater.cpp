@@ -623,7 +623,8 @@ void TProjGridWater::Render(double FrameTime) {
   // Wave height map in the roll-free camera's screen space, with wakes and beach waves.
   {
     TRenderTargetScope scope(*WaveHeightTarget);
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    // Green is the wakes' foam: none beyond the grid, where the normal pass's filter may reach.
+    glClearColor(0.5f, 0.0f, 0.5f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadMatrixf(ViewNoRoll.Data());
     {

@@ -102,10 +102,11 @@ public:
   // plus its near distance and 0.1.
   void FollowView(const TCamera& view);
 
-  // The grid the normal-map pass draws. The half grid covers the same quad of the water plane
-  // as the fine one with a quarter of the vertices, and the map comes out the same but for
-  // rounding (one step in a few texels), so the pass takes the cheaper one.
-  bool NormalMapOnFineGrid = false;
+  // The grid the normal-map pass draws: the fine one, as the surface does, so the map's normals
+  // and foam are interpolated over the same triangles the main draw lays them on. Off draws the
+  // half grid (a quarter of the vertices, the same map but for rounding), kept so a test can
+  // compare the two.
+  bool NormalMapOnFineGrid = true;
 
   std::string WavesFileName;
   std::string BeachMeshName;

@@ -1,5 +1,6 @@
-// The textures of the boat wakes and the spray: "trail.tga", the foam of the wake band (u across
-// the band, brighter at its edges; v along it, tiling), and "WaterParticle.tga", a strip of four
+// The textures of the boat wakes and the spray: "trail.tga", the churn and foam of the wake band
+// (u across the band, v along it, tiling both ways; the wake's shader fades it out towards the
+// band's borders, so the texture is even across), and "WaterParticle.tga", a strip of four
 // droplet-cloud frames for the spray bursts. Both come from integer hashes: the same bytes on
 // every run.
 #include <algorithm>
@@ -38,12 +39,10 @@ std::string MakeTrailTga() {
   std::vector<uint8_t> pixels(size_t(size) * size * 3);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float u = (float(x) + 0.5f) / size;
-      const float edge = 0.45f + 0.55f * std::pow(std::fabs(2.0f * u - 1.0f), 3.0f);
       // Streaks run along the band: coarse across, fine along.
       const float n = 0.6f * Noise(float(x) / 4.0f, float(y) / 8.0f, size / 4, size / 8, 7) +
                       0.4f * Noise(float(x) / 2.0f, float(y) / 4.0f, size / 2, size / 4, 8);
-      const uint8_t v = Byte(edge * (0.35f + 0.9f * n));
+      const uint8_t v = Byte(0.15f + 0.85f * n);
       uint8_t* p = &pixels[(size_t(y) * size + size_t(x)) * 3];
       p[0] = p[1] = p[2] = v;
     }

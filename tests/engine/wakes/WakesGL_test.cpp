@@ -140,8 +140,8 @@ TEST_F(WakesGLTest, CraftDrivenInACircleLeavesAWideningWakeAndSpray) {
   shot.WritePng("wakes_boat_circle");
 
   const auto isSea = [](const TSnapshotPixel& p) { return std::abs(int(p.r) - int(kSea[0] * 255 + 0.5f)) <= 3; };
-  // The band is drawn as it goes into a height map: a faint lightening of the sea colour here.
-  const auto isFoam = [](const TSnapshotPixel& p) { return p.r >= int(kSea[0] * 255) + 15 && p.b >= 80; };
+  // The band is added as it goes into a height map: its rise to red, its foam to green.
+  const auto isFoam = [](const TSnapshotPixel& p) { return p.g >= int(kSea[1] * 255) + 15; };
   EXPECT_GT(shot.Coverage(isFoam), 0.05);
   EXPECT_GT(shot.Coverage(isSea), 0.4);
   int x = 0, y = 0;

@@ -20,7 +20,7 @@
 #include "engine/render/TextureRenderTarget.h"
 #include "engine/scene/Camera.h"
 #include "engine/water/ProjGridWater.h"
-#include "tests/support/ProgramFolderTest.h"
+#include "tests/engine/waterrender/ShippedSea.h"
 #include "tests/support/Snapshot.h"
 
 namespace {
@@ -70,7 +70,7 @@ void WriteDifference(const TDifference& d, int width, int height, const std::str
   TSnapshot::Read(width, height).WritePng(name);
 }
 
-class NormalMapGridTest : public ProgramFolderTest {
+class NormalMapGridTest : public ShippedSeaTest {
 protected:
   void WindowSize(int& width, int& height) override { width = kWidth, height = kHeight; }
 
@@ -80,13 +80,7 @@ protected:
   // One engine frame with the normal map drawn on the chosen grid, from the same wave phase.
   TVariant Draw(TProjGridWater& water, bool fine, const std::string& name) {
     water.NormalMapOnFineGrid = fine;
-    water.Phase = phase_;
-    water.Drift = drift_;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Engine()->Render(true);
-    glFinish();
-    TVariant v{TSnapshot::Read(kWidth, kHeight), {}};
+    TVariant v{Frame(water), {}};
     v.surface.WritePng("waterrender_normalmap_" + name + "_surface");
     // The normal map as it lies in its target (x, y of the normal in red and green, the Fresnel
     // weight in blue, the foam in alpha).
@@ -101,17 +95,13 @@ protected:
     TSnapshot::Read(target.GetWidth(), target.GetHeight()).WritePng("waterrender_normalmap_" + name);
     return v;
   }
-
-  std::array<float, 3> phase_{};
-  float drift_ = 0;
 };
 
 TEST_F(NormalMapGridTest, FineAndHalfGridDrawTheSameNormalMap) {
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
   TEngine& engine = *Engine();
-  TScene* root = BuildEngineScene("scenes\\island\\island_scene.xml");
-  BuildNature("daytimes\\noon\\Nature.xml", true);
-  auto* water = dynamic_cast<TProjGridWater*>(engine.Water());
+  TProjGridWater* water = nullptr;
+  TScene* root = BuildShippedSea(water);
   ASSERT_NE(water, nullptr);
   ASSERT_EQ(water->NormalMapTarget->Method(), rtmFramebuffer);
 
@@ -128,8 +118,6 @@ TEST_F(NormalMapGridTest, FineAndHalfGridDrawTheSameNormalMap) {
   camera->SetOrientation(direction, Vec3Cross(right, direction));
   camera->UpdateWorld(true);
   engine.SetCamera(camera);
-  phase_ = water->Phase;
-  drift_ = water->Drift;
 
   const TVariant fine = Draw(*water, true, "fine");
   const TVariant half = Draw(*water, false, "half");

@@ -1,5 +1,6 @@
 #version 120
-// Normal map pass: the half grid in the roll-free camera's screen space.
+// Normal map pass: the fine grid, the surface's own, in the roll-free camera's screen space, so
+// the world positions interpolated here are those the main draw looks the map up at.
 uniform vec3 n00, n10, n11, n01, f00, f10, f11, f01;
 uniform float Base;
 
