@@ -285,7 +285,9 @@ void TGameManager::EndGame() {
 }
 
 void TGameManager::Quitting() {
-  ConsoleLog("Game", "Quitting: the profile is written");
+  ConsoleLog("Game", profiles_.Document() && !profiles_.FileName().empty()
+                        ? "Quitting: the profile is written to " + profiles_.FileName()
+                        : std::string("Quitting: no profile file to write"));
   SaveProfile();
 }
 
