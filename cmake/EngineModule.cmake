@@ -31,6 +31,19 @@ function(engine_test name)
   endif()
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/KeepLoadedModules.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Compiled file by file (no unity batches), every test file parses the test framework's large
+  # header anew: a program of several files precompiles it once. Only the framework goes in, so
+  # a file that leans on a name from another of our files still fails there.
+  list(LENGTH srcs count)
+  if(NOT CMAKE_UNITY_BUILD AND count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
+  # Options for the test programs' own files alone (CI's optimised tree compiles them without
+  # optimisation: that tree is there for the optimiser's view of the engine and the programs, which
+  # keep the build type's flags, and the tests' own code is checked by the sanitizers already).
+  if(ENGINE_TEST_COMPILE_OPTIONS)
+    target_compile_options(${name} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TEST_DIST_DIR="${DIST_DIR}"
