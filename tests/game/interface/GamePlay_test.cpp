@@ -46,9 +46,15 @@ protected:
     unsetenv("BRISALUNE_TEST_SELF_RACE");
     GameProgramTest::TearDown();
   }
-  // Pending window events (the clicks), then frames, not drawn.
+  // Pending window events (the clicks), then frames, not drawn. Without the pointer, the real
+  // pointer's events are dropped first: the display is shared with other tests' windows, whose
+  // coming and going sends the game's window the pointer's position over one of its buttons.
   void EventFrames(int count) {
     for (int i = 0; i < count; ++i) {
+      if (withoutPointer_) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+      }
       Application().ProcessMessages();
       Steps(1);
     }
@@ -93,6 +99,7 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool CurtainOpen() { return Gui().CurtainState() == IGameCurtain::Open; }
+  bool withoutPointer_ = false;
 };
 
 }  // namespace
@@ -200,6 +207,7 @@ TEST_F(GamePlayTest, FromTheMainMenuThroughARaceAndOut) {
 // menu Esc asks before the game ends.
 TEST_F(GamePlayTest, TheMenusAreWorkedFromTheKeyboard) {
   if (!Start("0.1")) GTEST_SKIP() << "no GL display: " << error_;
+  withoutPointer_ = true;
   ASSERT_TRUE(FramesUntil(100, [&] { return CurtainOpen(); }));
   auto* home = dynamic_cast<THomeSession*>(manager_->Session());
   ASSERT_NE(home, nullptr);
