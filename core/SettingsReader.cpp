@@ -59,22 +59,37 @@ void TSettingsReader::Refuse(std::string_view section, std::string_view key, con
   throw EEngineError(owner_.empty() ? problem : owner_ + ": " + problem);
 }
 
-bool TSettingsReader::ReadWritten(std::string_view section, std::string_view key, int32_t def, int64_t& value) const {
-  value = def;
+TSettingsReader::TWritten TSettingsReader::WholeNumber(std::string_view section, std::string_view key,
+                                                       int64_t& value) const {
   const std::string text = Text(section, key);
-  if (text.empty()) return false;
+  if (text.empty()) return TWritten::Missing;
   int32_t number = 0;
   if (TryStrToInt(text, number)) {
     value = number;
-    return true;
+    return TWritten::Read;
   }
   // A player who wrote too many digits gets the range, not a word about the spelling.
   bool negative = false;
   if (IsLongWholeNumber(text, negative)) {
     value = negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-    return true;
+    return TWritten::Read;
   }
-  WarnUnreadable(section, key, text, "a whole number", IntToStr(def));
+  return TWritten::Unreadable;
+}
+
+bool TSettingsReader::ReadWritten(std::string_view section, std::string_view key, int32_t def, int64_t& value) const {
+  value = def;
+  switch (WholeNumber(section, key, value)) {
+  case TWritten::Read:
+    return true;
+  case TWritten::Unreadable:
+    WarnUnreadable(section, key, Text(section, key), "a whole number", IntToStr(def));
+    value = def;
+    return false;
+  case TWritten::Missing:
+    break;
+  }
+  value = def;
   return false;
 }
 

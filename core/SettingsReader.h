@@ -35,6 +35,15 @@ public:
   std::string SectionName(std::string_view section, std::string_view key, std::string_view def,
                           bool emptyAllowed) const;
 
+  // What is written for a key read as a whole number, without a word said: Missing (no key, or
+  // no value), Unreadable (text that is no whole number) or Read, with value the number (one
+  // beyond 32 bits as the 64-bit limit of its sign). For settings with their own way to tell
+  // the player (a box) rather than the log.
+  enum class TWritten { Missing, Unreadable, Read };
+  TWritten WholeNumber(std::string_view section, std::string_view key, int64_t& value) const;
+  // The key's text, trimmed; empty when the key is missing.
+  std::string Text(std::string_view section, std::string_view key) const;
+
   const TIniFile& Ini() const { return ini_; }
   // A warning in the log about the value of section/key: "Warning: <file>, [<section>] <key>:
   // <problem>", for a value taken in another way than written.
@@ -43,8 +52,6 @@ public:
   [[noreturn]] void Refuse(std::string_view section, std::string_view key, const std::string& allowed) const;
 
 private:
-  // The key's text, trimmed; empty when the key is missing.
-  std::string Text(std::string_view section, std::string_view key) const;
   // value := the whole number written for the key (true), else def (false; with a warning when
   // there is text that is no whole number). One beyond 32 bits reads as the 64-bit limit of its
   // sign, so that every range refuses it.

@@ -166,6 +166,8 @@ void TEngine::Initialize(TMainForm* renderControl) {
   if (HasGL() && slowHardware_)
     ShowMessageBox("Slow HW detected...simple shaders will be used, bud is not fully implemented yet!", "Warning",
                    TMessageBoxKind::Warning);
+  // Ended while that showed (a signal): the root ends the start, so nothing more is made.
+  if (EndSignalledDuringBox()) return;
   quadtree_ = std::make_unique<TQuadtreeScene>();
   SetEngineQuadtree(quadtree_.get());
   quadtree_->Initialize(*engineIni_);

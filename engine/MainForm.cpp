@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <tuple>
 #include <utility>
 
 #include "core/Console.h"
+#include "core/SettingsReader.h"
 #include "engine/Engine.h"
 #include "engine/GLContext.h"
 #include "engine/gui/GuiFramework.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/DataError.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -20,41 +23,61 @@
 TWindowSettings TWindowSettings::Read(const TIniFile& ini, const std::string& defaultTitle) {
   TWindowSettings s;
   const char* sec = "WindowSettings";
-  s.hideCursor = ini.ReadBool(sec, "HideCursor", false);
-  s.positionY = ini.ReadInteger(sec, "PositionY", 0);
-  s.positionX = ini.ReadInteger(sec, "PositionX", 0);
-  s.width = ini.ReadInteger(sec, "Width", 640);
-  s.height = ini.ReadInteger(sec, "Height", 480);
+  // Every value the player may have mistyped is named with its file, section and key, as in
+  // the engine's settings: in the log, or in a box for the window's size, which the player sees
+  // go wrong.
+  const TSettingsReader reader(ini, "");
+  s.hideCursor = reader.Bool(sec, "HideCursor", false);
   s.title = ini.ReadString(sec, "Title", defaultTitle);
-  s.fullscreen = ini.ReadBool(sec, "Fullscreen", false);
-  s.fullScreenDisplayFreq = ini.ReadInteger(sec, "FullScreenDisplayFreq", 0);
-  s.fullScreenColorDepth = ini.ReadInteger(sec, "FullScreenColorDepth", 0);
+  s.fullscreen = reader.Bool(sec, "Fullscreen", false);
   // A negative value means nothing sensible for any of them: it counts as 0, and says so.
   const std::pair<const char*, int*> numbers[] = {{"PositionX", &s.positionX},
                                                   {"PositionY", &s.positionY},
                                                   {"FullScreenDisplayFreq", &s.fullScreenDisplayFreq},
                                                   {"FullScreenColorDepth", &s.fullScreenColorDepth}};
-  for (const auto& [name, value] : numbers)
-    if (*value < 0) {
-      ConsoleLog("Engine", IniValueError(ini, sec, name, Format("%d is negative, 0 is used", *value)));
-      *value = 0;
+  for (const auto& [name, value] : numbers) {
+    int64_t written = 0;
+    const std::string text = EscapedText(reader.Text(sec, name));
+    switch (reader.WholeNumber(sec, name, written)) {
+    case TSettingsReader::TWritten::Missing:
+      break;
+    case TSettingsReader::TWritten::Unreadable:
+      reader.Warn(sec, name, Format("\"%s\" is not a whole number; 0 is used", text.c_str()));
+      break;
+    case TSettingsReader::TWritten::Read:
+      if (written < 0)
+        reader.Warn(sec, name, Format("%s is negative, 0 is used", text.c_str()));
+      else if (written > std::numeric_limits<int32_t>::max())
+        reader.Warn(sec, name, Format("%s is too large, 0 is used", text.c_str()));
+      else
+        *value = int(written);
+      break;
     }
-  // A window needs a size: one below 1 pixel (or beyond any display) is refused, the player is
-  // told, and the default is used.
+  }
+  // A window needs a size: one below 1 pixel (or beyond any display), or text that is no
+  // number, is refused, the player is told, and the default is used.
   const struct {
     const char* name;
     int* value;
     int fallback;
   } sizes[] = {{"Width", &s.width, 640}, {"Height", &s.height, 480}};
-  for (const auto& size : sizes)
-    if (*size.value < 1 || *size.value > 16384) {
-      // Named with its file, as the other settings are, so the player knows which file to mend.
-      ShowMessageBox(IniValueError(ini, sec, size.name,
-                                   Format("%d is refused (a window needs 1 to 16384 pixels); %d is used",
-                                          *size.value, size.fallback)),
-                     "Window settings", TMessageBoxKind::Warning);
-      *size.value = size.fallback;
+  for (const auto& size : sizes) {
+    int64_t written = 0;
+    const TSettingsReader::TWritten kind = reader.WholeNumber(sec, size.name, written);
+    if (kind == TSettingsReader::TWritten::Missing) continue;
+    if (kind == TSettingsReader::TWritten::Read && written >= 1 && written <= 16384) {
+      *size.value = int(written);
+      continue;
     }
+    const std::string text = EscapedText(reader.Text(sec, size.name));
+    const std::string problem =
+        kind == TSettingsReader::TWritten::Unreadable
+            ? Format("\"%s\" is not a whole number (a window needs 1 to 16384 pixels); %d is used", text.c_str(),
+                     size.fallback)
+            : Format("%s is refused (a window needs 1 to 16384 pixels); %d is used", text.c_str(), size.fallback);
+    // Named with its file, as the other settings are, so the player knows which file to mend.
+    ShowMessageBox(IniValueError(ini, sec, size.name, problem), "Window settings", TMessageBoxKind::Warning);
+  }
   return s;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Application.h"
 #include "platform/Assert.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "platform/Random.h"
 
 namespace {
@@ -95,6 +96,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
   fileServices_->SetDefaultPaths();
   mainForm_ = std::move(mainForm);
   mainForm_->Create(TWindowSettings::Read(*systemIni_, ExecutableTitle()));
+  if (EndStartIfSignalled()) return;
   TMainForm* form = mainForm_.get();
   formHandlerId_ = Application().AddEventHandler([form](const SDL_Event& e) { form->HandleEvent(e); });
 
@@ -109,6 +111,7 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
   }
   if (devel_) engine_->EnableDevel(viewer_, toolSettings_.get());
   engine_->Initialize(form);
+  if (EndStartIfSignalled()) return;
   // The quadtree reads its settings once more, before any part exists.
   engine_->Quadtree()->Initialize(engine_->EngineIni());
   // Only now is the window final: a multisample surface makes it anew.
@@ -118,7 +121,18 @@ void TRoot::InitEngine(std::unique_ptr<TMainForm> mainForm) {
   if (runManager_) runManager_->Initialize();
 }
 
+// A player or a launcher who ends the program while a start-up warning shows wants it gone:
+// textures, the GUI and the venue are not loaded for a game that is not going to run.
+bool TRoot::EndStartIfSignalled() {
+  if (!EndSignalledDuringBox()) return false;
+  startEnded_ = true;
+  ConsoleLog("System", "Start-up ended by a signal: nothing more is loaded");
+  if (runManager_) runManager_->StartEnded();
+  return true;
+}
+
 void TRoot::Run() {
+  if (startEnded_ || !engine_) return;
   engine_->OnLogicStep = [this](TEngine& e, double dt) { DoLogicStep(e, dt); };
   engine_->OnRender = [this](TEngine& e, double dt) { DoRender(e, dt); };
   engine_->Run(runManager_ == nullptr);

@@ -37,10 +37,14 @@ public:
   IRunManager* RunManager() const { return runManager_; }
 
   // Default search paths, the main form, "Engine.ini", the engine on the form, the viewport,
-  // the random seed and the run manager's initialization.
+  // the random seed and the run manager's initialization. A signal that closed a box on the
+  // way (a window-size or slow-hardware warning) ends the start there: the run manager's
+  // StartEnded runs instead of what is left, and StartEnded() is true.
   void InitEngine(std::unique_ptr<TMainForm> mainForm);
-  // Hands the engine its callbacks and runs the message loop until the application ends.
+  // Hands the engine its callbacks and runs the message loop until the application ends;
+  // returns at once after a start that was ended.
   void Run();
+  bool StartEnded() const { return startEnded_; }
   void Terminate();
   // Requests the deferred load (the run manager's Load on the next idle call).
   void StartLoading();
@@ -80,7 +84,11 @@ private:
   int formHandlerId_ = 0;
   bool devel_;
   bool viewer_;
+  bool startEnded_ = false;
   std::string buildLabel_;
+
+  // True, with the run manager told, when a signal closed a box shown so far.
+  bool EndStartIfSignalled();
 };
 
 // The root of the process, or nullptr.

@@ -151,6 +151,7 @@ TGameManager::THooks DefaultHooks() {
     };
   hooks.createGameScene = [](TScene& root) { return std::make_unique<TGameScene>(&root, "Island_Scenery.xml"); };
   hooks.quitRequested = [] { return EndSignalledDuringBox() || (HasApplication() && Application().Terminated()); };
+  hooks.interfaceOptional = false;
   return hooks;
 }
 }  // namespace
@@ -202,14 +203,17 @@ void TGameManager::SetCurtain(std::unique_ptr<IGameCurtain> curtain) {
 void TGameManager::SetGameScene(std::unique_ptr<TGameScene> scene) { gameScene_ = std::move(scene); }
 
 void TGameManager::Initialize() {
+  // Asked to end before the game started (a signal while an earlier box showed): nothing is
+  // loaded for a game that is not going to run.
+  if (hooks_.quitRequested && hooks_.quitRequested()) {
+    StartEnded();
+    return;
+  }
   if (Root()) {
     Root()->InputManager().DefineInterface<TGameInterfaceDef>();
     InitializeInterface();
-    profiles_.Load(Root()->SystemIni());
   }
-  // Said once: the damaged file is out of the way from now on.
-  if (const TProfiles::TSetAside* setAside = profiles_.SetAside())
-    if (hooks_.showWarning) hooks_.showWarning(TProfiles::SetAsideMessage(*setAside));
+  LoadProfile();
   // Ended while the box was shown (a signal): the new profile is written, and nothing more is
   // loaded for a game that is not going to run.
   if (hooks_.quitRequested && hooks_.quitRequested()) {
@@ -219,8 +223,12 @@ void TGameManager::Initialize() {
   if (profiles_.SelectPlayer(0)) {
     if (gameState_) gameState_->LoadProfile(*profiles_.Player());
   } else {
-    ConsoleLog("Warning", profiles_.Document() ? "No player in the profiles: playing as N/A with a fresh cup"
-                                               : "No profiles file: playing as N/A with a fresh cup that is not kept");
+    if (!profiles_.Document())
+      ConsoleLog("Warning", "No profiles file: playing as N/A with a fresh cup that is not kept");
+    else if (profiles_.IsNew())
+      ConsoleLog("Game", "A new profile: playing as N/A with a fresh cup");
+    else
+      ConsoleLog("Warning", "No player in the profiles: playing as N/A with a fresh cup");
     // The first paint of every craft is always there.
     if (gameState_) gameState_->ApplySkinUnlocks();
   }
@@ -232,14 +240,32 @@ void TGameManager::Initialize() {
   RequestHome(THomeSessionParams::MenuNone);
 }
 
-// The GUI needs a window with GL and its "UI.xml"; without them the plain curtain stays.
+void TGameManager::StartEnded() {
+  // A missing or damaged profile is settled as at any quit (a new one written, the damaged one
+  // kept aside); a good one is left as it was, since nothing was played.
+  LoadProfile();
+  Quitting();
+}
+
+void TGameManager::LoadProfile() {
+  if (Root()) profiles_.Load(Root()->SystemIni());
+  // Said once: the damaged file is out of the way from now on.
+  if (const TProfiles::TSetAside* setAside = profiles_.SetAside())
+    if (hooks_.showWarning) hooks_.showWarning(TProfiles::SetAsideMessage(*setAside));
+}
+
+// The GUI needs a window with GL and its "UI.xml"; without GL the plain curtain stays. The
+// game cannot be played without its menus: a missing GUI file stops the start as any other
+// missing data file does ("File not found: UI.xml"), unless the hooks let it run bare (tests).
 void TGameManager::InitializeInterface() {
   if (interface_ || !Engine() || !Engine()->HasGL() || !FileServices()) return;
-  try {
-    FileServices()->FindFile("UI.xml");
-  } catch (const std::exception&) {
-    ConsoleLog("Warning", "No UI.xml: the game runs without menus and display");
-    return;
+  if (hooks_.interfaceOptional) {
+    try {
+      FileServices()->FindFile("UI.xml");
+    } catch (const std::exception&) {
+      ConsoleLog("Warning", "No UI.xml: the game runs without menus and display");
+      return;
+    }
   }
   auto gui = std::make_unique<TInterfaceManager>();
   gui->Initialize("UI.xml");
@@ -264,6 +290,9 @@ void TGameManager::UpdateInterface(double dt) {
 
 bool TGameManager::SaveProfile() {
   if (!gameState_ || !profiles_.Document()) return false;
+  // Players there, none chosen: the game ended before it started, and nothing played may
+  // replace them.
+  if (!profiles_.Player() && profiles_.Document()->Root().Count() > 0) return false;
   try {
     if (!profiles_.Player()) profiles_.AddPlayer("Player");
     TXMLPlayerType player = *profiles_.Player();
@@ -280,14 +309,22 @@ bool TGameManager::SaveProfile() {
 }
 
 void TGameManager::EndGame() {
-  SaveProfile();
+  Quitting();
   hooks_.terminate();
 }
 
 void TGameManager::Quitting() {
-  ConsoleLog("Game", profiles_.Document() && !profiles_.FileName().empty()
-                        ? "Quitting: the profile is written to " + profiles_.FileName()
-                        : std::string("Quitting: no profile file to write"));
+  // One quit, one save and one line, however many ways it is heard of (a signal under a box
+  // is heard by the box and by the loop's quit request).
+  if (quit_) return;
+  quit_ = true;
+  if (!profiles_.Document() || profiles_.FileName().empty()) {
+    ConsoleLog("Game", "Quitting: no profile file to write");
+  } else if (!profiles_.Player() && profiles_.Document()->Root().Count() > 0) {
+    ConsoleLog("Game", "Quitting: the profile " + profiles_.FileName() + " is left as it was (no player was chosen)");
+  } else {
+    ConsoleLog("Game", "Quitting: the profile is written to " + profiles_.FileName());
+  }
   SaveProfile();
 }
 

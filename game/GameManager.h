@@ -123,6 +123,9 @@ public:
     // True once the program was asked to end (a signal that came while a box was shown);
     // null: never.
     std::function<bool()> quitRequested;
+    // With GL, a missing "UI.xml" only leaves the game without menus (tests that run bare);
+    // the game's own hooks make it stop the start.
+    bool interfaceOptional = true;
   };
 
   // The default construction: default search paths, the game state from "Game.ini", the prop
@@ -135,18 +138,21 @@ public:
   TGameManager& operator=(const TGameManager&) = delete;
 
   void Initialize() override;
+  // The start was ended before Initialize: the profile is loaded and settled as at a quit.
+  void StartEnded() override;
   void Update(double dt) override;
   void UpdateInterface(double dt) override;
   void Load() override;
 
   // Writes the cup of the game state into the selected player's profile and the profile to its
   // file (a document without players gets one). False, with the error logged and shown, when it
-  // could not be written; false without a profiles file to write.
+  // could not be written; false without a profiles file to write, and false, writing nothing,
+  // when the document has players and none was selected (the game ended before it started).
   bool SaveProfile();
-  // The game ends: the profile is written, then the program terminates.
+  // The game ends: the profile is written (as by Quitting), then the program terminates.
   void EndGame();
-  // The program ends without the menu's EXIT (a signal, the window's close button): the
-  // profile is written, as at every clean exit.
+  // The program ends (the menu's EXIT, a signal, the window's close button): the profile is
+  // written, as at every clean exit, once however often it is called.
   void Quitting();
 
   void RequestHome(uint8_t menu);
@@ -177,6 +183,8 @@ public:
 
 private:
   void InitializeInterface();
+  // [General] Profiles of the settings, with the player told of a damaged file.
+  void LoadProfile();
   void AskSwitch();
   void Switch();
 
@@ -194,6 +202,7 @@ private:
   std::unique_ptr<TGameSessionParams> pending_;
   std::unique_ptr<TGameLibrary> library_;
   bool loadLibrary_ = false;
+  bool quit_ = false;  // Quitting ran
   int quitHandler_ = 0;  // the application's event handler that calls Quitting; 0: none
 };
 

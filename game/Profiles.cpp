@@ -59,7 +59,9 @@ namespace {
 std::string UnreadableReason(const std::string& fileName, const struct stat* info) {
   if (!info) return std::strerror(errno);
   if (S_ISDIR(info->st_mode)) return "it is a folder";
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe or a device would block the start in the open, or never end reading.
+  if (!S_ISREG(info->st_mode)) return "it is not a regular file";
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
   return {};
@@ -73,6 +75,7 @@ void TProfiles::Load(TIniFile& settings) {
   document_.reset();
   fileName_.clear();
   setAside_.reset();
+  new_ = false;
   const std::string name = settings.ReadString("General", "Profiles", "");
   if (name.empty()) return;
   TFileServices* files = FileServices();
@@ -90,12 +93,14 @@ void TProfiles::LoadFile(const std::string& fileName) {
   player_.reset();
   document_.reset();
   setAside_.reset();
+  new_ = false;
   fileName_ = fileName;
   struct stat info {};
   const bool found = ::stat(fileName.c_str(), &info) == 0;
   if (!found && errno == ENOENT) {
     ConsoleLog("Game", "No profiles file " + fileName + " yet: a new player, written at the first save");
     document_ = NewProfiles();
+    new_ = true;
     document_->Root().SetChecksum(0);
     return;
   }
@@ -105,6 +110,7 @@ void TProfiles::LoadFile(const std::string& fileName) {
     ConsoleLog("Warning", "Profiles file " + fileName + " cannot be read: " + why +
                               "; a new profile is played and not saved");
     document_ = NewProfiles();
+    new_ = true;
     document_->Root().SetChecksum(0);
     fileName_.clear();
     setAside_ = TSetAside{fileName, {}, std::move(why), true};
@@ -126,6 +132,7 @@ void TProfiles::LoadFile(const std::string& fileName) {
   try {
     setAside.movedTo = MoveToFreeName(fileName, fileName + ".damaged");
     document_ = NewProfiles();
+    new_ = true;
     document_->Root().SetChecksum(0);
   } catch (const Exception& e) {
     setAside.problem += "\n" + e.Message();

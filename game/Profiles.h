@@ -122,6 +122,9 @@ public:
   void Save();
   TProfilesDocument* Document() const { return document_.get(); }
   const TXMLPlayerType* Player() const { return player_.get(); }
+  // True when the document was started by the last load (no file yet, or it could not be used)
+  // rather than read from the file.
+  bool IsNew() const { return new_; }
   // The file the document is written to ("" without one).
   const std::string& FileName() const { return fileName_; }
   // Set when the last load met a damaged file.
@@ -134,4 +137,5 @@ private:
   std::unique_ptr<TXMLPlayerType> player_;
   std::string fileName_;
   std::optional<TSetAside> setAside_;
+  bool new_ = false;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// INI files with the class library's semantics, which all settings files of the programs rely on:
+// INI files with these semantics, which all settings files of the programs rely on:
 //  - section and key names compare without letter case; blanks around names and values are
 //    trimmed, and one pair of matching quotes around a value is removed;
 //  - a missing section or key gives the caller's default;

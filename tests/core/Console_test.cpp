@@ -358,6 +358,8 @@ TEST(ConsoleCrash, ReportIsOnStderrOnceWhenNoBoxCanBeShown) {
     const size_t first = r.stderrText.find(needle);
     ASSERT_NE(first, std::string::npos) << r.stderrText;
     EXPECT_EQ(r.stderrText.find(needle, first + 1), std::string::npos) << r.stderrText;
+    // A whole line: whatever the terminal or a log collector prints next starts on its own.
+    EXPECT_EQ(r.stderrText.substr(first + needle.size(), 1), "\n") << r.stderrText;
   }
 }
 

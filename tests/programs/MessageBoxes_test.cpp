@@ -450,4 +450,63 @@ TEST(ProfileBox, ASignalEndsTheGameWhileItShowsAndTheNewProfileIsWritten) {
   EXPECT_EQ(screen.NewDialog(before), 0u) << "the box outlived the program";
 }
 
+// A game folder without its GUI file: the menus are the way to play, so the start stops with
+// the fatal box naming the file, as for any other missing data file; Enter ends the program
+// with exit code 1.
+TEST(FatalBox, AMissingGuiFileStopsTheStartWithItsBox) {
+  TScreen screen;
+  if (!screen.Usable()) GTEST_SKIP() << "no X display with the XTest extension";
+  TBoxFolder folder("fatal-no-ui");
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Root() / "data"))
+    if (entry.path().filename() == "UI.xml") fs::remove(entry.path());
+  std::ofstream(folder.User("System.ini")) << "[WindowSettings]\nWidth=640\nHeight=480\n";
+
+  const std::set<Window> before = screen.TopLevels();
+  TGame game(folder.Root());
+  const Window box = WaitForBox(screen, game, before, 180s);
+  ASSERT_NE(box, 0u) << "no box appeared\n" << game.Context();
+  ExpectReadableBox(screen, box, "fatal_box_missing_gui_file");
+  XSetInputFocus(screen.X(), box, RevertToParent, CurrentTime);
+  screen.Key(XK_Return);
+  const bool ended = game.WaitEnd(60s);
+  const std::string context = game.Context();
+  ASSERT_TRUE(ended) << "the box did not close on Enter\n" << context;
+  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
+  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1);
+  EXPECT_NE(game.Log().find("File not found: UI.xml"), std::string::npos) << context;
+  EXPECT_EQ(game.Log().find("Session started"), std::string::npos) << context;
+}
+
+// A signal while a warning shows early in the start (a window size of 0 in System.ini), before
+// the game chose a player: the program ends within 2 s, loading nothing more, and a good
+// profile is left byte for byte as it was, however often that happens.
+TEST(ProfileBox, ASignalDuringAnEarlyWarningLeavesAGoodProfileAsItWas) {
+  TScreen screen;
+  if (!screen.Usable()) GTEST_SKIP() << "no X display with the XTest extension";
+  const std::string good = ReadText(fs::path(TEST_DIST_DIR) / "user" / "profiles.xml");
+  ASSERT_NE(good.find("<Player"), std::string::npos);
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    TBoxFolder folder("early-signal");
+    std::ofstream(folder.User("System.ini")) << "[WindowSettings]\nWidth=0\nHeight=480\n[General]\nProfiles=profiles.xml\n";
+    std::ofstream(folder.User("profiles.xml"), std::ios::binary) << good;
+
+    const std::set<Window> before = screen.TopLevels();
+    TGame game(folder.Root());
+    ASSERT_NE(WaitForBox(screen, game, before, 180s), 0u) << "no box appeared\n" << game.Context();
+    kill(game.Pid(), sig);
+    const bool ended = game.WaitEnd(2s);
+    const std::string context = game.Context();
+    ASSERT_TRUE(ended) << "still running 2 s after the signal\n" << context;
+    ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
+    EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 0) << context;
+    EXPECT_EQ(ReadText(folder.User("profiles.xml")), good) << context;
+    const std::string log = game.Log();
+    EXPECT_NE(log.find("Start-up ended by a signal"), std::string::npos) << context;
+    EXPECT_EQ(log.find("Session started"), std::string::npos) << context;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(screen.NewDialog(before), 0u) << "the box outlived the program";
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // factory are the test's own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Console.h"
+#include "tests/support/LogLines.h"
 #include "engine/input/InputManager.h"
 #include "game/GameManager.h"
 #include "game/GameSession.h"
@@ -481,23 +484,130 @@ TEST_F(GameManagerProfile, EndedWhileTheWarningShowedTheNewProfileIsWritten) {
   EXPECT_EQ(ReadFileText(folder / "profiles.xml.damaged"), "<Profiles><Player");
 }
 
+// Ended before the game chose a player (a signal while an earlier box showed, before or after
+// the profile was read): a good profile stays byte for byte as it was, however often that
+// happens; a missing or damaged one is settled as at any quit (a new profile written, the
+// damaged one kept aside). Nothing is loaded for the game, and the quit is logged once.
+TEST_F(GameManagerProfile, EndedBeforeAPlayerWasChosenAGoodProfileStaysAsItWas) {
+  const auto path = folder / "profiles.xml";
+  const std::string twoPlayers =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Profiles><Checksum>0</Checksum>"
+      "<Player Id=\"Ann\"><Sponsor>false</Sponsor><Cup/></Player>"
+      "<Player Id=\"Bob\"><Sponsor>true</Sponsor><Cup/></Player></Profiles>\n";
+  enum class When { BeforeInitialize, AtTheProfilesBox, AtTheRoot };
+  const struct {
+    const char* label;
+    const char* text;  // null: no file
+    When when;
+    const char* written;  // the player written, or null: the file as it was
+  } cases[] = {
+      {"one player, ended before the start", kOneRaceProfile, When::BeforeInitialize, nullptr},
+      {"two players, ended before the start", twoPlayers.c_str(), When::BeforeInitialize, nullptr},
+      {"one player, the root ended the start", kOneRaceProfile, When::AtTheRoot, nullptr},
+      {"missing, ended before the start", nullptr, When::BeforeInitialize, "Player"},
+      {"damaged, ended before the start", "<Profiles><Player", When::BeforeInitialize, "Player"},
+      {"damaged, ended at its box", "<Profiles><Player", When::AtTheProfilesBox, "Player"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.text) WriteProfiles(c.text);
+    TGameManager::THooks hooks = manager->Hooks();
+    bool quit = c.when == When::BeforeInitialize;
+    int loads = 0;
+    hooks.startLoading = [&] { ++loads; };
+    hooks.showWarning = [&](const std::string&) { quit = true; };
+    hooks.quitRequested = [&] { return quit; };
+    TCaughtLogLines log;
+    TConsole console(false, {}, {}, false);
+    console.SetOutListener(&log);
+    // Twice, as two interrupted starts of the same profile.
+    for (int start = 0; start < 2; ++start) {
+      manager = std::make_unique<TGameManager>(hooks, NewState());
+      manager->Profiles().LoadFile(path.string());
+      if (c.when == When::AtTheRoot)
+        manager->StartEnded();
+      else
+        manager->Initialize();
+      // Whatever else hears of the same quit (the loop's quit request) adds nothing.
+      manager->Quitting();
+      EXPECT_EQ(loads, 0);
+      EXPECT_EQ(manager->PendingRequest(), nullptr);
+      EXPECT_EQ(manager->GameScene(), nullptr);
+    }
+    console.SetOutListener(nullptr);
+    int quits = 0;
+    for (const std::string& line : log.lines) quits += line.rfind("Game: Quitting: ", 0) == 0;
+    EXPECT_EQ(quits, 2);
+    if (!c.written) {
+      EXPECT_EQ(ReadFileText(path), c.text);
+      EXPECT_TRUE(log.Contains("is left as it was")) << log.lines.back();
+    } else {
+      const auto written = LoadProfiles(path.string());
+      ASSERT_EQ(written->Root().Count(), 1);
+      EXPECT_EQ(written->Root().GetPlayer(0).GetId(), c.written);
+    }
+    if (c.text && !c.written) {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    }
+  }
+}
+
+// A new profile is the usual first start, not a fault; a profiles file without players is one.
+TEST_F(GameManagerProfile, ANewProfileIsNoWarning) {
+  const auto path = folder / "profiles.xml";
+  const struct {
+    const char* label;
+    const char* text;  // null: no file
+    const char* logged;
+  } cases[] = {
+      {"missing", nullptr, "Game: A new profile: playing as N/A with a fresh cup"},
+      {"damaged", "<Profiles", "Game: A new profile: playing as N/A with a fresh cup"},
+      {"no players", "<Profiles><Checksum>0</Checksum></Profiles>",
+       "Warning: No player in the profiles: playing as N/A with a fresh cup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.text) WriteProfiles(c.text);
+    TCaughtLogLines log;
+    TConsole console(false, {}, {}, false);
+    console.SetOutListener(&log);
+    manager = std::make_unique<TGameManager>(manager->Hooks(), NewState());
+    manager->Profiles().LoadFile(path.string());
+    manager->Initialize();
+    console.SetOutListener(nullptr);
+    EXPECT_TRUE(log.Contains(c.logged));
+    int mentions = 0;
+    for (const std::string& line : log.lines) mentions += line.find("playing as N/A") != std::string::npos;
+    EXPECT_EQ(mentions, 1);
+  }
+}
+
 // A profile that is there but cannot be opened is not damaged: the player is told once what is
 // wrong, plays a new profile, and nothing moves or is written over the file, at a save or later.
 TEST_F(GameManagerProfile, AProfileThatCannotBeOpenedIsLeftAloneAndANewOneIsPlayed) {
   const auto path = folder / "profiles.xml";
+  enum class Kind { Unreadable, Folder, Pipe };
   const struct {
     const char* label;
-    bool folderNamedSo;
+    Kind kind;
     const char* problem;
   } cases[] = {
-      {"no read permission", false, "Permission denied"},
-      {"a folder of that name", true, "it is a folder"},
+      {"no read permission", Kind::Unreadable, "Permission denied"},
+      {"a folder of that name", Kind::Folder, "it is a folder"},
+      // Opening a pipe to look would wait for a writer that never comes.
+      {"a pipe of that name", Kind::Pipe, "it is not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove_all(path);
-    if (c.folderNamedSo) {
+    if (c.kind == Kind::Folder) {
       std::filesystem::create_directory(path);
+    } else if (c.kind == Kind::Pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     } else {
       WriteProfiles(kOneRaceProfile);
       std::filesystem::permissions(path, std::filesystem::perms::none);
@@ -521,9 +631,11 @@ TEST_F(GameManagerProfile, AProfileThatCannotBeOpenedIsLeftAloneAndANewOneIsPlay
     };
     EXPECT_EQ(AsOrdinaryUser({folder, path}, check), "");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    if (c.folderNamedSo) {
+    if (c.kind == Kind::Folder) {
       EXPECT_TRUE(std::filesystem::is_directory(path));
       EXPECT_TRUE(std::filesystem::is_empty(path));
+    } else if (c.kind == Kind::Pipe) {
+      EXPECT_TRUE(std::filesystem::is_fifo(path));
     } else {
       EXPECT_EQ(ReadFileText(path), kOneRaceProfile);
     }

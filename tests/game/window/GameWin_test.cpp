@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Console.h"
+#include "tests/support/LogLines.h"
 #include "engine/gui/GuiControl.h"
 #include "engine/gui/GuiFramework.h"
 #include "game/GameWin.h"
@@ -49,6 +51,10 @@ TEST(GameWinSettings, ASizeBelowOnePixelIsRefusedWithAMessage) {
       {"[WindowSettings]\nWidth=0\nHeight=600\n", 640, 600, "[WindowSettings] Width: 0 is refused"},
       {"[WindowSettings]\nWidth=800\nHeight=-3\n", 800, 480, "[WindowSettings] Height: -3 is refused"},
       {"[WindowSettings]\nWidth=99999\n", 640, 480, "[WindowSettings] Width: 99999 is refused"},
+      // Too long for 32 bits, or no number at all: named as any other bad size.
+      {"[WindowSettings]\nHeight=99999999999\n", 640, 480, "[WindowSettings] Height: 99999999999 is refused"},
+      {"[WindowSettings]\nWidth=abc\nHeight=600\n", 640, 600,
+       "[WindowSettings] Width: \"abc\" is not a whole number (a window needs 1 to 16384 pixels); 640 is used"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> messages;
@@ -74,6 +80,50 @@ TEST(GameWinSettings, ASizeBelowOnePixelIsRefusedWithAMessage) {
   EXPECT_EQ(wanted.height, 480);
   EXPECT_EQ(wanted.refreshRate, 75);
   EXPECT_EQ(wanted.bitsPerPixel, 24);
+}
+
+// The other keys of the section are told in the log, named with file, section and key, as the
+// engine's settings are; the value used is the default.
+TEST(GameWinSettings, OtherBadValuesAreNamedInTheLog) {
+  struct Case {
+    const char* ini;
+    const char* logged;  // part of the one warning expected, or "" for none
+    int x;
+    bool hideCursor;
+  };
+  const Case cases[] = {
+      {"[WindowSettings]\nPositionX=12\nHideCursor=1\n", "", 12, true},
+      {"[WindowSettings]\nPositionX=left\n", "[WindowSettings] PositionX: \"left\" is not a whole number; 0 is used", 0,
+       false},
+      {"[WindowSettings]\nPositionX=99999999999\n", "[WindowSettings] PositionX: 99999999999 is too large, 0 is used", 0,
+       false},
+      {"[WindowSettings]\nPositionX=-4\n", "[WindowSettings] PositionX: -4 is negative, 0 is used", 0, false},
+      {"[WindowSettings]\nHideCursor=yes\n", "[WindowSettings] HideCursor: \"yes\" is not 0 or 1; 0 is used", 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    TCaughtLogLines log;
+    TConsole console(false, {}, {}, false);
+    console.SetOutListener(&log);
+    std::vector<std::string> boxes;
+    SetMessageBoxSink([&](const std::string& line) { boxes.push_back(line); });
+    const TWindowSettings s = ReadSettings(c.ini);
+    SetMessageBoxSink(nullptr);
+    console.SetOutListener(nullptr);
+    EXPECT_TRUE(boxes.empty()) << c.ini;
+    EXPECT_EQ(s.positionX, c.x) << c.ini;
+    EXPECT_EQ(s.hideCursor, c.hideCursor) << c.ini;
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.lines)
+      if (line.rfind("Warning: ", 0) == 0) warnings.push_back(line);
+    if (*c.logged == 0) {
+      EXPECT_TRUE(warnings.empty()) << c.ini << (warnings.empty() ? "" : warnings[0]);
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.ini;
+      EXPECT_NE(warnings[0].find(c.logged), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find(".ini, [WindowSettings]"), std::string::npos) << warnings[0];
+    }
+  }
 }
 
 TEST(GameWinSettings, FullScreenTakesTheClosestDisplayMode) {
