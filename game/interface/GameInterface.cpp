@@ -13,8 +13,7 @@
 
 TGameInterface::~TGameInterface() {
   // Effects first: they point at sprites and elements' state, never the other way round.
-  effects_.clear();
-  removed_.clear();
+  StopEffects();
   elements_.clear();
 }
 
@@ -39,9 +38,20 @@ void TGameInterface::Hide() { visible_ = false; }
 
 void TGameInterface::Clear() {
   Hide();
-  effects_.clear();
-  removed_.clear();
+  StopEffects();
   elements_.clear();
+}
+
+void TGameInterface::StopEffects() {
+  // The sprites are the GUI's and outlive this display: only a stop gives back what an effect
+  // changed (a pulse's colour), else the next display would find them tinted. Out of the list
+  // first, so a stop that removes its effect finds nothing to move; the latest first, as a pulse
+  // started over another on the same sprite saved that one's tint as its colour.
+  std::vector<std::unique_ptr<TInterfaceEffect>> effects;
+  effects.swap(effects_);
+  for (auto it = effects.rbegin(); it != effects.rend(); ++it) (*it)->Stop();
+  effects.clear();
+  removed_.clear();
 }
 
 void TGameInterface::RemoveEffect(TInterfaceEffect* effect) {

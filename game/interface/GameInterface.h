@@ -32,7 +32,8 @@ public:
   virtual void Attach(TGuiComponent& component);
   virtual void Show();
   virtual void Hide();
-  // Hide, then free every element and effect.
+  // Hide, then stop (giving back what they changed) and free every effect, and free every
+  // element. Freeing the display stops its effects too.
   virtual void Clear();
   virtual void Update(double dt);
 
@@ -57,6 +58,8 @@ public:
   }
   // Takes the effect out of the list; it is freed once no update runs through the list.
   void RemoveEffect(TInterfaceEffect* effect);
+  // Stops every running effect, the latest first, and frees them all.
+  void StopEffects();
 
   // Clear, then the results screen alone on "HUD".
   TResultsElement& ShowResults();

@@ -13,9 +13,10 @@
 // ---- Base ----------------------------------------------------------------------------------
 
 void TInterfaceEffect::Start() {
-  running_ = true;
   time_ = 0.0;
+  // Running only once started: an effect whose start failed has nothing to give back at a stop.
   OnStart();
+  running_ = true;
 }
 
 void TInterfaceEffect::Stop() {

@@ -4,7 +4,8 @@
 // effect once per rendered frame; an auto-removed effect leaves its display when it stops.
 //
 // Lifecycle: created by TGameInterface::AddEffect (Init), Start, Advance per frame while it
-// runs, Stop when Animate reports the end (OnStop), freed by the display. Main thread only.
+// runs, Stop when Animate reports the end or when the display clears its effects or is freed
+// (OnStop gives back what the effect changed), freed by the display. Main thread only.
 #include <memory>
 
 #include "engine/math/Color.h"

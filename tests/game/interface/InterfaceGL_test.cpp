@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <utility>
 
@@ -527,4 +528,118 @@ TEST_F(InterfaceGLTest, FocusedPaintWearsARingApartFromTheChosenOnesMarker) {
   ride->OnInputEvent(GameInput::kMenuLeft);
   Draw();
   EXPECT_EQ(label->Lines().at(0), plain);
+}
+
+namespace {
+
+// The race display at the sizes a window of the game may have, in a window large enough for all.
+class RaceDisplaySizesGLTest : public InterfaceGLTest {
+protected:
+  static constexpr int kWindowWidth = 1280, kWindowHeight = 768;
+  void WindowSize(int& width, int& height) override { width = kWindowWidth, height = kWindowHeight; }
+
+  // The GUI drawn as a window of width x height draws it: the framework's scale, and the text
+  // snapped to that size's pixels (as the game's GUI, loaded in its window, is).
+  TSnapshot DrawAt(int width, int height) {
+    glViewport(0, 0, width, height);
+    gui_->Framework()->RefreshViewportScale();
+    gui_->Framework()->FindFrame("HUD")->UpdateDescendantTransforms();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui_->Framework()->Render();
+    return TSnapshot::Read(width, height);
+  }
+};
+
+// Where a panel's text lies against the panel's border: pixel columns of the picture.
+struct TPanelFit {
+  int borderLeft = -1, borderRight = -1;  // the border's inner columns
+  int inkLeft = -1, inkRight = -1;        // the text's outermost columns (shadow included)
+};
+
+}  // namespace
+
+// The texts of the race's panels (their labels and the widest readouts: the last lap's "FIN",
+// a long time behind the leader) stand inside their panels with a margin on both sides, at
+// 1280 x 720 and at the other sizes the game runs at: the display is drawn on its 800 x 600
+// design stretched to the window, so every size must keep the text off the border.
+TEST_F(RaceDisplaySizesGLTest, PanelTextsStayInsideTheirPanelsWithAMargin) {
+  if (!StartGui()) GTEST_SKIP() << error_;
+  ShowRacing();
+  race_.time = 3599.9;  // "59:59:9"
+  race_.place = 6;
+  race_.laps = 2;       // of three: "FIN"
+  race_.loss = -3599.9f;
+  events_.CheckpointPassed(3, true);  // the loss panel shows
+  for (int i = 0; i < 60; ++i) gui_->Update(0.016);  // the loss's pulse over
+  auto* hud = gui_->Framework()->FindFrame("HUD");
+  const auto text = [&](const char* name) { return FindIn<TTextSprite>("HUD", name); };
+  ASSERT_EQ(text("lap")->Lines().at(0), "FIN");
+  ASSERT_TRUE(hud->FindComponent("race_loss")->Visible());
+
+  // Margin between a text's ink and the border's inner edge, design units: the texts stand 10
+  // from their panel's edge, which leaves some 6 to 9 inside its border.
+  constexpr float kMargin = 5.0f;
+  const struct {
+    const char* panel;
+    const char* texts[2];
+  } panels[] = {{"race_pos", {"race_pos_label", "pos"}},
+                {"race_lap", {"race_lap_label", "lap"}},
+                {"race_time", {"race_time_label", "time"}},
+                {"race_loss", {"race_loss_label", "loss"}}};
+  const struct {
+    int width, height;
+  } sizes[] = {{1280, 720}, {1024, 768}, {800, 600}, {960, 720}, {640, 480}, {1280, 768}};
+  for (const auto& size : sizes) {
+    const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(tag);
+    const float sx = float(size.width) / 800.0f, sy = float(size.height) / 600.0f;
+    const TSnapshot full = DrawAt(size.width, size.height);
+    full.WritePng("interface_race_panel_" + tag);
+    for (const auto& p : panels)
+      for (const char* name : p.texts) text(name)->SetVisible(false);
+    const TSnapshot bare = DrawAt(size.width, size.height);
+    for (const auto& p : panels)
+      for (const char* name : p.texts) text(name)->SetVisible(true);
+
+    for (const auto& p : panels) {
+      SCOPED_TRACE(p.panel);
+      auto* panel = FindIn<TTransformableGuiComponent>("HUD", p.panel);
+      // Pixel columns and rows of the panel; the search reaches a little past its sides, so a
+      // text running over the border is seen there too.
+      const auto px = [](float design, float scale) { return int(std::lround(design * scale)); };
+      const int x0 = px(panel->RealLeft(), sx), x1 = px(panel->RealLeft() + panel->Width(), sx);
+      const int y0 = px(panel->RealTop(), sy), y1 = px(panel->RealTop() + panel->Height(), sy);
+      const int reach = int(std::lround(4 * sx));
+      const auto at = [&](const TSnapshot& s, int x, int y) { return s.At(x, size.height - 1 - y); };
+      // The border: the bright outline of the bare panel, found from outside in along its
+      // middle row; its inner column is the last bright one.
+      const auto border = [&](int from, int step) {
+        const int row = (y0 + y1) / 2;
+        int x = from, inner = -1;
+        for (; x != from + step * 3 * reach && at(bare, x, row).b <= 90; x += step) {}
+        for (; x != from + step * 3 * reach && at(bare, x, row).b > 90; x += step) inner = x;
+        return inner;
+      };
+      TPanelFit fit;
+      fit.borderLeft = border(x0 - reach, 1);
+      fit.borderRight = border(x1 + reach, -1);
+      ASSERT_GT(fit.borderLeft, 0);
+      ASSERT_GT(fit.borderRight, fit.borderLeft);
+      // The text's ink: every pixel the texts change.
+      for (int y = y0 - reach; y < y1 + reach; ++y)
+        for (int x = x0 - reach; x < x1 + reach; ++x) {
+          const TSnapshotPixel a = at(full, x, y), b = at(bare, x, y);
+          if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 24) continue;
+          if (fit.inkLeft < 0 || x < fit.inkLeft) fit.inkLeft = x;
+          fit.inkRight = std::max(fit.inkRight, x);
+        }
+      ASSERT_GE(fit.inkLeft, 0) << "no text drawn";
+      const float leftGap = float(fit.inkLeft - fit.borderLeft - 1) / sx;
+      const float rightGap = float(fit.borderRight - fit.inkRight - 1) / sx;
+      RecordProperty(std::string(p.panel) + "_" + tag, std::to_string(leftGap) + " " + std::to_string(rightGap));
+      EXPECT_GE(leftGap, kMargin) << "ink from column " << fit.inkLeft << ", border's inside at " << fit.borderLeft;
+      EXPECT_GE(rightGap, kMargin) << "ink to column " << fit.inkRight << ", border's inside at " << fit.borderRight;
+    }
+  }
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/physics/PowerBoat.h"
 #include "game/GameSession.h"
@@ -383,6 +386,81 @@ TEST(InterfaceDisplay, GaugeDigitsStayPutSessionAfterSession) {
     EXPECT_FLOAT_EQ(speedFirst[i], speedFile[i] + CentringShift(TachoDigits(72), speedFile[0] - speedFile[1]));
     EXPECT_FLOAT_EQ(turboFirst[i], turboFile[i] + CentringShift(TurboDigits(60), turboFile[0] - turboFile[1]));
   }
+}
+
+// A pulse cut short by the end of its session: the turbo fired, a lap, a place or the loss
+// behind the leader flashing when the player leaves (to a ride, to the menus, or the race
+// ending on its results). The display's sprites outlive it in the GUI: the next session finds
+// them in their own colours (as the file gives them), and a pulse there goes back to those, not
+// to the tint the last session left.
+TEST(InterfaceDisplay, APulseCutShortLeavesNoTintForTheNextSession) {
+  // Declared before the rig: a display left by a failed check still hears these at its end.
+  TScene scene("crafts");
+  TEventManager events;
+  TFakeRaceView view;
+  view.state = IRaceView::StateRacing;
+  view.countdown = 0;
+  view.loss = -1.5f;
+  std::vector<std::unique_ptr<THumanPlayer>> humans;
+  TInterfaceRig rig;
+  // A human for each session, with turbo to fire, speaking through the race's events.
+  const auto human = [&] {
+    humans.push_back(TPlayer::Create<THumanPlayer>(std::make_unique<TBoatCraft>(scene, TVec3{}),
+                                                   TPlayerServices{nullptr, &events}));
+    humans.back()->SetPlayerMode(std::make_unique<TTestMode>(*humans.back()));
+    humans.back()->AddTurbo(60);  // a push of 3 s: its pulse lasts as long
+    return humans.back().get();
+  };
+  // A race display as the manager shows one (the last display dropped first), on these events.
+  const auto race = [&] {
+    rig.gui.DropDisplay();
+    auto display = std::make_unique<TRaceInterface>(nullptr);
+    display->SetPlayer(human());
+    display->SetRaceView(&view);
+    display->SetEvents(&events);
+    display->Attach(*rig.gui.Framework()->FindFrame("HUD"));
+    rig.gui.SetInterface(std::move(display));
+  };
+  TGuiFrame* hud = rig.gui.Framework()->FindFrame("HUD");
+  const auto sprite = [hud](const char* name) { return dynamic_cast<TAbstractSprite*>(hud->FindComponent(name)); };
+  const struct {
+    const char* name;
+    const char* sprite;
+    std::function<void()> fire;
+  } pulses[] = {
+      {"turbo fired", "turbo", [&] { humans.back()->FireTurbo(); }},
+      {"lap", "lap", [&] { events.Notice(kNoticeLapCompleted); }},
+      {"place lost", "pos", [&] { events.Notice(kNoticePlaceLost); }},
+      {"place gained", "pos", [&] { events.Notice(kNoticePlaceGained); }},
+      {"behind the leader", "loss", [&] { events.CheckpointPassed(3, true); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+  } leaves[] = {
+      {"to a ride", [&] { rig.gui.ShowRideInterface(human()); }},
+      {"to the menus", [&] { rig.gui.ShowMainMenu(); }},
+      {"on the results", [&] { rig.gui.Display()->ShowResults(); }},
+  };
+  for (const auto& pulse : pulses) {
+    TAbstractSprite* target = sprite(pulse.sprite);
+    ASSERT_NE(target, nullptr) << pulse.sprite;
+    const TColorRGBA own = target->Color();
+    for (const auto& leave : leaves) {
+      SCOPED_TRACE(std::string(pulse.name) + ", leaving " + leave.name);
+      race();
+      pulse.fire();
+      for (int i = 0; i < 10; ++i) rig.gui.Update(0.02);  // a fifth of a second in
+      ASSERT_NE(target->Color(), own) << "the pulse runs";
+      leave.leave();
+      race();  // the next session
+      EXPECT_EQ(target->Color(), own);
+      pulse.fire();
+      for (int i = 0; i < 250; ++i) rig.gui.Update(0.02);  // past the longest pulse
+      EXPECT_EQ(target->Color(), own);
+    }
+  }
+  rig.gui.DropDisplay();
 }
 
 // ---- Menus -----------------------------------------------------------------------------------
