@@ -126,6 +126,7 @@ TWakeSources::TWakeSources(const IWakeBody& body) : Body(body) {
 TWaterTrailEmitor::TWaterTrailEmitor(const IWakeBody* body, const char* textureName) : Boat(body) {
   ENGINE_ASSERT(body != nullptr);
   vertices_.resize(MaxVertices);
+  strip_.reserve(MaxSections + 1);
   Mesh.AllocateCustom(sizeof(TTrailVertex), ptTriangleStrip, 0, MaxVertices);
   if (HasCurrentGL()) Mesh.UploadGL(buDynamicDraw, buStaticDraw, sizeof(TTrailVertex), &StripSetUp, nullptr, true);
   if (TTextureManager* textures = TextureManager(); textures && textureName && HasCurrentGL())
@@ -198,16 +199,15 @@ void TWaterTrailEmitor::Update(float dt) {
 void TWaterTrailEmitor::Rebuild(float dt) {
   VertexCount = 0;
   if (!Sections) return;
-  int n = 0;
-  auto put = [&](const TVec3& p, float u, float v, float alpha) {
-    vertices_[size_t(n++)] = {u, v, Color.x, Color.y, Color.z, alpha, p.x, p.y, p.z};
+  // The band's cross-sections, head first: where each is laid and how far it reaches each way.
+  strip_.clear();
+  const float headV = Sections->TexV;  // the head section may die below
+  const float headAlpha = std::min(Sections->Intensity, 0.6f);
+  auto keep = [&](const TVec3& right, const TVec3& left, float v, float alpha) {
+    const TVec3 centre = Vec3Scale(Vec3Add(right, left), 0.5f);
+    strip_.push_back({centre, Vec3Sub(right, left), Vec2Distance(right, centre), Vec2Distance(left, centre), v, alpha});
   };
-  const TTrailSection& head = *Sections;
-  put(BowPoint, 0.0f, head.TexV - 2.0f * TexStep, 0.0f);
-  put(BowPoint, 0.5f, head.TexV - 2.0f * TexStep, 0.0f);
-  const float headAlpha = std::min(head.Intensity, 0.6f);
-  put(RightPoint, 0.0f, head.TexV - TexStep, headAlpha);
-  put(LeftPoint, 1.0f, head.TexV - TexStep, headAlpha);
+  keep(RightPoint, LeftPoint, headV - TexStep, headAlpha);
 
   TTrailSection* newer = nullptr;
   TTrailSection** link = &Sections;
@@ -235,16 +235,70 @@ void TWaterTrailEmitor::Rebuild(float dt) {
     }
     const float alpha =
         std::min((std::sin((t - 0.5f) * std::numbers::pi_v<float>) + 1.0f) * s->Intensity * 0.5f, 0.6f);
-    put(s->RightEdge, 0.0f, s->TexV, alpha);
-    put(s->LeftEdge, 1.0f, s->TexV, alpha);
+    keep(s->RightEdge, s->LeftEdge, s->TexV, alpha);
     newer = s;
     link = &s->Next;
+  }
+  LayStripFlat();
+
+  int n = 0;
+  auto put = [&](const TVec3& p, float u, float v, float alpha) {
+    vertices_[size_t(n++)] = {u, v, Color.x, Color.y, Color.z, alpha, p.x, p.y, p.z};
+  };
+  put(BowPoint, 0.0f, headV - 2.0f * TexStep, 0.0f);
+  put(BowPoint, 0.5f, headV - 2.0f * TexStep, 0.0f);
+  for (const TStripSection& x : strip_) {
+    put(Vec3Add(x.Centre, Vec3Scale(x.Side, x.Right)), 0.0f, x.V, x.Alpha);
+    put(Vec3Sub(x.Centre, Vec3Scale(x.Side, x.Left)), 1.0f, x.V, x.Alpha);
   }
   VertexCount = n;
   if (Mesh.Uploaded() && n > 0) {
     glBindBuffer(GL_ARRAY_BUFFER, Mesh.VertexBuffer());
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(n) * sizeof(TTrailVertex)), vertices_.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+}
+
+// In a turn the sections converge on its inside, and once the band has spread wider than the
+// turn's radius, neighbours cross there: the strip folds back over itself, drawing the band twice
+// (added, a flat saturated sheet) and ending it at the fold's triangle edges (a crisp, stepped
+// edge and seams in the height maps). So each section is laid square to the band's track, and
+// on the side where it meets its neighbour's line it reaches at most most of the way there: every
+// quad of the strip stays convex and the band narrows into the turn instead, fading out before
+// the meeting point as it does at its other border.
+void TWaterTrailEmitor::LayStripFlat() {
+  const size_t count = strip_.size();
+  for (size_t i = 0; i < count; ++i) {
+    TStripSection& x = strip_[i];
+    const TVec3 ahead = strip_[i > 0 ? i - 1 : i].Centre, behind = strip_[i + 1 < count ? i + 1 : i].Centre;
+    TVec3 along{ahead.x - behind.x, ahead.y - behind.y, 0.0f};
+    // Right of travel; a section with no track to go by keeps its own direction.
+    TVec3 side{along.y, -along.x, 0.0f};
+    if (Vec3LengthSq(side) < 1e-4f) side = {x.Side.x, x.Side.y, 0.0f};
+    if (Vec3LengthSq(side) < 1e-8f) side = {1.0f, 0.0f, 0.0f};
+    x.Side = Vec3Normalized(side);
+  }
+  constexpr float kReach = 0.85f;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    TStripSection &a = strip_[i], &b = strip_[i + 1];
+    // Where the two sections' lines meet: a.Centre + ra a.Side = b.Centre + rb b.Side.
+    const float cross = a.Side.x * b.Side.y - a.Side.y * b.Side.x;
+    if (std::fabs(cross) < 1e-6f) continue;
+    const float dx = b.Centre.x - a.Centre.x, dy = b.Centre.y - a.Centre.y;
+    const float ra = (dx * b.Side.y - dy * b.Side.x) / cross;
+    const float rb = (dx * a.Side.y - dy * a.Side.x) / cross;
+    if (!std::isfinite(ra) || !std::isfinite(rb)) continue;
+    if (ra > 0.0f && rb > 0.0f) {
+      a.Right = std::min(a.Right, kReach * ra);
+      b.Right = std::min(b.Right, kReach * rb);
+    } else if (ra < 0.0f && rb < 0.0f) {
+      a.Left = std::min(a.Left, -kReach * ra);
+      b.Left = std::min(b.Left, -kReach * rb);
+    } else {
+      // They meet between the two centres (the track doubles back): neither reaches past it.
+      const float reach = kReach * std::min(std::fabs(ra), std::fabs(rb));
+      for (TStripSection* x : {&a, &b}) x->Right = std::min(x->Right, reach), x->Left = std::min(x->Left, reach);
+    }
   }
 }
 

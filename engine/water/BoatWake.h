@@ -6,7 +6,9 @@
 // cross-section of the band every metre of travel (newest first, at most 256). Each section
 // spreads outwards, rides slower over wave crests and fades over its life; sections that cross
 // (a turn) share their spread direction and fade faster. The band is rebuilt every frame into
-// one triangle strip, and DrawAllWakes adds every wake's strip to the water's height passes: a
+// one triangle strip, each section laid square to the band's track and kept short of where it
+// meets its neighbour on the inside of a turn, so the strip never folds over itself (which would
+// add the band twice and end it in a crisp edge). DrawAllWakes adds every wake's strip to the water's height passes: a
 // churn on the height (red) and foam (green), both fading out towards the band's borders, so
 // wakes roughen and whiten the drawn water and melt into the sea beside them.
 //
@@ -121,11 +123,20 @@ public:
   const TTrailVertex* Vertices() const { return vertices_.data(); }
 
 private:
+  // A cross-section as the strip lays it: its centre, the unit direction to its right edge and
+  // how far it reaches either way.
+  struct TStripSection {
+    TVec3 Centre, Side;
+    float Right, Left, V, Alpha;
+  };
+
   void EmitSection();
   void Rebuild(float dt);
+  void LayStripFlat();
   TVec3 EmitMidpoint() const;
 
   std::vector<TTrailVertex> vertices_;  // the strip, copied to the buffer after each rebuild
+  std::vector<TStripSection> strip_;    // the current point and the sections, newest first
 };
 
 class TBoatWake : public TSceneObject, public TAnimableBase {

@@ -250,3 +250,57 @@ TEST(BoatWake, CrossedSectionsSpreadAlongTheirSharedDirection) {
   EXPECT_NEAR(Vec3Length(Vec3Cross(Vec3Normalized(rightMove), Vec3Normalized(a.Side))), 0.0f, 1e-5f);
   SetCurrentWater(nullptr);
 }
+
+// Held at full lock, the craft circles: the sections converge on the inside of the turn, and
+// once the band has spread wider than the turn's radius, neighbours cross there. The strip must
+// still lie flat on the water, each triangle wound as its place in the strip says, so no part of
+// the band is drawn twice and no fold ends it in a crisp edge. Tight turns either way, on calm
+// water and on a crest.
+TEST(BoatWake, TheStripDoesNotFoldOverItselfInATurn) {
+  struct Case {
+    const char* name;
+    float yawRate;  // rad/s, positive to port
+    float level;    // normalised wave height under the band
+  };
+  const Case cases[] = {
+      {"to port, 7 m radius", 3.0f, 0.5f},
+      {"to starboard, 5.5 m radius", -4.0f, 0.5f},
+      {"to port, 5.5 m radius, on a crest", 4.0f, 1.0f},
+      {"to starboard, 4.4 m radius", -5.0f, 0.5f},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCraftOnWater craft;
+    // One frame of one texel: the same height everywhere.
+    craft.water.Frames = {{c.level}};
+    craft.water.GridSize = craft.water.FrameCount = 1;
+    craft.water.HeightMult = 1.0f;
+    craft.stub->Velocity = {0, 22, 0};
+    craft.Run(1.0f, 1.0f / 30.0f);
+    int worst = 0;
+    float foldedArea = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+      const float turn = c.yawRate / 30.0f;  // to port when positive
+      const TVec3 v = craft.stub->Velocity;
+      craft.stub->Velocity = {v.x * std::cos(turn) - v.y * std::sin(turn), v.x * std::sin(turn) + v.y * std::cos(turn), 0};
+      craft.Frame(1.0f / 30.0f);
+      const TWaterTrailEmitor& e = craft.Emitor();
+      const TTrailVertex* p = e.Vertices();
+      // A strip's triangles alternate their winding; one that does not is folded back.
+      int folded = 0;
+      float area = 0;
+      for (int i = 0; i + 2 < e.VertexCount; ++i) {
+        const float signedArea = 0.5f * ((p[i + 1].X - p[i].X) * (p[i + 2].Y - p[i].Y) -
+                                         (p[i + 2].X - p[i].X) * (p[i + 1].Y - p[i].Y));
+        const float wound = (i % 2 == 0) ? signedArea : -signedArea;
+        // The band's right edge is listed first: seen from above its triangles turn anticlockwise.
+        const bool carries = p[i].A > 0 || p[i + 1].A > 0 || p[i + 2].A > 0;
+        if (carries && wound < -1e-3f) ++folded, area -= wound;
+      }
+      worst = std::max(worst, folded);
+      foldedArea = std::max(foldedArea, area);
+    }
+    EXPECT_EQ(worst, 0) << "folded triangles, " << foldedArea << " m2 at most";
+  }
+}

@@ -22,6 +22,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/water/ProjGridWater.h"
 #include "engine/water/WaterSurroundings.h"
+#include "tests/engine/wakes/WakeHeightMap.h"
 #include "tests/engine/wakes/WakeTestSupport.h"
 #include "tests/engine/waterrender/ShippedSea.h"
 #include "tests/support/Snapshot.h"
@@ -31,39 +32,6 @@ namespace {
 constexpr int kChaseWidth = 1280, kChaseHeight = 720;
 constexpr float kSpeed = 22.0f;  // m/s, a racing craft's
 constexpr float kFrameDt = 1.0f / 30.0f;
-
-// The red channel of a float target, readable at any world point of the water plane through the
-// projection the water laid the target out with.
-class THeightMap {
-public:
-  THeightMap(TTextureRenderTarget& target, const TMat4& worldToMap, float level)
-      : width_(target.GetWidth()), height_(target.GetHeight()), worldToMap_(worldToMap), level_(level) {
-    texels_.resize(size_t(width_) * size_t(height_) * 4);
-    TRenderTargetScope scope(target);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_FLOAT, texels_.data());
-  }
-
-  // Bilinear, as the normal-map pass reads it; NaN off the map.
-  float At(const TVec3& p) const {
-    TVec4 clip;
-    Vec4Transform({p.x, p.y, level_, 1.0f}, worldToMap_, clip);
-    const float tx = (clip.x / clip.w * 0.5f + 0.5f) * float(width_) - 0.5f;
-    const float ty = (clip.y / clip.w * 0.5f + 0.5f) * float(height_) - 0.5f;
-    if (!(tx >= 0 && ty >= 0 && tx < float(width_ - 1) && ty < float(height_ - 1))) return NAN;
-    const int x = int(tx), y = int(ty);
-    const float fx = tx - float(x), fy = ty - float(y);
-    auto red = [&](int i, int j) { return texels_[(size_t(j) * size_t(width_) + size_t(i)) * 4]; };
-    const float a = red(x, y) + (red(x + 1, y) - red(x, y)) * fx;
-    const float b = red(x, y + 1) + (red(x + 1, y + 1) - red(x, y + 1)) * fx;
-    return a + (b - a) * fy;
-  }
-
-private:
-  int width_, height_;
-  TMat4 worldToMap_;
-  float level_;
-  std::vector<float> texels_;
-};
 
 class WakeChaseTest : public ShippedSeaTest {
 protected:
@@ -77,13 +45,6 @@ protected:
 
   std::unique_ptr<TCraftOnWater> near_, ahead_;
 };
-
-// A line of points from a to b, `count` of them, ends included.
-std::vector<TVec3> Line(const TVec3& a, const TVec3& b, int count) {
-  std::vector<TVec3> points;
-  for (int i = 0; i < count; ++i) points.push_back(Vec3Add(a, Vec3Scale(Vec3Sub(b, a), float(i) / float(count - 1))));
-  return points;
-}
 
 TEST_F(WakeChaseTest, TheWakeBehindACraftAtSpeedFadesIntoTheSeaWithoutASteppedBorder) {
   if (!Start()) GTEST_SKIP() << "no GL display: " << error_;
@@ -122,10 +83,10 @@ TEST_F(WakeChaseTest, TheWakeBehindACraftAtSpeedFadesIntoTheSeaWithoutASteppedBo
   shot.WritePng("wakes_chase_at_speed");
   ASSERT_TRUE(water->Projector().Visible);
   const TMat4 worldToMap = Mat4Multiply(water->ViewNoRoll, camera->GetProjectionMatrix());
-  const THeightMap withWakes(*water->WaveHeightTarget, worldToMap, water->Level);
+  const TWakeHeightMap withWakes(*water->WaveHeightTarget, worldToMap, water->Level);
   WaterSurroundings().DrawAllWakes = nullptr;
   Frame(*water);
-  const THeightMap sea(*water->WaveHeightTarget, worldToMap, water->Level);
+  const TWakeHeightMap sea(*water->WaveHeightTarget, worldToMap, water->Level);
   WaterSurroundings().DrawAllWakes = &::DrawAllWakes;
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
@@ -162,7 +123,7 @@ TEST_F(WakeChaseTest, TheWakeBehindACraftAtSpeedFadesIntoTheSeaWithoutASteppedBo
     const TVec3 p = c.craft->node.GetWorldPosition();
     // Across the band, 5 cm a step, well past its border on either side.
     std::vector<float> rise;
-    for (const TVec3& q : Line({p.x - 4.5f, p.y - c.behind, 0}, {p.x + 4.5f, p.y - c.behind, 0}, 181)) {
+    for (const TVec3& q : WakeTestLine({p.x - 4.5f, p.y - c.behind, 0}, {p.x + 4.5f, p.y - c.behind, 0}, 181)) {
       const float a = withWakes.At(q), b = sea.At(q);
       ASSERT_FALSE(std::isnan(a) || std::isnan(b)) << "the line leaves the map at " << q.x << ", " << q.y;
       rise.push_back(a - b);
@@ -192,7 +153,7 @@ TEST_F(WakeChaseTest, TheWakeBehindACraftAtSpeedFadesIntoTheSeaWithoutASteppedBo
   const TVec3 p = ahead_->node.GetWorldPosition();
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
   int n = 0;
-  for (const TVec3& q : Line({p.x, p.y - 4.0f, 0}, {p.x, p.y - 16.0f, 0}, 121)) {
+  for (const TVec3& q : WakeTestLine({p.x, p.y - 4.0f, 0}, {p.x, p.y - 16.0f, 0}, 121)) {
     const double h = sea.At(q), r = withWakes.At(q) - h;
     if (std::isnan(h) || std::isnan(r)) continue;
     sx += h, sy += r, sxx += h * h, sxy += h * r, ++n;
