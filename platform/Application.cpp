@@ -80,6 +80,7 @@ void TApplication::Initialize() {
         "ENGINE_HEADLESS=1 to run without one)");
   }
   initialized_ = true;
+  mainThread_ = std::this_thread::get_id();
   wakeEvent_ = SDL_RegisterEvents(1);
 }
 
@@ -133,6 +134,42 @@ void TApplication::Terminate() {
   }
 }
 
+bool TApplication::IsMainThread() const {
+  // The id of no thread until Initialize.
+  return mainThread_.load() == std::this_thread::get_id();
+}
+
+void TApplication::DropKeyDownsUntilReleased(const std::vector<SDL_Scancode>& keys) {
+  bool any = false;
+  for (SDL_Scancode key : keys)
+    if (key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES) {
+      heldKeys_[size_t(key)].store(true);
+      any = true;
+    }
+  if (!any) return;
+  heldSince_.store(SDL_GetTicks());
+  anyHeldKey_.store(true);
+}
+
+bool TApplication::DropsHeldKey(const SDL_Event& event) {
+  if (!anyHeldKey_.load()) return false;
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (key <= SDL_SCANCODE_UNKNOWN || key >= SDL_NUM_SCANCODES || !heldKeys_[size_t(key)].load()) return false;
+    // The release goes on: whatever saw the key go down before the box must see it come up.
+    if (event.type == SDL_KEYUP) heldKeys_[size_t(key)].store(false);
+    return event.type == SDL_KEYDOWN;
+  }
+  // Losing the keyboard after the box closed (not the box taking it, which SDL may report late):
+  // the key-ups may never come here.
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+      Sint32(event.window.timestamp - heldSince_.load()) > 0) {
+    anyHeldKey_.store(false);
+    for (auto& held : heldKeys_) held.store(false);
+  }
+  return false;
+}
+
 void TApplication::HandleException(const std::exception& e) {
   if (onException_) {
     try {
@@ -168,6 +205,7 @@ void TApplication::Guarded(F&& f) {
 
 void TApplication::Dispatch(const SDL_Event& event) {
   if (event.type == wakeEvent_) return;
+  if (DropsHeldKey(event)) return;
   bool handled = false;
   if (hook_) Guarded([&] { hook_(event, handled); });
   // The quit request ends the loop even when a hook marked it handled: nothing may make the

@@ -17,7 +17,10 @@
 //    handler gets it when one is set, otherwise the standard error box shows its message with
 //    the application title as caption (headless: stderr and the message-box sink), and the loop
 //    goes on.
-// Everything runs on the main thread, except Terminate.
+//  - key-downs of keys named by DropKeyDownsUntilReleased are dropped until their key-up (a key
+//    held as a message box closed: its repeats were meant for the box).
+// Everything runs on the main thread (the one that ran Initialize), except Terminate,
+// DropKeyDownsUntilReleased and IsMainThread.
 // With SDL_VIDEODRIVER=offscreen or dummy, or headless (ENGINE_HEADLESS=1) without a display,
 // it runs without one; otherwise a missing display makes Initialize raise EEngineError.
 #include <SDL.h>
@@ -26,7 +29,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <array>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TApplication {
@@ -81,6 +86,13 @@ public:
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // True on the thread that initialised the application (SDL's video and events): the only one
+  // that may pump or flush SDL's event queue. False before Initialize.
+  bool IsMainThread() const;
+  // Key-downs of these keys (a key held while a message box closed) are dropped until the key's
+  // key-up arrives, or the main window loses the keyboard after this call (the key-up may then
+  // go elsewhere). Any thread.
+  void DropKeyDownsUntilReleased(const std::vector<SDL_Scancode>& keys);
   // The exit code the program ends with after its loop (0 unless set). A program that stops on
   // a failure it has reported sets it and then terminates, so it ends through its normal path.
   void SetExitCode(int code) { exitCode_ = code; }
@@ -93,6 +105,7 @@ public:
 
 private:
   void Dispatch(const SDL_Event& event);
+  bool DropsHeldKey(const SDL_Event& event);
   void CallIdle(bool& done);
   template <typename F>
   void Guarded(F&& f);
@@ -109,6 +122,10 @@ private:
   std::atomic<bool> terminated_{false};
   std::atomic<int> exitCode_{0};
   uint32_t wakeEvent_ = 0;  // an event type of our own that only wakes the loop
+  std::atomic<std::thread::id> mainThread_{};
+  std::array<std::atomic<bool>, SDL_NUM_SCANCODES> heldKeys_{};
+  std::atomic<bool> anyHeldKey_{false};
+  std::atomic<uint32_t> heldSince_{0};  // SDL ticks when the held keys were named
 };
 
 // The application object of the process, created on first use.

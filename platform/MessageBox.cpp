@@ -11,11 +11,18 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/X11MessageBox.h"
 
 namespace {
+
+// One box at a time: a second (from another thread) waits for the first to close.
+std::mutex& BoxMutex() {
+  static std::mutex m;
+  return m;
+}
 
 std::mutex& SinkMutex() {
   static std::mutex m;
@@ -93,6 +100,8 @@ public:
       if (sigaction(kEndSignals[k], nullptr, &current) != 0 ||
           (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN))
         continue;
+      // Ours already (a box left it behind): saved as "before", it would call itself for good.
+      if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnSignalDuringBox) continue;
       struct sigaction action {};
       action.sa_sigaction = OnSignalDuringBox;
       action.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -119,13 +128,63 @@ private:
   bool installed_[2] = {false, false};
 };
 
-// Keys and clicks meant for the box (or made while it showed) must not reach the program once
-// it goes on: they are dropped from SDL's queue.
+// Presses, motion and text meant for the box (or made while it showed) must not reach the
+// program once it goes on: they are dropped from SDL's queue, and so are the releases of keys and
+// buttons pressed meanwhile. The releases of what was down before the box stay, so nothing stays
+// down in the program. Only the thread that owns SDL's queue may pump it; from another thread
+// the main loop goes on reading it meanwhile.
+struct TPressedMeanwhile {
+  std::vector<bool> keys = std::vector<bool>(SDL_NUM_SCANCODES, false);
+  uint32_t buttons = 0;
+};
+
+// Called on the queue in its order: 0 drops the event.
+int KeepAfterBox(void* userdata, SDL_Event* event) {
+  TPressedMeanwhile& pressed = *static_cast<TPressedMeanwhile*>(userdata);
+  switch (event->type) {
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    const size_t key = size_t(event->key.keysym.scancode);
+    if (key >= pressed.keys.size()) return event->type == SDL_KEYUP;
+    if (event->type == SDL_KEYDOWN) {
+      pressed.keys[key] = true;
+      return 0;
+    }
+    const bool meanwhile = pressed.keys[key];
+    pressed.keys[key] = false;
+    return meanwhile ? 0 : 1;
+  }
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP: {
+    const uint32_t bit = event->button.button < 32 ? 1u << event->button.button : 0;
+    if (event->type == SDL_MOUSEBUTTONDOWN) {
+      pressed.buttons |= bit;
+      return 0;
+    }
+    const bool meanwhile = (pressed.buttons & bit) != 0;
+    pressed.buttons &= ~bit;
+    return meanwhile ? 0 : 1;
+  }
+  case SDL_TEXTEDITING:
+  case SDL_TEXTINPUT:
+  case SDL_TEXTEDITING_EXT:
+  case SDL_MOUSEMOTION:
+  case SDL_MOUSEWHEEL:
+  case SDL_FINGERDOWN:
+  case SDL_FINGERMOTION:
+  case SDL_JOYBUTTONDOWN:
+  case SDL_CONTROLLERBUTTONDOWN:
+    return 0;
+  default:
+    return 1;
+  }
+}
+
 void DropInputQueuedMeanwhile() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !HasApplication() || !Application().IsMainThread()) return;
   SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED);
-  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  TPressedMeanwhile pressed;
+  SDL_FilterEvents(KeepAfterBox, &pressed);
 }
 
 }  // namespace
@@ -174,12 +233,20 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
     if (fallback == TMessageBoxFallback::Stderr) ToStderr(line);
     return;
   }
+  const std::lock_guard box(BoxMutex());
+  // A signal that closed the box this one waited for.
+  if (gEndSignalled.load()) {
+    if (fallback == TMessageBoxFallback::Stderr) ToStderr(line);
+    return;
+  }
   SDL_Window* owner = MessageBoxOwner();
   TX11BoxResult shown = TX11BoxResult::NotShown;
+  std::vector<SDL_Scancode> held;
   {
     const TBoxSignalScope signals;
-    shown = ShowX11MessageBox(text, caption, kind, owner, &gEndSignalled);
+    shown = ShowX11MessageBox(text, caption, kind, owner, &gEndSignalled, &held);
   }
+
   if (shown == TX11BoxResult::NotShown) {
     // No X display (another video backend): SDL's box, with the text wrapped as ours is, since
     // messages naming files and settings run long.
@@ -193,6 +260,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption, TMessag
     }
   }
   DropInputQueuedMeanwhile();
+  // Keys still down as the box closes: their repeats go to the program's window now, and were
+  // meant for the box. (Named after the queue was read: the box taking the keyboard, reported
+  // only now, does not count as the window losing it since.)
+  if (!held.empty() && HasApplication()) Application().DropKeyDownsUntilReleased(held);
   // Where no handler took the signal on to the loop as its quit request, the program ends as
   // soon as its loop may. (Where one did, the loop's quit request runs its own course: the
   // editor's autosave, the game's profile.)

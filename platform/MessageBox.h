@@ -10,8 +10,13 @@
 // before (SDL's quit request, which ends the loop as a signal always does), or, with none there,
 // terminate the application; after a fatal error's box the program still ends with exit code 1
 // as after its OK. From then on,
-// boxes are not shown but written to stderr, as headless. Keys and clicks made while a box was
-// shown are dropped, so none reaches the program after it closes.
+// boxes are not shown but written to stderr, as headless. Presses, motion and text made while a
+// box was shown are dropped (on the main thread, which owns SDL's queue), so none reaches the
+// program after it closes; releases of keys and buttons that were down before it stay. A key
+// still held as a box closes acts in the program only once pressed anew (its repeats are
+// dropped: TApplication::DropKeyDownsUntilReleased).
+//
+// Any thread may show a box; one shows at a time, a second waits for the first to close.
 #include <functional>
 #include <string>
 

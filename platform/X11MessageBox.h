@@ -6,17 +6,25 @@
 // the keyboard, and cannot be ended by a signal. This box takes a proportional 12-point font
 // when the server has one and the built-in "fixed" font, which every X server has, otherwise.
 //
-// The box shows the caption as its title, the text wrapped to fit the screen (characters beyond
-// Latin-1 are left out) and an "OK" button. It is centred on its owner window (on the screen
+// The box shows its caption as its title and at its top in bold, beside a sign of its kind (a red
+// disc with a cross for an error, an amber triangle with "!" for a warning, a blue disc with "i"
+// for information), so that both read without a window manager to draw a title bar; then the
+// text wrapped to fit the screen (characters beyond Latin-1 are left out) and an "OK" button. It is centred on its owner window (on the screen
 // without one), lies wholly on the screen, and takes the keyboard focus while it shows, giving it
 // back when it closes, so nothing typed into it reaches the program. Enter, Escape or Space
 // (pressed and released in the box), a click on the button or the window's close button end it;
-// so does `interrupt` turning true (a signal), which is looked at every 50 ms. Main thread only.
+// so does `interrupt` turning true (a signal), which is looked at every 50 ms. A held key closes
+// it once, at its release: the server's repeats of it are told apart (detectable auto-repeat);
+// a key already down as the box appears does not close it. The box has an X connection of its
+// own, so any thread may show it (one at a time: ShowMessageBox sees to that).
 //
 // The implementation file includes Xlib, whose macros (None, Bool, Status, ...) must not reach
 // other files: it is kept out of unity batches.
+#include <SDL_scancode.h>
+
 #include <atomic>
 #include <string>
+#include <vector>
 
 enum class TMessageBoxKind;
 struct SDL_Window;
@@ -29,9 +37,12 @@ enum class TX11BoxResult {
 
 // Shows the box on $DISPLAY and returns once it is closed. text is wrapped here (at
 // MessageBoxWidth columns, fewer on a narrow screen). owner, when an X11 window, is the window
-// the box is centred on and belongs to (a window manager keeps the box above it).
+// the box is centred on and belongs to (a window manager keeps the box above it). heldAtClose,
+// when given, receives the keys still down as the box closes, as SDL's scancodes (SDL's video
+// must be running for the names to be known; otherwise it stays empty).
 TX11BoxResult ShowX11MessageBox(const std::string& text, const std::string& caption, TMessageBoxKind kind,
-                                SDL_Window* owner = nullptr, const std::atomic<bool>* interrupt = nullptr);
+                                SDL_Window* owner = nullptr, const std::atomic<bool>* interrupt = nullptr,
+                                std::vector<SDL_Scancode>* heldAtClose = nullptr);
 
 struct TBoxRect {
   int x = 0, y = 0, width = 0, height = 0;

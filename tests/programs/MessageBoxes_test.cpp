@@ -116,10 +116,15 @@ private:
   int status_ = 0;
 };
 
+// A window the program makes and destroys while the test looks at the screen (a probe before
+// its main window) only makes its look-up fail; Xlib's default handler would end the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The display, with what the tests look for on it.
 class TScreen {
 public:
   TScreen() : display_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(IgnoreXError);
     int event = 0, error = 0, major = 0, minor = 0;
     usable_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
   }
@@ -188,6 +193,11 @@ public:
       XFlush(display_);
       std::this_thread::sleep_for(100ms);
     }
+  }
+  bool RepeatsKeys() const {
+    XKeyboardState state{};
+    XGetKeyboardControl(display_, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn;
   }
   void PointerTo(int x, int y) const {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
@@ -422,6 +432,57 @@ TEST(ProfileBox, ItIsCentredOnTheGameAndTheEnterThatClosesItStaysThere) {
   EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 0) << context;
   EXPECT_NE(ReadText(folder.User("profiles.xml")).find("<Player Id=\"Player\""), std::string::npos) << context;
   EXPECT_FALSE(ReadText(folder.User("profiles.xml.damaged")).empty());
+}
+
+// Return held on the damaged profile's warning, as a player leaning on the key: 1.5 s, or, when
+// the box closes before, until the menus behind it are up and a second more. The box closes
+// once, at the release, and none of the key's repeats reach the menus (the FREE RIDE panel does
+// not open): the main menu stays on its first choice.
+TEST(ProfileBox, AHeldEnterClosesItOnceAndOpensNothingBehindIt) {
+  TScreen screen;
+  if (!screen.Usable()) GTEST_SKIP() << "no X display with the XTest extension";
+  if (!screen.RepeatsKeys()) GTEST_SKIP() << "the X server does not repeat held keys";
+  TBoxFolder folder("profile-held");
+  std::ofstream(folder.User("System.ini")) << "[WindowSettings]\nWidth=640\nHeight=480\n[General]\nProfiles=profiles.xml\n";
+  std::ofstream(folder.User("profiles.xml")) << "<?xml version=\"1.0\"?>\n<Profiles><Player Id=";
+
+  const std::set<Window> before = screen.TopLevels();
+  TGame game(folder.Root());
+  const Window box = WaitForBox(screen, game, before, 180s);
+  ASSERT_NE(box, 0u) << "no box appeared\n" << game.Context();
+  const Window window = screen.WindowOf(game.Pid());
+  ASSERT_NE(window, 0u) << "no game window";
+  EXPECT_EQ(screen.Focus(), box);
+  const auto title = [&] { return screen.Title(window); };
+
+  const KeyCode enter = XKeysymToKeycode(screen.X(), XK_Return);
+  XTestFakeKeyEvent(screen.X(), enter, True, CurrentTime);
+  XFlush(screen.X());
+  const auto pressed = Clock::now();
+  bool closedWhileHeld = false;
+  for (;;) {
+    std::this_thread::sleep_for(50ms);
+    const bool open = screen.NewDialog(before) != 0;
+    closedWhileHeld = closedWhileHeld || !open;
+    if (open && Clock::now() - pressed >= 1500ms) break;
+    if (!open && title() == "freeride") {
+      std::this_thread::sleep_for(1s);
+      break;
+    }
+    if (Clock::now() - pressed > 120s || game.Ended()) break;
+  }
+  XTestFakeKeyEvent(screen.X(), enter, False, CurrentTime);
+  XFlush(screen.X());
+  EXPECT_FALSE(closedWhileHeld) << "a repeat of the held key closed the box";
+  for (const auto end = Clock::now() + 10s; screen.NewDialog(before) && Clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(screen.NewDialog(before), 0u) << "the box did not close on the release";
+
+  for (const auto end = Clock::now() + 120s; title() != "freeride" && Clock::now() < end && !game.Ended();)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(title(), "freeride") << game.Context();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(title(), "freeride") << "the held Enter's repeats reached the menus";
 }
 
 // Ctrl+C in the terminal while the damaged profile's warning shows: the game ends within 2 s
