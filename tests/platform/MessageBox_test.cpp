@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/X11MessageBox.h"
 #include "tests/support/Snapshot.h"
+#include "tests/support/X11Grab.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -157,30 +158,7 @@ protected:
     XSync(display_, False);
   }
   // The window as the screen shows it.
-  TSnapshot Grab(Window w) const {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, w, &attributes);
-    const int width = attributes.width, height = attributes.height;
-    XImage* image = XGetImage(display_, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return TSnapshot::FromTopDownRgba(0, 0, {});
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-      int shift = 0;
-      while (mask && !(mask & 1)) mask >>= 1, ++shift;
-      return uint8_t(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
-    };
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        uint8_t* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-        out[0] = channel(p, image->red_mask);
-        out[1] = channel(p, image->green_mask);
-        out[2] = channel(p, image->blue_mask);
-        out[3] = 255;
-      }
-    XDestroyImage(image);
-    return TSnapshot::FromTopDownRgba(width, height, rgba);
-  }
+  TSnapshot Grab(Window w) const { return GrabX11Window(display_, w); }
 
   Display* display_ = nullptr;
   std::string savedHeadless_;

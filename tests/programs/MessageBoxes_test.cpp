@@ -37,6 +37,7 @@
 
 #include "tests/programs/ProgramTestSupport.h"
 #include "tests/support/Snapshot.h"
+#include "tests/support/X11Grab.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -204,31 +205,7 @@ public:
     XFlush(display_);
   }
   // The whole screen.
-  TSnapshot Grab() const {
-    const Window root = DefaultRootWindow(display_);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, root, &attributes);
-    const int width = attributes.width, height = attributes.height;
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    XImage* image = XGetImage(display_, root, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return TSnapshot::FromTopDownRgba(0, 0, {});
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-      int shift = 0;
-      while (mask && !(mask & 1)) mask >>= 1, ++shift;
-      return uint8_t(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
-    };
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        uint8_t* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-        out[0] = channel(p, image->red_mask);
-        out[1] = channel(p, image->green_mask);
-        out[2] = channel(p, image->blue_mask);
-        out[3] = 255;
-      }
-    XDestroyImage(image);
-    return TSnapshot::FromTopDownRgba(width, height, rgba);
-  }
+  TSnapshot Grab() const { return GrabX11Window(display_, DefaultRootWindow(display_)); }
 
 private:
   std::optional<unsigned long> Property(Window w, Atom property, Atom type) const {

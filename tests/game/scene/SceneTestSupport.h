@@ -19,6 +19,7 @@
 #include "game/scene/GameLibrary.h"
 #include "game/scene/GameObjects.h"
 #include "game/scene/GameScene.h"
+#include "tests/support/LogLines.h"
 
 namespace fs = std::filesystem;
 
@@ -28,15 +29,7 @@ struct TStillWater : TWaterBase {
   void RenderTextures() override {}
 };
 
-struct TLogLines : IConsoleOutListener {
-  void WriteLine(const std::string& text) override { lines.push_back(text); }
-  bool Contains(const std::string& part) const {
-    for (const std::string& line : lines)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
+using TLogLines = TCaughtLogLines;
 
 // A model without a renderer: a visibility flag and fixed bounds (a 2 x 2 x 4 box standing on
 // z = -1 in the node's frame).
