@@ -388,9 +388,12 @@ void DrawAllWakes(float rangeCorrection) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  // Added to the heights, not laid over them: the waves run on through the band (see
-  // WaterTrail.fs).
+  // Into a map cleared to nothing, which the water then adds to its heights (the waves run on
+  // through the band, see WaterTrail.fs). Where bands overlap, the larger churn and foam is
+  // kept: a craft circling at full lock lays its band over its own track again and again, and
+  // summed, the passes saturated into a flat pale sheet ending in the strips' straight edges.
   glEnable(GL_BLEND);
+  glBlendEquation(GL_MAX);
   glBlendFunc(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);
   glEnable(GL_TEXTURE_2D);

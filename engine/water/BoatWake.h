@@ -8,14 +8,15 @@
 // (a turn) share their spread direction and fade faster. The band is rebuilt every frame into
 // one triangle strip, each section laid square to the band's track and kept short of where it
 // meets its neighbour on the inside of a turn, so the strip never folds over itself (which would
-// add the band twice and end it in a crisp edge). DrawAllWakes adds every wake's strip to the water's height passes: a
-// churn on the height (red) and foam (green), both fading out towards the band's borders, so
-// wakes roughen and whiten the drawn water and melt into the sea beside them.
+// add the band twice and end it in a crisp edge). DrawAllWakes draws every wake's strip into the
+// water's wake map, keeping the larger where strips overlap, and the water adds that map to its
+// height passes: a churn on the height (red) and foam (green), both fading out towards the
+// band's borders, so wakes roughen and whiten the drawn water and melt into the sea beside them.
 //
 //   auto wake = std::make_unique<TBoatWake>(craftNode, std::move(body), timeManager);
 //   craftNode->AddObject(std::move(wake));          // or keep it; it leaves its lists when freed
 //   ...
-//   DrawAllWakes(1.8f);                              // inside a water height pass
+//   DrawAllWakes(1.8f);                              // into the water's wake map
 //
 // The floating body is seen through IWakeBody (the physics layer adapts its TBuoyObject), the
 // water through CurrentWater() (calm water at level 0 without one). Strips live in a vertex
@@ -162,9 +163,10 @@ private:
   TTimeManager* timeManager_ = nullptr;
 };
 
-// Adds every wake's band to the current target (the water's height passes, with range
-// correction 1.8 for the wave height map and 1.0 for the vertex heights): red rises, green is
-// foam. Nothing without wakes.
+// Draws every wake's band into the current target, a wake map cleared to nothing that the
+// water adds to its height passes (range correction 1.8 for the wave height map's range): red
+// rises, green is foam. Where bands overlap (two craft, or one circling over its own track) the
+// larger of each is kept, so overlaps look like one pass. Nothing without wakes.
 void DrawAllWakes(float RangeCorrection);
 // Registered wakes (0 when the list does not exist).
 int WakeCount();

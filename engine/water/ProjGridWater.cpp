@@ -226,6 +226,24 @@ void TProjGridWater::SetupSteps(const std::string& wavesFile, int pointCount, co
   }
   if (settings_.ReflectionsEnabled)
     ScreenHeightTarget = std::make_unique<TTextureRenderTarget>(gx, gy, false, rtfRGB8, false, true);
+  // The wakes' own map, laid out as the wave height map is; the vertex heights read it filtered.
+  WakeMapTarget = std::make_unique<TTextureRenderTarget>(nm, nm, false, settings_.SuppressPrecision ? rtfRGBA8 : rtfRGBA16F,
+                                                         false, true);
+  TStringArr wakeDefines;
+  if (WakeMapTarget->Format() == rtfRGBA8 || GLCaps().FloatLinearFilter) {
+    WakeMapTarget->Bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    wakeDefines.push_back("_LINEAR_FILTER_ENABLED");
+  }
+  WakeMapProgram = LoadWaterProgram("water\\WakeMapAdd.vs", "water\\WakeMapAdd.fs", wakeDefines);
+  WithProgram(WakeMapProgram.get(), [&](TShaderProgramObject& p) {
+    p.SetUniform("WakeMap", 0);
+    p.SetUniform("Base", Level);
+    p.SetUniform("StepSize", 1.0f / static_cast<float>(WakeMapTarget->GetWidth()));
+    p.SetUniform("GridSize", TVec2{static_cast<float>(gx), static_cast<float>(gy)});
+  });
 
   Textures.Initialize(settings_.ReflectionMapSize, settings_.RefractionMapSize, WaveRange, Level, true,
                       settings_.ReflectionsEnabled);
@@ -330,6 +348,8 @@ void TProjGridWater::Clear() {
     WaveHeightTarget.reset();
     ScreenHeightTarget.reset();
     NormalMapTarget.reset();
+    WakeMapTarget.reset();
+    WakeMapProgram.reset();
     BeachProgram.reset();
     foamTexture_.reset();
     if (beachMesh_) {
@@ -473,6 +493,26 @@ void TProjGridWater::DrawFineGrid() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   WaterTriangles += fineGrid_.IndexCount / 3;
+}
+
+void TProjGridWater::AddWakeMap(bool onGridTexels, float rangeCorrection, const TMat4& camAlignedProj) {
+  if (!WakeMapTarget || !WakeMapProgram) return;
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFunc(GL_ONE, GL_ONE);
+  {
+    TShaderProgramUse use(*WakeMapProgram);
+    SetCornerUniforms(*WakeMapProgram);
+    WakeMapProgram->SetUniform("OnGridTexels", onGridTexels ? 1.0f : 0.0f);
+    WakeMapProgram->SetUniform("RangeCorrection", rangeCorrection);
+    WakeMapProgram->SetUniformMatrix("CamAlignedProj", camAlignedProj);
+    ActiveUnit(0);
+    WakeMapTarget->Bind();
+    DrawHalfGrid();
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glPopAttrib();
 }
 
 void TProjGridWater::DrawBeach(float rangeCorrection) {
@@ -620,6 +660,19 @@ void TProjGridWater::Render(double FrameTime) {
   glDisable(GL_BLEND);
   glDisable(GL_LIGHTING);
 
+  // The wakes, each band drawn where it lies in the wave height map's layout; overlapping bands
+  // (a craft circling over its own track) keep the larger churn and foam (DrawAllWakes), so the
+  // passes never pile up into a saturated sheet.
+  const TMat4 camAlignedProj = Mat4Multiply(ViewNoRoll, view.Projection);
+  const bool wakes = env.DrawAllWakes && WakeMapTarget && WakeMapProgram;
+  if (wakes) {
+    TRenderTargetScope scope(*WakeMapTarget);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadMatrixf(ViewNoRoll.Data());
+    env.DrawAllWakes(1.8f);
+  }
+
   // Wave height map in the roll-free camera's screen space, with wakes and beach waves.
   {
     TRenderTargetScope scope(*WaveHeightTarget);
@@ -633,7 +686,7 @@ void TProjGridWater::Render(double FrameTime) {
       SetWaveFrames(*WavesNMapProgram);
       DrawHalfGrid();
     }
-    if (env.DrawAllWakes) env.DrawAllWakes(1.8f);
+    if (wakes) AddWakeMap(false, 1.8f, camAlignedProj);
     DrawBeach(1.8f);
   }
 
@@ -663,7 +716,9 @@ void TProjGridWater::Render(double FrameTime) {
     Mat4Invert(inverseProjector);
     glLoadMatrixf(Mat4Multiply(inverseProjector, ortho).Data());
     glColor4f(1, 1, 1, 1);
-    if (env.DrawAllWakes) env.DrawAllWakes(1.0f);
+    // Sampled from the wake map at each vertex: drawn at the grid's coarse resolution, the
+    // bands' borders came out stair-stepped.
+    if (wakes) AddWakeMap(true, 1.0f, camAlignedProj);
     DrawBeach(1.0f);
     // Read while the target is bound: its pixels are what the read sees.
     if (settings_.VertexTextureFetch && !vertexTexturesAvailable_) ReadBackVertexHeights();
@@ -703,7 +758,7 @@ void TProjGridWater::Render(double FrameTime) {
     glLoadMatrixf(ViewNoRoll.Data());
     TShaderProgramUse use(*NormalMapGenProgram);
     SetCornerUniforms(*NormalMapGenProgram);
-    NormalMapGenProgram->SetUniformMatrix("CamAlignedProj", Mat4Multiply(ViewNoRoll, view.Projection));
+    NormalMapGenProgram->SetUniformMatrix("CamAlignedProj", camAlignedProj);
     NormalMapGenProgram->SetUniform("cameraPos", view.Position);
     ActiveUnit(1);
     glBindTexture(GL_TEXTURE_1D, fresnelTexture_);

@@ -1,7 +1,8 @@
 #pragma once
 // TProjGridWater: the GPU sea. Every frame a projector derived from the engine camera stretches
 // a screen-space grid over the part of the view that can hold water (UpdateProjector); the GPU
-// renders from the wave frames a wave height map with wakes and beach waves blended in, derives
+// renders from the wave frames a wave height map with wakes and beach waves blended in (the
+// wakes drawn first into a map of their own, where overlapping bands keep the larger), derives
 // a normal map, renders per-vertex heights for displacement (read back to the vertex colours
 // where vertex programs cannot sample textures) and draws the surface with reflection,
 // refraction, sky, Fresnel ramp and foam.
@@ -120,8 +121,11 @@ public:
   TMat4 ViewNoRoll = Mat4Identity;
 
   std::unique_ptr<TShaderProgramObject> ScreenWavesProgram, NormalMapGenProgram, WavesProgram, WavesNMapProgram,
-      WaterProgram, BeachProgram;
+      WaterProgram, BeachProgram, WakeMapProgram;
   std::unique_ptr<TTextureRenderTarget> VertexHeightTarget, WaveHeightTarget, ScreenHeightTarget, NormalMapTarget;
+  // The wakes of this frame in the wave height map's layout: churn (red) and foam (green), the
+  // larger where bands overlap; added to the wave height map and the vertex heights.
+  std::unique_ptr<TTextureRenderTarget> WakeMapTarget;
 
 private:
   void SetupSteps(const std::string& wavesFile, int pointCount, const std::string& beachMeshFile, int frameCount,
@@ -132,6 +136,9 @@ private:
   void DrawHalfGrid();
   void DrawFineGrid();
   void DrawBeach(float rangeCorrection);
+  // Adds the wake map to the target being drawn: through the current matrices, or onGridTexels
+  // with the fine grid's vertices on texel centres (the vertex heights).
+  void AddWakeMap(bool onGridTexels, float rangeCorrection, const TMat4& camAlignedProj);
   void CreateWaveTextures(int anisotropy);
   void CreateFresnelTexture();
   void ReadBackVertexHeights();

@@ -1,5 +1,6 @@
 #version 120
-// The band is added to the height passes (blended one to one) rather than laid over them: red
+// The band goes into the water's wake map (overlapping bands keep the larger), which is added
+// to the height passes rather than laid over them: red
 // raises the water by a churn that the foam texture breaks into streaks, so the waves run on
 // through the band instead of being levelled to a flat channel; green is its foam, which the
 // normal-map pass whitens the sea with. Both fade out towards the band's borders (u 0 and 1),
@@ -18,5 +19,8 @@ void main() {
   float across = smoothstep(0.0, 0.45, u) * (1.0 - smoothstep(0.55, 1.0, u));
   float weight = Alpha * across;
   float rise = weight * (0.05 + 0.2 * foam) * (RangeCorrection / 1.8);
-  gl_FragColor = vec4(rise, weight * foam * 3.5, 0.0, 0.0);
+  // The foam nears full only gradually, so its streaks still show where the band is at its
+  // thickest and its fade is not cut short by a clamp: a saturated band read as a flat sheet.
+  float froth = 1.0 - exp(-3.0 * weight * (0.3 + 0.7 * foam));
+  gl_FragColor = vec4(rise, froth, 0.0, 0.0);
 }
