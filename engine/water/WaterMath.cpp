@@ -126,12 +126,27 @@ std::array<TVec3, 8> FrustumCorners(const TMat4& viewProjection) {
   return corners;
 }
 
+TMat4 RollCover(const TMat4& world, const TMat4& noRoll, const TMat4& projection) {
+  TMat4 cover = Mat4Identity;
+  // The roll: the camera's right axis against the roll-free one, about the shared view axis.
+  const float c = Vec3Dot(world.Row(0), noRoll.Row(0)), s = Vec3Dot(world.Row(0), noRoll.Row(2));
+  // The screen's half-extents at unit distance (1 / the projection's scales).
+  const float a = projection.m[0][0] != 0.0f ? 1.0f / std::fabs(projection.m[0][0]) : 0.0f;
+  const float b = projection.m[1][1] != 0.0f ? 1.0f / std::fabs(projection.m[1][1]) : 0.0f;
+  const float x = a * std::fabs(c) + b * std::fabs(s), y = a * std::fabs(s) + b * std::fabs(c);
+  if (!(x > 0.0f && y > 0.0f && std::isfinite(x) && std::isfinite(y))) return cover;
+  // Never narrower than the screen itself.
+  cover.m[0][0] = std::min(1.0f, a / x);
+  cover.m[1][1] = std::min(1.0f, b / y);
+  return cover;
+}
+
 TProjectorResult UpdateProjector(const TProjectorView& view, const TProjectorLevels& levels) {
   TProjectorResult out;
   const TVec3 c = view.Position;
   const TMat4 r = RemoveRoll(view.World);
   out.NoRoll = r;
-  out.ViewNoRoll = Inverse(Mat4Multiply(CameraAxisSwap, r));
+  out.ViewNoRoll = Mat4Multiply(Inverse(Mat4Multiply(CameraAxisSwap, r)), RollCover(view.World, r, view.Projection));
 
   const float a = view.FovY;
   const float d = view.Far / std::tan(a / 2.0f);

@@ -56,6 +56,8 @@ struct TProjectorLevels {
 struct TProjectorResult {
   bool Visible = false;          // some of the wave slab is in view
   TMat4 NoRoll = Mat4Identity;   // camera world matrix without roll
+  // The view the roll-free maps (wave heights, normals, wakes) are drawn and read in, with the
+  // camera's projection: the camera's view without roll, widened by RollCover.
   TMat4 ViewNoRoll = Mat4Identity;
   TMat4 ProjectorWorld = Mat4Identity;
   TMat4 ProjectorViewProj = Mat4Identity;  // inverse(CameraAxisSwap * ProjectorWorld) * P
@@ -74,6 +76,11 @@ inline constexpr int kFrustumEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4,
 // The camera's world matrix with its roll taken out; unchanged when the camera looks straight
 // up or down (no horizontal right axis).
 TMat4 RemoveRoll(const TMat4& world);
+// An eye-space scale of x and y that makes the roll-free view, with projection, hold the whole
+// screen of the camera rolled as world is (noRoll: RemoveRoll(world)). Without it the corners of
+// a rolled view (a craft banking in a turn) lay outside the maps drawn roll-free and read their
+// clamped borders: a flat sheet of water ending in a straight edge. No roll: the identity.
+TMat4 RollCover(const TMat4& world, const TMat4& noRoll, const TMat4& projection);
 // The per-frame projector of the projected grid.
 TProjectorResult UpdateProjector(const TProjectorView& view, const TProjectorLevels& levels);
 // The grid point (u, v) at depth -1 (near) or +1 (far) in world space.

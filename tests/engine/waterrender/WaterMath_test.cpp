@@ -2,6 +2,7 @@
 // of the refraction and shadow passes, the quality settings and the simple water's normal maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -149,6 +150,37 @@ TEST(Projector, RollIsRemoved) {
   const TMat4 noRoll = RemoveRoll(MakeView({0, 0, 10}, -20, 0).World);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.m[i][j], noRoll.m[i][j], 1e-5f);
+}
+
+// The maps drawn roll-free hold the whole rolled screen: every corner of the camera's view, at
+// any roll, lies inside the map's clip square; without roll the map is the camera's own view.
+TEST(Projector, TheRollFreeMapsHoldTheRolledScreen) {
+  for (float roll : {0.0f, 10.0f, -25.0f, 45.0f, 90.0f, 160.0f}) {
+    SCOPED_TRACE(roll);
+    const TProjectorView v = MakeView({0, 0, 10}, -20, roll);
+    const TProjectorResult p = UpdateProjector(v, kLevels);
+    const TMat4 mapViewProjection = Mat4Multiply(p.ViewNoRoll, v.Projection);
+    float reach = 0.0f;
+    const auto clip = [](const TVec3& p, const TMat4& m) {
+      TVec4 c;
+      Vec4Transform({p.x, p.y, p.z, 1.0f}, m, c);
+      return c;
+    };
+    for (const TVec3& corner : FrustumCorners(v.ViewProjection)) {
+      const TVec4 c = clip(corner, mapViewProjection);
+      ASSERT_GT(c.w, 0.0f);
+      EXPECT_LE(std::fabs(c.x / c.w), 1.0f + 1e-3f);
+      EXPECT_LE(std::fabs(c.y / c.w), 1.0f + 1e-3f);
+      reach = std::max({reach, std::fabs(c.x / c.w), std::fabs(c.y / c.w)});
+    }
+    // Not widened more than needed: some corner reaches the map's border.
+    EXPECT_NEAR(reach, 1.0f, 1e-3f);
+    if (roll == 0.0f) {
+      const TVec4 centre = clip({0, 100, 0}, mapViewProjection), seen = clip({0, 100, 0}, v.ViewProjection);
+      EXPECT_NEAR(centre.x / centre.w, seen.x / seen.w, 1e-5f);
+      EXPECT_NEAR(centre.y / centre.w, seen.y / seen.w, 1e-5f);
+    }
+  }
 }
 
 // The four grid corners, at the water level, must lie ahead of the camera and within reach of

@@ -43,7 +43,9 @@ void main() {
   vec3 v = normalize(cameraPos - World);
   float fresnel = texture1D(Fresnel, clamp(dot(n, v), 0.0, 1.0)).a;
   vec2 here = MapAt(World.xy);
-  float streaks = texture2D(Foam, World.xy * 0.08).r;
+  // Two scales of streaks: the broad one alone leaves foam seen close by (the camera over the
+  // track of a craft circling) an even pale sheet.
+  float streaks = 0.5 * (texture2D(Foam, World.xy * 0.08).r + texture2D(Foam, World.xy * 0.41 + vec2(0.3, 0.7)).r);
   float crest = clamp((here.x - 0.6) * 4.0, 0.0, 1.0) * streaks;
   float wake = clamp(here.y, 0.0, 1.0) * (0.6 + 0.4 * streaks);
   gl_FragColor = vec4(n.xy * 0.5 + 0.5, fresnel, clamp(crest + wake, 0.0, 1.0));
