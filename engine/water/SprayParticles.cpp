@@ -101,12 +101,23 @@ TSprayCorner* TSprayParticles::NewBurst(float alphaMult, float maxLife) {
 void TSprayParticles::WriteBurst(int index, float level) {
   const TSprayBurst& b = Bursts[size_t(index)];
   const float frame = float(Random(4)) / 4.0f;
+  // The burst is seen until its first corner falls back into the sea, fading out on the way: a
+  // quad with some corners held on the water and others in the air lay on the waves as a pale
+  // sheet that the crests cut into straight edges (a craft turning hard leaves a trail of them).
+  // A corner that starts under the water is never seen and has no say.
+  float clamps[4];
+  float landing = b.MaxLife;
+  for (int k = 0; k < 4; ++k) {
+    const TSprayCorner& c = b.Corners[size_t(k)];
+    clamps[k] = SprayLifeClamp(c.Position.z, c.Vstart.z, c.HalfAcc.z, level);
+    if (clamps[k] > 0.0f) landing = std::min(landing, clamps[k]);
+  }
   for (int k = 0; k < 4; ++k) {
     const TSprayCorner& c = b.Corners[size_t(k)];
     TSprayVertex& v = vertices_[size_t(index * 4 + k)];
     v.Life = b.Age;
-    v.LifeClamp = SprayLifeClamp(c.Position.z, c.Vstart.z, c.HalfAcc.z, level);
-    v.MaxLife = b.MaxLife;
+    v.LifeClamp = clamps[k];
+    v.MaxLife = landing;
     v.Frame = frame;
     v.AlphaMult = b.AlphaMult;
     v.Vstart[0] = c.Vstart.x, v.Vstart[1] = c.Vstart.y, v.Vstart[2] = c.Vstart.z;

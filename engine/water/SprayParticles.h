@@ -47,7 +47,7 @@ struct TSprayBurst {
 struct TSprayVertex {
   float Life;       // age of the burst; -1 for a dead vertex
   float LifeClamp;  // when the corner falls back through the water level
-  float MaxLife;
+  float MaxLife;    // the burst's life, cut short when its first corner falls back into the sea
   float Frame;      // texture frame offset (one of four)
   float AlphaMult;
   float Vstart[3];

@@ -125,6 +125,22 @@ TEST_F(SprayTest, ABurstIsWrittenAgedAndFreedForReuse) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(v[k].Life, -1.0f);
   EXPECT_EQ(spray.Bursts[size_t(burst)].MaxLife, -1.0f);
   EXPECT_EQ(spray.NewBurst(1, 1), c);  // the freed burst is the next one handed out
+  // Down before its life is out: the whole quad has faded out when its first corner meets the
+  // water (a quad half on the waves read as a pale sheet with straight edges); a corner that
+  // starts under the water has no say.
+  {
+    TSprayCorner* early = spray.NewBurst(0.8f, 5.0f);
+    ASSERT_NE(early, nullptr);
+    for (int k = 0; k < 4; ++k) early[k] = {{float(k), 0, 1.5f}, {0, 0, float(k)}, {0, 0, -4.9f}};
+    early[3] = {{3, 0, 0.0f}, {0, 0, -1}, {0, 0, -4.9f}};
+    const int index = int((reinterpret_cast<TSprayBurst*>(reinterpret_cast<char*>(early) - offsetof(TSprayBurst, Corners))) -
+                          spray.Bursts.data());
+    spray.Update(0.0f);
+    const TSprayVertex* e = spray.Vertices() + index * 4;
+    const float first = SprayLifeClamp(1.5f, 0, -4.9f, 0.5f);
+    ASSERT_LT(first, 5.0f);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(e[k].MaxLife, first) << k;
+  }
   SetCurrentWater(nullptr);
 }
 

@@ -2,6 +2,8 @@
 // Spray burst corners on their ballistic paths: start + Vstart t + HalfAcc t^2 with t the
 // burst's age. A corner that has fallen back through the water stays where it met it and turns
 // transparent; a dead vertex (Life < 0) collapses to its start, so a dead quad covers nothing.
+// MaxLife ends where the burst's first corner meets the water, so the quad has faded out whole
+// before any part of it could lie on the waves.
 attribute float Life;
 attribute float LifeClamp;
 attribute float MaxLife;
@@ -12,6 +14,7 @@ attribute vec3 HalfAcc;
 
 varying vec2 TexCoord;
 varying float Alpha;
+varying float Depth;  // distance ahead of the eye
 
 void main() {
   float t = clamp(Life, 0.0, LifeClamp);
@@ -22,5 +25,7 @@ void main() {
   Alpha = AlphaMult * alive * above * fade;
   // One frame of the four-frame strip.
   TexCoord = vec2(gl_MultiTexCoord0.x + Frame, gl_MultiTexCoord0.y);
-  gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0);
+  vec4 eye = gl_ModelViewMatrix * vec4(p, 1.0);
+  Depth = -eye.z;
+  gl_Position = gl_ProjectionMatrix * eye;
 }
