@@ -292,7 +292,7 @@ bool TGameManager::SaveProfile() {
   if (!gameState_ || !profiles_.Document()) return false;
   // Players there, none chosen: the game ended before it started, and nothing played may
   // replace them.
-  if (!profiles_.Player() && profiles_.Document()->Root().Count() > 0) return false;
+  if (NoPlayerChosen()) return false;
   try {
     if (!profiles_.Player()) profiles_.AddPlayer("Player");
     TXMLPlayerType player = *profiles_.Player();
@@ -308,6 +308,10 @@ bool TGameManager::SaveProfile() {
   }
 }
 
+bool TGameManager::NoPlayerChosen() const {
+  return profiles_.Document() && !profiles_.Player() && profiles_.Document()->Root().Count() > 0;
+}
+
 void TGameManager::EndGame() {
   Quitting();
   hooks_.terminate();
@@ -320,7 +324,7 @@ void TGameManager::Quitting() {
   quit_ = true;
   if (!profiles_.Document() || profiles_.FileName().empty()) {
     ConsoleLog("Game", "Quitting: no profile file to write");
-  } else if (!profiles_.Player() && profiles_.Document()->Root().Count() > 0) {
+  } else if (NoPlayerChosen()) {
     ConsoleLog("Game", "Quitting: the profile " + profiles_.FileName() + " is left as it was (no player was chosen)");
   } else {
     ConsoleLog("Game", "Quitting: the profile is written to " + profiles_.FileName());

@@ -185,6 +185,8 @@ private:
   void InitializeInterface();
   // [General] Profiles of the settings, with the player told of a damaged file.
   void LoadProfile();
+  // The profiles have players and none was selected: the game ended before it started.
+  bool NoPlayerChosen() const;
   void AskSwitch();
   void Switch();
 

@@ -47,6 +47,14 @@ constexpr const char* kBoldFonts[] = {
     "-*-*-bold-r-*--*-120-*-*-*-*-iso8859-1",
 };
 
+// The first of the faces the server has, or null.
+template <size_t N>
+XFontStruct* LoadFirstFont(Display* display, const char* const (&names)[N]) {
+  for (const char* name : names)
+    if (XFontStruct* font = XLoadQueryFont(display, name)) return font;
+  return nullptr;
+}
+
 bool KeyBit(const char keys[32], unsigned code) { return code < 256 && (keys[code / 8] >> (code % 8)) & 1; }
 void ClearKeyBit(char keys[32], unsigned code) {
   if (code < 256) keys[code / 8] = char(keys[code / 8] & ~(1 << (code % 8)));
@@ -256,16 +264,12 @@ TX11BoxResult ShowX11MessageBox(const std::string& text, const std::string& capt
   Display* display = XOpenDisplay(nullptr);
   if (!display) return TX11BoxResult::NotShown;
   TErrorHandlerScope errors;
-  XFontStruct* font = nullptr;
-  for (const char* name : kFonts)
-    if ((font = XLoadQueryFont(display, name)) != nullptr) break;
+  XFontStruct* font = LoadFirstFont(display, kFonts);
   if (!font) {
     XCloseDisplay(display);
     return TX11BoxResult::NotShown;
   }
-  XFontStruct* boldFont = nullptr;
-  for (const char* name : kBoldFonts)
-    if ((boldFont = XLoadQueryFont(display, name)) != nullptr) break;
+  XFontStruct* boldFont = LoadFirstFont(display, kBoldFonts);
   XFontStruct* bold = boldFont ? boldFont : font;
   // The server's repeats of a held key come as presses alone, not as release and press: a held
   // key closes the box once, at its real release.

@@ -9,8 +9,8 @@
 // The box shows its caption as its title and at its top in bold, beside a sign of its kind (a red
 // disc with a cross for an error, an amber triangle with "!" for a warning, a blue disc with "i"
 // for information), so that both read without a window manager to draw a title bar; then the
-// text wrapped to fit the screen (characters beyond Latin-1 are left out) and an "OK" button. It is centred on its owner window (on the screen
-// without one), lies wholly on the screen, and takes the keyboard focus while it shows, giving it
+// text wrapped to fit the screen (characters beyond Latin-1 are left out) and an "OK" button.
+// It is centred on its owner window (on the screen without one), lies wholly on the screen, and takes the keyboard focus while it shows, giving it
 // back when it closes, so nothing typed into it reaches the program. Enter, Escape or Space
 // (pressed and released in the box), a click on the button or the window's close button end it;
 // so does `interrupt` turning true (a signal), which is looked at every 50 ms. A held key closes

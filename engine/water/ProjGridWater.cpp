@@ -116,6 +116,17 @@ struct TPixelAlignment {
   }
 };
 
+// Linear filtering for a map the driver can filter (8-bit, or float where the driver filters
+// float); false leaves the shaders that read it to blend four nearest samples themselves.
+bool FilterLinearly(TTextureRenderTarget& target) {
+  if (target.Format() != rtfRGBA8 && !GLCaps().FloatLinearFilter) return false;
+  target.Bind();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
 }  // namespace
 
 // ---- Lifecycle ----------------------------------------------------------------------------
@@ -217,26 +228,14 @@ void TProjGridWater::SetupSteps(const std::string& wavesFile, int pointCount, co
   NormalMapTarget = std::make_unique<TTextureRenderTarget>(nm, nm, false, rtfRGBA8, false, false);
   TStringArr normalDefines;
   // A float map that the driver filters saves the normal pass three of every four reads.
-  if (WaveHeightTarget->Format() == rtfRGBA8 || GLCaps().FloatLinearFilter) {
-    WaveHeightTarget->Bind();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    normalDefines.push_back("_LINEAR_FILTER_ENABLED");
-  }
+  if (FilterLinearly(*WaveHeightTarget)) normalDefines.push_back("_LINEAR_FILTER_ENABLED");
   if (settings_.ReflectionsEnabled)
     ScreenHeightTarget = std::make_unique<TTextureRenderTarget>(gx, gy, false, rtfRGB8, false, true);
   // The wakes' own map, laid out as the wave height map is; the vertex heights read it filtered.
   WakeMapTarget = std::make_unique<TTextureRenderTarget>(nm, nm, false, settings_.SuppressPrecision ? rtfRGBA8 : rtfRGBA16F,
                                                          false, true);
   TStringArr wakeDefines;
-  if (WakeMapTarget->Format() == rtfRGBA8 || GLCaps().FloatLinearFilter) {
-    WakeMapTarget->Bind();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    wakeDefines.push_back("_LINEAR_FILTER_ENABLED");
-  }
+  if (FilterLinearly(*WakeMapTarget)) wakeDefines.push_back("_LINEAR_FILTER_ENABLED");
   WakeMapProgram = LoadWaterProgram("water\\WakeMapAdd.vs", "water\\WakeMapAdd.fs", wakeDefines);
   WithProgram(WakeMapProgram.get(), [&](TShaderProgramObject& p) {
     p.SetUniform("WakeMap", 0);

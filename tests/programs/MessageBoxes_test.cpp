@@ -291,6 +291,18 @@ void ExpectReadableBox(const TScreen& screen, Window box, const std::string& sna
   EXPECT_GE(look.longestButtonRun, 40) << "no button";
 }
 
+// Enter on a fatal error's box closes it, and the program ends with exit code 1.
+void ExpectEnterEndsWithCodeOne(const TScreen& screen, TGame& game, Window box) {
+  // Focused by hand: whichever code drew the box, Enter is meant for it.
+  XSetInputFocus(screen.X(), box, RevertToParent, CurrentTime);
+  screen.Key(XK_Return);
+  const bool ended = game.WaitEnd(60s);
+  const std::string context = game.Context();
+  ASSERT_TRUE(ended) << "the box did not close on Enter\n" << context;
+  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
+  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1) << context;
+}
+
 // A program folder whose settings ask for a texture size no card has: start-up fails.
 void WriteBadTextureSize(const TBoxFolder& folder) {
   std::string engineIni = ReadText(fs::path(TEST_DIST_DIR) / "user" / "Engine.ini");
@@ -315,21 +327,14 @@ TEST(FatalBox, AStartUpErrorShowsItsBoxAndEndsWithCodeOneOnEnter) {
   ASSERT_NE(box, 0u) << "no box appeared\n" << game.Context();
   ExpectReadableBox(screen, box, "fatal_box_start_up_error");
 
-  // Focused by hand: whichever code drew the box, Enter is meant for it.
-  XSetInputFocus(screen.X(), box, RevertToParent, CurrentTime);
-  screen.Key(XK_Return);
-  const bool ended = game.WaitEnd(60s);
-  const std::string context = game.Context();
-  ASSERT_TRUE(ended) << "the box did not close on Enter\n" << context;
-  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
-  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectEnterEndsWithCodeOne(screen, game, box));
   EXPECT_EQ(screen.NewDialog(before), 0u) << "the box outlived the program";
   const std::string log = game.Log();
   EXPECT_NE(log.find("Unhandled exception: EEngineError at address "), std::string::npos) << log;
   EXPECT_NE(log.find("[Textures] MaxSize: MaxSize must be a power of 2 from 64 to 65536, not \"-1\""),
             std::string::npos)
       << log;
-  EXPECT_EQ(ReadText(folder.Root() / "stderr.txt").find("The details are kept in"), std::string::npos) << context;
+  EXPECT_EQ(ReadText(folder.Root() / "stderr.txt").find("The details are kept in"), std::string::npos) << game.Context();
 }
 
 // A launcher's SIGTERM ends the program while its fatal box shows, within 2 s, with the exit
@@ -504,13 +509,8 @@ TEST(FatalBox, AMissingGuiFileStopsTheStartWithItsBox) {
   const Window box = WaitForBox(screen, game, before, 180s);
   ASSERT_NE(box, 0u) << "no box appeared\n" << game.Context();
   ExpectReadableBox(screen, box, "fatal_box_missing_gui_file");
-  XSetInputFocus(screen.X(), box, RevertToParent, CurrentTime);
-  screen.Key(XK_Return);
-  const bool ended = game.WaitEnd(60s);
+  ASSERT_NO_FATAL_FAILURE(ExpectEnterEndsWithCodeOne(screen, game, box));
   const std::string context = game.Context();
-  ASSERT_TRUE(ended) << "the box did not close on Enter\n" << context;
-  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
-  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1);
   EXPECT_NE(game.Log().find("File not found: UI.xml"), std::string::npos) << context;
   EXPECT_EQ(game.Log().find("Session started"), std::string::npos) << context;
 }
