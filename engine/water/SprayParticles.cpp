@@ -40,10 +40,16 @@ const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
 }  // namespace
 
 float SprayLifeClamp(float z, float vz, float a, float level) {
+  if (a == 0.0f) return TSprayParticles::NoClamp;
   const float d = vz * vz - 4.0f * a * (z - level);
-  if (!(d >= 0.0f) || a == 0.0f) return TSprayParticles::NoClamp;
+  // A path that never meets the level lies wholly on one side of it. Pulled down, that side is
+  // under the water: a corner thrown from a trough too gently to rise over the level fell on
+  // through the sea for the burst's whole life, and the sea does not hide what is under it, so
+  // the quad showed as a pale sheet metres long and deep.
+  if (!(d >= 0.0f)) return a < 0.0f ? 0.0f : TSprayParticles::NoClamp;
   const float root = std::sqrt(d);
-  return std::max((root - vz) / (2.0f * a), (-vz - root) / (2.0f * a));
+  // Both roots past: the corner went under before the burst began.
+  return std::max(0.0f, std::max((root - vz) / (2.0f * a), (-vz - root) / (2.0f * a)));
 }
 
 TSprayParticles* TSprayParticles::Create(TSceneNode* parent, const std::string& name) {
@@ -99,19 +105,22 @@ TSprayCorner* TSprayParticles::NewBurst(float alphaMult, float maxLife) {
 }
 
 void TSprayParticles::WriteBurst(int index, float level) {
-  const TSprayBurst& b = Bursts[size_t(index)];
+  TSprayBurst& b = Bursts[size_t(index)];
   const float frame = float(Random(4)) / 4.0f;
   // The burst is seen until its first corner falls back into the sea, fading out on the way: a
   // quad with some corners held on the water and others in the air lay on the waves as a pale
-  // sheet that the crests cut into straight edges (a craft turning hard leaves a trail of them).
-  // A corner that starts under the water is never seen and has no say.
+  // sheet, and one with a corner under the water reached down through the sea, which hides
+  // nothing drawn after it (a craft turning hard leaves a trail of them). A corner under the
+  // water for good ends the burst at once; only corners that never fall (the rear spray's,
+  // which lie on the surface) have no say. The burst goes back to the pool when it has faded.
   float clamps[4];
   float landing = b.MaxLife;
   for (int k = 0; k < 4; ++k) {
     const TSprayCorner& c = b.Corners[size_t(k)];
     clamps[k] = SprayLifeClamp(c.Position.z, c.Vstart.z, c.HalfAcc.z, level);
-    if (clamps[k] > 0.0f) landing = std::min(landing, clamps[k]);
+    if (clamps[k] < NoClamp) landing = std::min(landing, clamps[k]);
   }
+  b.MaxLife = landing;
   for (int k = 0; k < 4; ++k) {
     const TSprayCorner& c = b.Corners[size_t(k)];
     TSprayVertex& v = vertices_[size_t(index * 4 + k)];

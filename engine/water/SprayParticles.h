@@ -59,7 +59,9 @@ static_assert(sizeof(TSprayVertex) == 64);
 
 // The time at which a corner starting at height z with vertical speed vz and half acceleration
 // a reaches level: the larger root of a t^2 + vz t + (z - level) = 0, or 100000 when there is
-// none (a = 0, or a path that never gets there).
+// none (a = 0, or a path pushed up that never gets there). A corner that is under the level for
+// good (pulled down and never reaching it, or gone under before it starts) gets 0: hidden at
+// once.
 float SprayLifeClamp(float z, float vz, float a, float level);
 
 class TSprayParticles : public TSceneNode, public IGeometry {

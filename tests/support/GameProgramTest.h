@@ -25,7 +25,9 @@
 #include "game/race/RaceSession.h"
 #include "game/race/RaceTrackFile.h"
 #include "platform/Application.h"
+#include "engine/water/WaveCache.h"
 #include "platform/Exception.h"
+#include "platform/Random.h"
 #include "tests/support/EngineFrames.h"
 #include "tests/support/ProgramFolderTest.h"
 
@@ -37,7 +39,15 @@ protected:
     std::filesystem::copy(std::filesystem::path(TEST_DIST_DIR) / "user" / "profiles.xml",
                           folder_ / "user" / "profiles.xml");
     std::ofstream(folder_ / "user" / "System.ini", std::ios::app) << "[General]\nProfiles=profiles.xml\n";
+    // The game loads the dock's sea while it starts, from a generator the root has seeded from
+    // the clock: the wave frames are made here from a fixed seed instead, with the shipped
+    // water's sizes, so a ride takes the same path on every run.
+    std::filesystem::create_directories(folder_ / "user" / "cache");
+    RandSeed = 1;
+    GenerateWaveCache((folder_ / "user" / "cache" / "waves.cache").string(), kWaveFrames, kWaveGrid, kWavePoints);
   }
+  // The shipped water's "WavesFrameCount", "WavesImageSize" and "WavesPointCount".
+  static constexpr int kWaveFrames = 16, kWaveGrid = 128, kWavePoints = 40;
   void TearDown() override {
     manager_.reset();
     FreeFontManager();  // its fonts' textures go before the engine's texture manager

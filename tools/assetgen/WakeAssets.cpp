@@ -59,10 +59,12 @@ std::string MakeWaterParticleTga() {
       const float dx = (float(x % frame) + 0.5f) / frame * 2.0f - 1.0f;
       const float dy = (float(y) + 0.5f) / frame * 2.0f - 1.0f;
       const float r = std::sqrt(dx * dx + dy * dy);
-      // A soft cloud broken up into droplets, a different one per frame.
+      // A soft cloud broken up into droplets, a different one per frame. It thins out from the
+      // middle all the way to its rim: a cloud dense up to its rim read as a stamped disc where
+      // the rear spray lies on the water, and as a crisp line where a sheet is seen edge-on.
       const float cloud = std::clamp(1.0f - r, 0.0f, 1.0f);
       const float drops = Noise(float(x) / 3.0f, float(y) / 3.0f, 1 << 20, 1 << 20, 20u + uint32_t(f));
-      const float alpha = std::sqrt(cloud) * std::clamp(drops * 2.0f - 0.2f, 0.0f, 1.0f);
+      const float alpha = cloud * cloud * (3.0f - 2.0f * cloud) * std::clamp(drops * 2.0f - 0.2f, 0.0f, 1.0f);
       const float shade = 0.85f + 0.15f * drops;
       uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
       p[0] = Byte(shade);           // blue

@@ -85,6 +85,13 @@ TEST(SprayLifeClamp, IsTheTimeTheCornerReachesTheWater) {
       {1, 2, 0, 0, 100000},          // no acceleration
       {1, 0, 1, 0, 100000},          // pushed up for ever: never back
       {0.5f, 0, -4.9f, 0.5f, 0},     // starts on the level
+      // Under the level for good: hidden at once, not left to fall through the sea for the
+      // burst's whole life.
+      {-0.3f, 0.7f, -5, 0, 0},       // thrown from a trough too gently to rise over the level
+      {-0.3f, -1, -5, 0, 0},         // thrown down from a trough
+      {0.2f, -3, -5, 0.5f, 0},       // under it and falling at the start: both roots past
+      {0.2f, 3, -5, 0.5f, (-3.0f - std::sqrt(9.0f - 20.0f * 0.3f)) / -10.0f},  // rises over it
+      {1, -0.5f, 1, 0, 100000},      // pulled up before it gets down to it
   };
   for (const Case& c : cases) EXPECT_NEAR(SprayLifeClamp(c.z, c.vz, c.a, c.level), c.expected, 1e-5f) << c.z;
   EXPECT_GT(root, 0.69f);
@@ -126,20 +133,41 @@ TEST_F(SprayTest, ABurstIsWrittenAgedAndFreedForReuse) {
   EXPECT_EQ(spray.Bursts[size_t(burst)].MaxLife, -1.0f);
   EXPECT_EQ(spray.NewBurst(1, 1), c);  // the freed burst is the next one handed out
   // Down before its life is out: the whole quad has faded out when its first corner meets the
-  // water (a quad half on the waves read as a pale sheet with straight edges); a corner that
-  // starts under the water has no say.
+  // water (a quad half on the waves read as a pale sheet with straight edges), and the burst is
+  // free again then; a corner that never falls has no say.
+  const auto indexOf = [&](TSprayCorner* corners) {
+    return int((reinterpret_cast<TSprayBurst*>(reinterpret_cast<char*>(corners) - offsetof(TSprayBurst, Corners))) -
+               spray.Bursts.data());
+  };
   {
     TSprayCorner* early = spray.NewBurst(0.8f, 5.0f);
     ASSERT_NE(early, nullptr);
     for (int k = 0; k < 4; ++k) early[k] = {{float(k), 0, 1.5f}, {0, 0, float(k)}, {0, 0, -4.9f}};
-    early[3] = {{3, 0, 0.0f}, {0, 0, -1}, {0, 0, -4.9f}};
-    const int index = int((reinterpret_cast<TSprayBurst*>(reinterpret_cast<char*>(early) - offsetof(TSprayBurst, Corners))) -
-                          spray.Bursts.data());
+    early[3].HalfAcc = {0, 0, 0};
+    const int index = indexOf(early);
     spray.Update(0.0f);
     const TSprayVertex* e = spray.Vertices() + index * 4;
     const float first = SprayLifeClamp(1.5f, 0, -4.9f, 0.5f);
     ASSERT_LT(first, 5.0f);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(e[k].MaxLife, first) << k;
+    EXPECT_FLOAT_EQ(spray.Bursts[size_t(index)].MaxLife, first);
+  }
+  // A corner thrown from a trough too gently to rise over the level is under the water for
+  // good: it would reach down through the sea, so the burst ends at once and is free again.
+  {
+    const int free = spray.FreeTop;
+    TSprayCorner* trough = spray.NewBurst(0.8f, 5.0f);
+    ASSERT_NE(trough, nullptr);
+    for (int k = 0; k < 4; ++k) trough[k] = {{float(k), 0, 0.45f}, {0, 0, 0}, {0, 0, 0}};
+    trough[2] = {{2, 0, 0.3f}, {3, 0, 0.5f}, {0, 0, -5}};
+    const int index = indexOf(trough);
+    spray.Update(0.0f);
+    const TSprayVertex* e = spray.Vertices() + index * 4;
+    EXPECT_EQ(e[2].LifeClamp, 0.0f);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(e[k].MaxLife, 0.0f) << k;
+    spray.Update(0.02f);
+    EXPECT_EQ(spray.FreeTop, free);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(e[k].Life, -1.0f) << k;
   }
   SetCurrentWater(nullptr);
 }

@@ -12,7 +12,10 @@
 //   within a tenth of a metre (the strips' polygon edges and their steps did);
 // - the waves go on under the wake instead of being levelled.
 // The wave height map goes to snapshots/wakes_chase_in_a_turn_height_map.png (height in red and
-// blue, the wakes' foam in green).
+// blue, the wakes' foam in green). A third frame without the spray either,
+// wakes_chase_in_a_turn_sea_alone.png, tells the spray's part of the picture from the sea's.
+// The program folder's wave frames come from a fixed seed, so the ride and its pictures are the
+// same on every run.
 // Skipped without a GL display.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -131,6 +134,16 @@ TEST_F(WakeTurnTest, AHardTurnLeavesChurnedWaterThatFadesIntoTheSeaNotAFlatPaleS
   const TSnapshot bare = TSnapshot::Read(kW, kH);
   bare.WritePng("wakes_chase_in_a_turn_without_wakes");
   const TWakeHeightMap sea(*water->WaveHeightTarget, worldToMap(), water->Level);
+  {
+    // The sea alone: neither wakes nor spray.
+    auto queue = Engine()->SceneDraw.QueueParticles;
+    Engine()->SceneDraw.QueueParticles = [] {};
+    water->Drift = float(drift);
+    water->Phase = phase;
+    Frames(1);
+    TSnapshot::Read(kW, kH).WritePng("wakes_chase_in_a_turn_sea_alone");
+    Engine()->SceneDraw.QueueParticles = queue;
+  }
   WaterSurroundings().DrawAllWakes = &::DrawAllWakes;
   Engine()->physicsPaused = false;
 
@@ -211,9 +224,8 @@ TEST_F(WakeTurnTest, AHardTurnLeavesChurnedWaterThatFadesIntoTheSeaNotAFlatPaleS
               steepShare, levelled);
 
   EXPECT_GT(whitenedShare, 0.05) << "the wake should be seen behind the craft";
-  // The pale, even water close to a banked camera is measured (printed above) but not held to a
-  // bound yet: straight screen-aligned edges show there with and without the wakes.
   RecordProperty("PaleFlatBlocks", std::to_string(sheetShare));
+  EXPECT_LT(sheetShare, 0.02) << "pale, even sheets lie on the water behind the craft";
   EXPECT_LT(saturatedShare, 0.05) << "the wake's foam saturates";
   EXPECT_LT(steepShare, 0.002) << "the foam ends in crisp or stepped edges";
   EXPECT_LT(levelled, 0.25) << "the waves are levelled under the wake";

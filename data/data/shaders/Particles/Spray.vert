@@ -20,7 +20,8 @@ void main() {
   float t = clamp(Life, 0.0, LifeClamp);
   vec3 p = gl_Vertex.xyz + Vstart * t + HalfAcc * (t * t);
   float alive = (Life >= 0.0 && Life < MaxLife) ? 1.0 : 0.0;
-  float above = Life <= LifeClamp ? 1.0 : 0.0;
+  // A corner under the water for good has LifeClamp 0 and is never seen.
+  float above = Life < LifeClamp ? 1.0 : 0.0;
   float fade = 1.0 - clamp(Life / max(MaxLife, 0.0001), 0.0, 1.0);
   Alpha = AlphaMult * alive * above * fade;
   // One frame of the four-frame strip.
