@@ -35,7 +35,12 @@ function(engine_test name)
   # header anew: a program of several files precompiles it once. Only the framework goes in, so
   # a file that leans on a name from another of our files still fails there.
   list(LENGTH srcs count)
-  if(NOT CMAKE_UNITY_BUILD AND count GREATER 2)
+  if(ENGINE_TEST_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+    # A tree that compiles the engine file by file may still batch the tests' own files, which
+    # the sanitized tree compiles batched too.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  elseif(NOT CMAKE_UNITY_BUILD AND count GREATER 2)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   endif()
   # Options for the test programs' own files alone (CI's optimised tree compiles them without
