@@ -7,6 +7,7 @@
 // Start() is false (skip) only when the engine gets no GL display. Header-only: only tests that
 // link the game include it.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,12 +43,16 @@ protected:
     // The game loads the dock's sea while it starts, from a generator the root has seeded from
     // the clock: the wave frames are made here from a fixed seed instead, with the shipped
     // water's sizes, so a ride takes the same path on every run.
+    // Sizes other than the water's would have it make its own frames again.
+    pugi::xml_document nature;
+    ASSERT_TRUE(nature.load_file((folder_ / "data" / "daytimes" / "noon" / "Nature.xml").c_str()));
+    const pugi::xml_node water = nature.document_element().child("Water");
+    const int frames = water.child("WavesFrameCount").text().as_int(), grid = water.child("WavesImageSize").text().as_int(),
+              points = water.child("WavesPointCount").text().as_int();
     std::filesystem::create_directories(folder_ / "user" / "cache");
     RandSeed = 1;
-    GenerateWaveCache((folder_ / "user" / "cache" / "waves.cache").string(), kWaveFrames, kWaveGrid, kWavePoints);
+    GenerateWaveCache((folder_ / "user" / "cache" / "waves.cache").string(), frames, grid, points);
   }
-  // The shipped water's "WavesFrameCount", "WavesImageSize" and "WavesPointCount".
-  static constexpr int kWaveFrames = 16, kWaveGrid = 128, kWavePoints = 40;
   void TearDown() override {
     manager_.reset();
     FreeFontManager();  // its fonts' textures go before the engine's texture manager
