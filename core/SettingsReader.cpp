@@ -78,18 +78,17 @@ TSettingsReader::TWritten TSettingsReader::WholeNumber(std::string_view section,
 }
 
 bool TSettingsReader::ReadWritten(std::string_view section, std::string_view key, int32_t def, int64_t& value) const {
+  // WholeNumber leaves value alone unless it reads one.
   value = def;
   switch (WholeNumber(section, key, value)) {
   case TWritten::Read:
     return true;
   case TWritten::Unreadable:
     WarnUnreadable(section, key, Text(section, key), "a whole number", IntToStr(def));
-    value = def;
-    return false;
+    break;
   case TWritten::Missing:
     break;
   }
-  value = def;
   return false;
 }
 

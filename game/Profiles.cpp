@@ -70,12 +70,22 @@ std::string UnreadableReason(const std::string& fileName, const struct stat* inf
 
 // ---- TProfiles ----------------------------------------------------------------------------------
 
-void TProfiles::Load(TIniFile& settings) {
+void TProfiles::Forget() {
   player_.reset();
   document_.reset();
-  fileName_.clear();
   setAside_.reset();
   new_ = false;
+}
+
+void TProfiles::StartNewDocument() {
+  document_ = NewProfiles();
+  document_->Root().SetChecksum(0);
+  new_ = true;
+}
+
+void TProfiles::Load(TIniFile& settings) {
+  Forget();
+  fileName_.clear();
   const std::string name = settings.ReadString("General", "Profiles", "");
   if (name.empty()) return;
   TFileServices* files = FileServices();
@@ -90,18 +100,13 @@ void TProfiles::Load(TIniFile& settings) {
 }
 
 void TProfiles::LoadFile(const std::string& fileName) {
-  player_.reset();
-  document_.reset();
-  setAside_.reset();
-  new_ = false;
+  Forget();
   fileName_ = fileName;
   struct stat info {};
   const bool found = ::stat(fileName.c_str(), &info) == 0;
   if (!found && errno == ENOENT) {
     ConsoleLog("Game", "No profiles file " + fileName + " yet: a new player, written at the first save");
-    document_ = NewProfiles();
-    new_ = true;
-    document_->Root().SetChecksum(0);
+    StartNewDocument();
     return;
   }
   // There but not readable (no permission, a folder of that name): not damaged, so it is not
@@ -109,9 +114,7 @@ void TProfiles::LoadFile(const std::string& fileName) {
   if (std::string why = UnreadableReason(fileName, found ? &info : nullptr); !why.empty()) {
     ConsoleLog("Warning", "Profiles file " + fileName + " cannot be read: " + why +
                               "; a new profile is played and not saved");
-    document_ = NewProfiles();
-    new_ = true;
-    document_->Root().SetChecksum(0);
+    StartNewDocument();
     fileName_.clear();
     setAside_ = TSetAside{fileName, {}, std::move(why), true};
     return;
@@ -131,9 +134,7 @@ void TProfiles::LoadFile(const std::string& fileName) {
   TSetAside setAside{fileName, {}, problem};
   try {
     setAside.movedTo = MoveToFreeName(fileName, fileName + ".damaged");
-    document_ = NewProfiles();
-    new_ = true;
-    document_->Root().SetChecksum(0);
+    StartNewDocument();
   } catch (const Exception& e) {
     setAside.problem += "\n" + e.Message();
     fileName_.clear();

@@ -133,6 +133,11 @@ public:
   static std::string SetAsideMessage(const TSetAside& setAside);
 
 private:
+  // No document, player or set-aside file from an earlier load.
+  void Forget();
+  // A new document without players (IsNew()).
+  void StartNewDocument();
+
   std::unique_ptr<TProfilesDocument> document_;
   std::unique_ptr<TXMLPlayerType> player_;
   std::string fileName_;

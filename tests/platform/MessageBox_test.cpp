@@ -80,25 +80,6 @@ protected:
     if (display_) XCloseDisplay(display_);
   }
 
-  // The viewable top-level window of the box's class, or 0.
-  Window FindBox() const {
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr, found = 0;
-    unsigned count = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XClassHint hint{};
-      XWindowAttributes attributes{};
-      if (XGetClassHint(display_, children[i], &hint)) {
-        if (hint.res_class && std::strcmp(hint.res_class, kX11MessageBoxClass) == 0 &&
-            XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-          found = children[i];
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
   // Every viewable box on the display.
   std::vector<Window> Boxes() const {
     std::vector<Window> boxes;
@@ -118,6 +99,11 @@ protected:
     }
     if (children) XFree(children);
     return boxes;
+  }
+  // The first of them, or 0.
+  Window FindBox() const {
+    const std::vector<Window> boxes = Boxes();
+    return boxes.empty() ? 0 : boxes.front();
   }
   Window WaitForBox(Clock::duration limit) const {
     for (const auto end = Clock::now() + limit; Clock::now() < end;) {

@@ -303,6 +303,17 @@ void ExpectEnterEndsWithCodeOne(const TScreen& screen, TGame& game, Window box) 
   EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1) << context;
 }
 
+// A signal to the game while its box shows ends it within 2 s, with exit code code.
+void ExpectSignalEndsWithCode(TGame& game, int sig, int code) {
+  kill(game.Pid(), sig);
+  const bool ended = game.WaitEnd(2s);
+  const std::string context = game.Context();
+  ASSERT_TRUE(ended) << "still running 2 s after " << (sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "the signal")
+                     << "\n" << context;
+  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
+  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), code) << context;
+}
+
 // A program folder whose settings ask for a texture size no card has: start-up fails.
 void WriteBadTextureSize(const TBoxFolder& folder) {
   std::string engineIni = ReadText(fs::path(TEST_DIST_DIR) / "user" / "Engine.ini");
@@ -348,12 +359,7 @@ TEST(FatalBox, ASignalEndsTheProgramWhileItsBoxShows) {
   const std::set<Window> before = screen.TopLevels();
   TGame game(folder.Root());
   ASSERT_NE(WaitForBox(screen, game, before, 180s), 0u) << "no box appeared\n" << game.Context();
-  kill(game.Pid(), SIGTERM);
-  const bool ended = game.WaitEnd(2s);
-  const std::string context = game.Context();
-  ASSERT_TRUE(ended) << "still running 2 s after SIGTERM\n" << context;
-  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
-  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectSignalEndsWithCode(game, SIGTERM, 1));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(screen.NewDialog(before), 0u) << "the box outlived the program";
 }
@@ -481,12 +487,8 @@ TEST(ProfileBox, ASignalEndsTheGameWhileItShowsAndTheNewProfileIsWritten) {
   const std::set<Window> before = screen.TopLevels();
   TGame game(folder.Root());
   ASSERT_NE(WaitForBox(screen, game, before, 180s), 0u) << "no box appeared\n" << game.Context();
-  kill(game.Pid(), SIGINT);
-  const bool ended = game.WaitEnd(2s);
+  ASSERT_NO_FATAL_FAILURE(ExpectSignalEndsWithCode(game, SIGINT, 0));
   const std::string context = game.Context();
-  ASSERT_TRUE(ended) << "still running 2 s after SIGINT\n" << context;
-  ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
-  EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 0) << context;
   EXPECT_NE(ReadText(folder.User("profiles.xml")).find("<Player Id=\"Player\""), std::string::npos) << context;
   EXPECT_EQ(ReadText(folder.User("profiles.xml.damaged")), damaged);
   std::this_thread::sleep_for(200ms);
@@ -532,12 +534,8 @@ TEST(ProfileBox, ASignalDuringAnEarlyWarningLeavesAGoodProfileAsItWas) {
     const std::set<Window> before = screen.TopLevels();
     TGame game(folder.Root());
     ASSERT_NE(WaitForBox(screen, game, before, 180s), 0u) << "no box appeared\n" << game.Context();
-    kill(game.Pid(), sig);
-    const bool ended = game.WaitEnd(2s);
+    ASSERT_NO_FATAL_FAILURE(ExpectSignalEndsWithCode(game, sig, 0));
     const std::string context = game.Context();
-    ASSERT_TRUE(ended) << "still running 2 s after the signal\n" << context;
-    ASSERT_TRUE(WIFEXITED(game.WaitStatus())) << "signal " << WTERMSIG(game.WaitStatus()) << "\n" << context;
-    EXPECT_EQ(WEXITSTATUS(game.WaitStatus()), 0) << context;
     EXPECT_EQ(ReadText(folder.User("profiles.xml")), good) << context;
     const std::string log = game.Log();
     EXPECT_NE(log.find("Start-up ended by a signal"), std::string::npos) << context;
